@@ -1,0 +1,68 @@
+// The traced outlines of a scan as numbered pieces.
+//
+// Nodes are stored with doubled integer coordinates (a vertex (x, y) is at
+// (2x, 2y)); PiecePolygon hands them out in pixels (halved). After a trace,
+// node k (1..NodeCount) is the end point of segment k and `next` links the
+// nodes of one outline into a cycle; Pieces[p] is the lowest node number of
+// piece p. Every outline keeps black on its left (y down): white regions run
+// clockwise on the screen, black regions counter-clockwise.
+// Index 0 of Nodes and Pieces carries nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "image/scan.h"
+#include "numerics/console.h"
+#include "numerics/runlog.h"
+#include "numerics/types.h"
+#include "platform/raster/raster.h"
+
+namespace tessaro {
+
+struct ContourNode {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t next = 0;
+  friend bool operator==(const ContourNode&, const ContourNode&) = default;
+};
+
+// Called during long work so that a window can repaint; may be empty.
+using YieldFn = std::function<void()>;
+
+class PieceStore {
+ public:
+  PieceStore(ConsoleSink& console, RunLog& log) : console_(&console), log_(&log) {}
+
+  std::vector<ContourNode> Nodes;
+  int32_t NodeCount = 0;
+  integers Pieces;
+  int32_t BlackPixelCount = 0;
+  bool ShowStatistics = false;
+  double CompressionTolerance = 1.0 / 3.0;
+
+  // Traces the scan (which must be proper; otherwise nothing is traced and
+  // the store is empty) in two timed passes, links and numbers the pieces.
+  void ContourScan(const Scan& scan, const YieldFn& yield = {});
+
+  // Releases the nodes and pieces and the scan's bytes.
+  void FreeScan(Scan& scan);
+
+  int32_t PieceCount() const { return static_cast<int32_t>(Pieces.size()) - 1; }
+  Jordan PiecePolygon(int32_t p);
+  int32_t LastPiece() const { return LastPieceNumber; }
+  void DrawPiece(Raster& bitmap, int32_t p, Colour colour) const;
+  void DiscardPiece(int32_t p);
+  bool IsDiscarded(int32_t p) const;
+  RealPoint PieceStartPoint(int32_t p) const;
+  void CompressPiece(int32_t p);
+
+  int32_t LastPieceNumber = 0;
+
+ private:
+  ConsoleSink* console_;
+  RunLog* log_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Tessaro's one entry point for people and CI.
+#   ./tessaro.sh run     install what is missing, build, read the bundled sample deck
+#   ./tessaro.sh test    install what is missing, build normal + sanitizer builds, run all tests
+#   ./tessaro.sh window  install, build, start the window in data/ (needs a display)
+#   ./tessaro.sh build   install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+
+PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+          libcli11-dev nlohmann-json3-dev libpng-dev libleptonica-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "tessaro: installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-run}
+case "$cmd" in
+  run)
+    install_missing
+    build build
+    cd data
+    exec "$ROOT/build/tools/read/tessaro-read" samples/*.bmp
+    ;;
+  test)
+    install_missing
+    build build
+    build build-asan -DTESSARO_SANITIZE=ON
+    echo "== normal build =="
+    (cd build && ctest --output-on-failure -j "$JOBS")
+    echo "== address + undefined-behaviour sanitizer build =="
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
+    ;;
+  window)
+    install_missing
+    build build
+    cd data
+    exec "$ROOT/build/platform/qt/tessaro"
+    ;;
+  build)
+    install_missing
+    build build
+    ;;
+  *)
+    echo "usage: $0 run|test|window|build" >&2
+    exit 2
+    ;;
+esac
