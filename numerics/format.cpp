@@ -1,15 +1,18 @@
 #include "numerics/format.h"
 
-#include <cstdio>
-#include <vector>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace tessaro {
 
 std::string FormatFixed(double value, int width, int decimals) {
-  int n = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
-  std::vector<char> buf(static_cast<size_t>(n) + 1);
-  std::snprintf(buf.data(), buf.size(), "%*.*f", width, decimals, value);
-  return std::string(buf.data(), static_cast<size_t>(n));
+  // The classic locale keeps the decimal point a '.' whatever the user's
+  // settings; fixed notation rounds like printf's "%*.*f".
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::fixed << std::setprecision(decimals) << std::setw(width) << value;
+  return out.str();
 }
 
 }  // namespace tessaro

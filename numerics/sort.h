@@ -11,6 +11,8 @@ namespace tessaro {
 // keys[0..n] (index 0 ignored) -> integers[0..n]: entry 0 is 0, entries 1..n
 // the indices 1..n in ascending order of key, equal keys in ascending index
 // order. Same result as ranking by counting over every pair, in O(n log n).
+// An empty keys array is taken as n = 0 and gives {0}. A NaN among keys[1..n]
+// throws NumericError (it has no place in an order); infinities rank normally.
 integers SortIndex(const std::vector<double>& keys);
 
 // Signed angle in radians from the direction of P to that of Q, in (-pi, pi),
