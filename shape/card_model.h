@@ -13,6 +13,8 @@ namespace tessaro {
 
 // The message of the error raised when a model is to be built at resolution 0.
 extern const char* const kZeroResolutionMessage;
+// The message for a negative or non-finite resolution.
+extern const char* const kBadResolutionMessage;
 
 class Ponskaart : public Contour {
  public:
@@ -26,7 +28,8 @@ class Ponskaart : public Contour {
   void InitCardModel(double margin);
   void InitHoleModel(double margin);
   // Builds polygon, moments and tolerances; throws NumericError with
-  // kZeroResolutionMessage when Resolution is 0 (or not a positive finite number).
+  // kZeroResolutionMessage when Resolution is 0, with kBadResolutionMessage
+  // when it is negative or not finite.
   void BuildModel();
 
   // --- Model fit (card model only) ---

@@ -1,0 +1,87 @@
+// Laying the card model onto a specimen card: the model-to-specimen mapping,
+// the cut-corner score that settles the half-turn, and the fitted outline.
+#include <cmath>
+#include <numbers>
+
+#include "numerics/errors.h"
+#include "numerics/format.h"
+#include "numerics/sort.h"
+#include "shape/card_model.h"
+
+namespace tessaro {
+
+void NegatePoint(RealPoint& p) {
+  p.x = -p.x;
+  p.y = -p.y;
+}
+
+// Centroid onto centroid, model axis onto specimen axis. Both axes have
+// length 1, so the mapping turns and shifts without scaling.
+RealPoint Ponskaart::MapPoint(RealPoint p, const ShapeMoments& specimen) const {
+  const RealPoint a = ShiftPoint(p, AreaMoments.Centroid, -1);
+  const RealPoint b = TurnPoint(a, AreaMoments.Axis, -1);
+  const RealPoint c = TurnPoint(b, specimen.Axis, +1);
+  return ShiftPoint(c, specimen.Centroid, +1);
+}
+
+RealPoint Ponskaart::MapDisplacement(RealPoint d, const ShapeMoments& specimen) const {
+  return TurnPoint(TurnPoint(d, AreaMoments.Axis, -1), specimen.Axis, +1);
+}
+
+double Ponskaart::CornerScore(const Contour& specimen) const {
+  const double R = Resolution;
+  // The ends of the model's cut edge and its midpoint, carried onto the specimen.
+  const RealPoint E1{187.0 * R, -72.0 * R};
+  const RealPoint E2{181.0 * R, -83.0 * R};
+  const RealPoint M{184.0 * R, -77.5 * R};
+  const RealPoint Mp = MapPoint(M, specimen.AreaMoments);
+
+  // sigma is a sixth of the cut edge's length.
+  const double dx = E1.x - E2.x;
+  const double dy = E1.y - E2.y;
+  const double sigma2 = (dx * dx + dy * dy) / 36.0;
+  if (!(sigma2 > 0.0) || !std::isfinite(sigma2)) throw NumericError(kZeroResolutionMessage);
+  const double reach2 = (2.0 * std::numbers::pi) * (2.0 * std::numbers::pi) * sigma2;
+
+  // Specimen outline near the model's cut corner, each edge weighted by a
+  // Gaussian of its midpoint's distance; the closing edge comes first.
+  double score = 0.0;
+  const Jordan& poly = specimen.Polygon;
+  const size_t n = poly.size();
+  for (size_t k = 0; k < n; ++k) {
+    const RealPoint p0 = poly[k == 0 ? n - 1 : k - 1];
+    const RealPoint p1 = poly[k];
+    const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+    const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
+    if (d2 <= reach2) {
+      score += std::exp(-d2 / (2.0 * sigma2)) * std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+    }
+  }
+  return score;
+}
+
+double Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& console) {
+  const double q1 = CornerScore(specimen);
+  NegatePoint(AreaMoments.Axis);
+  const double q2 = CornerScore(specimen);
+  double result;
+  if (q2 > q1) {
+    // The reversed axis stays in the model.
+    result = q2;
+    if (report) console.WriteLine("Axes Reversed");
+  } else {
+    NegatePoint(AreaMoments.Axis);
+    result = q1;
+    if (report) console.WriteLine("Axes Allright");
+  }
+  if (report) console.WriteLine("Best Fit = " + FormatFixed(result, 10, 5));
+  return result;
+}
+
+Jordan Ponskaart::ModelOutline(const Contour& specimen) const {
+  Jordan outline(Polygon.size());
+  for (size_t i = 0; i < Polygon.size(); ++i) outline[i] = MapPoint(Polygon[i], specimen.AreaMoments);
+  return outline;
+}
+
+}  // namespace tessaro
