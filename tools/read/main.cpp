@@ -1,0 +1,54 @@
+// tessaro-read: reads scans of punched cards and prints each card's text.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <sstream>
+
+#include "tools/read/read_front.h"
+
+int main(int argc, char** argv) {
+  tessaro::ReadOptions options;
+  std::string at;
+  CLI::App app{
+      "tessaro-read: reads scans of IBM 80-column punched cards and prints the text of card\n"
+      "columns 1-72, one line per card, on standard output (nothing else goes there).\n"
+      "A scan is a two-colour BMP, cards white on black, seen from the back.\n"
+      "Every accepted card of a scan is read in ascending piece number, or with --at only\n"
+      "the card under that point.\n\n"
+      "Exit status (the highest that applies):\n"
+      "  0  every card read with every column known\n"
+      "  1  a card refused by the fit gate, or a column unknown\n"
+      "  2  a scan missing, unreadable or not a proper bitmap\n"
+      "  3  no card found in a scan (or none at --at)\n"
+      "  4  the code table missing or damaged\n"
+      "Failures are reported on standard error, one line each, with the file name."};
+  app.add_option("scans", options.scans, "scan files (BMP)")->required()->type_name("SCAN");
+  app.add_option("--at", at, "read only the card under this pixel, as a click would")
+      ->type_name("X,Y");
+  app.add_flag("--verbose,-v", options.verbose,
+               "also send the console diagnostics (header report, fit lines, timings) to standard error");
+  app.add_flag("--json", options.json,
+               "one JSON object per card instead of the text (file, card, centroid, text, "
+               "unknown_columns, quality_first, quality_last, holes, holes_without_cell); "
+               "a failed scan gives an object with \"error\"");
+  app.add_option("--drawing", options.drawing,
+                 "save the result drawing with the grid dots as PNG (several scans: FILE-1.png, ...)")
+      ->type_name("FILE.png");
+  app.add_option("--code-table", options.codeTable,
+                 "code table file (default: ibmkaart.tex in the current directory, else the shipped one)")
+      ->type_name("FILE");
+  app.add_option("--log", options.log, "append the run log (timed steps) to this file")
+      ->type_name("FILE");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!at.empty()) {
+    std::istringstream in(at);
+    double x = 0, y = 0;
+    char comma = 0;
+    if (!(in >> x >> comma >> y) || comma != ',' || !in.eof()) {
+      std::cerr << "tessaro-read: --at takes X,Y (pixels), not \"" << at << "\"\n";
+      return 2;
+    }
+    options.at = tessaro::RealPoint{x, y};
+  }
+  return tessaro::ReadScans(options, std::cout, std::cerr);
+}
