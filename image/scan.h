@@ -42,7 +42,8 @@ class Scan {
   // Black pixel? False outside the picture or when the scan is not proper.
   bool PixelIsBlack(int32_t x, int32_t y) const;
 
-  // Row y (0 = top) of the pixel array, RowStride bytes; only when proper.
+  // Row y (0 = top) of the pixel array, RowStride bytes; nullptr when the
+  // scan is not proper, y lies outside or the picture has no columns.
   const uint8_t* RowBytes(int32_t y) const;
 
   void Release();  // empties ScanBytes (FreeScan)

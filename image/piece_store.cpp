@@ -1,0 +1,151 @@
+#include "image/piece_store.h"
+
+#include <cmath>
+#include <string>
+
+#include "image/trace.h"
+#include "numerics/rounding.h"
+
+namespace tessaro {
+
+namespace {
+
+RealPoint Position(const ContourNode& node) { return {node.x / 2.0, node.y / 2.0}; }
+
+}  // namespace
+
+void PieceStore::ContourScan(const Scan& scan, const YieldFn& yield) {
+  if (!scan.IsProper()) {
+    // Rejected bytes are never traced: an empty store with no pieces.
+    Nodes.assign(1, ContourNode{});
+    NodeCount = 0;
+    BlackPixelCount = 0;
+    Pieces.assign(1, 0);
+    return;
+  }
+  TracePass(*this, scan, false, *log_, yield);
+  if (ShowStatistics) {
+    console_->WriteLine("Contour Pieces = " + std::to_string(NodeCount));
+    console_->WriteLine("Black Pixels # = " + std::to_string(BlackPixelCount));
+    // A picture without pixels has no ratio; it is reported as 0 %.
+    const double pixels = static_cast<double>(scan.ScanWidth) * static_cast<double>(scan.ScanHeight);
+    const int64_t percent = pixels > 0.0 ? RoundHalfEven(100.0 * BlackPixelCount / pixels) : 0;
+    console_->WriteLine("Black/White = " + std::to_string(percent) + " %");
+  }
+  Nodes.assign(2 * static_cast<size_t>(NodeCount) + 1, ContourNode{});
+  TracePass(*this, scan, true, *log_, yield);
+  LinkSegments(*this, yield);
+  ListPieces(*this);
+}
+
+void PieceStore::FreeScan(Scan& scan) {
+  Nodes.clear();
+  Nodes.shrink_to_fit();
+  scan.Release();
+  Pieces.clear();
+  Pieces.shrink_to_fit();
+}
+
+Jordan PieceStore::PiecePolygon(int32_t p) {
+  LastPieceNumber = p;
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  size_t n = 1;
+  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s; c = Nodes[static_cast<size_t>(c)].next) ++n;
+  Jordan polygon;
+  polygon.reserve(n);
+  int32_t c = s;
+  for (size_t i = 0; i < n; ++i) {
+    polygon.push_back(Position(Nodes[static_cast<size_t>(c)]));
+    c = Nodes[static_cast<size_t>(c)].next;
+  }
+  return polygon;
+}
+
+void PieceStore::DrawPiece(Raster& bitmap, int32_t p, Colour colour) const {
+  bitmap.SetPenColour(colour);
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  // Stored coordinates are never negative, so halving is plain division.
+  bitmap.MoveTo(Nodes[static_cast<size_t>(s)].x / 2, Nodes[static_cast<size_t>(s)].y / 2);
+  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s; c = Nodes[static_cast<size_t>(c)].next) {
+    bitmap.LineTo(Nodes[static_cast<size_t>(c)].x / 2, Nodes[static_cast<size_t>(c)].y / 2);
+  }
+}
+
+void PieceStore::DiscardPiece(int32_t p) {
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  Nodes[static_cast<size_t>(s)].next = s;
+}
+
+bool PieceStore::IsDiscarded(int32_t p) const {
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  return Nodes[static_cast<size_t>(s)].next == s;
+}
+
+RealPoint PieceStore::PieceStartPoint(int32_t p) const {
+  return Position(Nodes[static_cast<size_t>(Pieces[static_cast<size_t>(p)])]);
+}
+
+// Cone intersection: from the anchor, the outline may go on as long as every
+// further node lies within the tolerance of one straight line through the
+// anchor. Each node that passes narrows the cone of admissible slopes
+// (lo..hi, as across/along) by the tolerance seen from its distance; the
+// node before the first one that falls outside is kept and becomes the next
+// anchor.
+void PieceStore::CompressPiece(int32_t p) {
+  const double tolerance = CompressionTolerance;
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  auto node = [this](int32_t k) -> ContourNode& { return Nodes[static_cast<size_t>(k)]; };
+
+  int32_t a = s;
+  RealPoint anchor = Position(node(s));
+  int32_t c = s;
+  int64_t kept = 0, visited = 0;
+  bool seeking = true;
+  double ux = 0.0, uy = 0.0, reach = 0.0, hi = 0.0, lo = 0.0;
+  for (;;) {
+    c = node(c).next;
+    if (c == s) break;
+    ++visited;
+    if (seeking) {
+      const RealPoint pc = Position(node(c));
+      const double dx = pc.x - anchor.x, dy = pc.y - anchor.y;
+      const double len = std::sqrt(dx * dx + dy * dy);
+      if (len <= tolerance) continue;
+      ux = dx / len;
+      uy = dy / len;
+      reach = len;
+      hi = tolerance / len;
+      lo = -tolerance / len;
+      seeking = false;
+    }
+    const RealPoint pq = Position(node(node(c).next));
+    const double qx = pq.x - anchor.x, qy = pq.y - anchor.y;
+    const double along = qx * ux + qy * uy;
+    const double across = -qx * uy + qy * ux;
+    bool fits = along >= reach;
+    double t = 0.0;
+    if (fits) {
+      t = across / along;
+      fits = lo <= t && t <= hi;
+    }
+    if (fits) {
+      const double w = tolerance / along;
+      reach = along;
+      if (t + w < hi) hi = t + w;
+      if (t - w > lo) lo = t - w;
+      continue;
+    }
+    ++kept;
+    node(a).next = c;
+    a = c;
+    anchor = Position(node(c));
+    seeking = true;
+  }
+  node(a).next = s;
+  // A discarded piece has no node besides the first: nothing was removed,
+  // which is reported as 100 %.
+  const int64_t percent = visited > 0 ? RoundHalfEven(100.0 * static_cast<double>(kept) / static_cast<double>(visited)) : 100;
+  console_->WriteLine("Left after Compression = " + std::to_string(percent) + " %");
+}
+
+}  // namespace tessaro
