@@ -1,0 +1,44 @@
+#include "platform/qt/qt_application.h"
+
+#include <exception>
+
+#include "platform/qt/qt_dialogs.h"
+
+namespace tessaro::qt {
+
+QtApplication::QtApplication(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)),
+      ownDialogs_(std::make_unique<QtDialogProvider>()),
+      dialogs_(ownDialogs_.get()) {}
+
+QtApplication::~QtApplication() {
+  ownDialogs_.reset();
+  app_.reset();
+}
+
+void QtApplication::ProcessPendingEvents() {
+  if (throttle_.Due(EventThrottle::Clock::now())) QCoreApplication::processEvents();
+}
+
+int QtApplication::Run() { return QApplication::exec(); }
+
+void QtApplication::ShowError(const std::string& text) { dialogs_->ShowErrorBox(text); }
+
+ui::DialogProvider& QtApplication::Dialogs() { return *dialogs_; }
+
+void QtApplication::SetDialogs(ui::DialogProvider* dialogs) {
+  dialogs_ = dialogs != nullptr ? dialogs : ownDialogs_.get();
+}
+
+void QtApplication::RunGuarded(const std::function<void()>& callback) {
+  if (!callback) return;
+  try {
+    callback();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  } catch (...) {
+    ShowError("Unknown error");
+  }
+}
+
+}  // namespace tessaro::qt

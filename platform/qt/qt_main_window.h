@@ -1,0 +1,59 @@
+// The main window on Qt Widgets: a QMainWindow with a menu bar, a panel of
+// height 41 at the top holding the status field at (8, 8, 673 x 24), and the
+// image control in a scroll area below it. Starts at left 261, top 117,
+// 700 x 505 (Qt's size, inside the window manager's frame), hidden until Show.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_image_view.h"
+#include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_status_field.h"
+#include "platform/ui.h"
+
+namespace tessaro::qt {
+
+class QtApplication;
+
+class QtMainWindow final : public ui::MainWindow {
+ public:
+  static constexpr ui::Bounds kInitialBounds{261, 117, 700, 505};
+  static constexpr int kPanelHeight = 41;
+
+  explicit QtMainWindow(QtApplication& app);
+  ~QtMainWindow() override;
+
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override;
+  void SetBounds(const ui::Bounds& bounds) override;
+  ui::Bounds GetBounds() const override;
+  void Show() override;
+  void Close() override;
+  void Repaint() override;
+  // Busy: the window's cursor becomes the hourglass (widgets with a cursor of
+  // their own keep theirs) and pending paint and window-system events are
+  // handled at once so it shows before the work starts; user input waits.
+  void SetCursor(ui::WindowCursor cursor) override;
+  ui::WindowCursor Cursor() const override { return cursor_; }
+
+  ui::Menu& AddMenu(const std::string& caption) override;
+  ui::ImageView& Image() override { return *image_; }
+  ui::StatusField& Status() override { return *status_; }
+
+  QMainWindow* Widget() const { return window_.get(); }
+  QtImageView& QtImage() { return *image_; }
+  QtStatusField& QtStatus() { return *status_; }
+
+ private:
+  QtApplication& app_;
+  std::unique_ptr<QMainWindow> window_;  // owns every widget below
+  std::vector<std::unique_ptr<QtMenu>> menus_;
+  std::unique_ptr<QtImageView> image_;
+  std::unique_ptr<QtStatusField> status_;
+  ui::WindowCursor cursor_ = ui::WindowCursor::Default;
+};
+
+}  // namespace tessaro::qt

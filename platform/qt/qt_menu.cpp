@@ -1,0 +1,36 @@
+#include "platform/qt/qt_menu.h"
+
+#include "platform/qt/qt_application.h"
+
+namespace tessaro::qt {
+
+QtMenuItem::QtMenuItem(QtApplication& app, QtMenu& menu, QAction* action)
+    : app_(app), menu_(menu), action_(action) {
+  QObject::connect(action_, &QAction::triggered, [this] { app_.RunGuarded(onClick_); });
+}
+
+std::string QtMenuItem::Caption() const { return action_->text().toStdString(); }
+
+void QtMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+
+bool QtMenuItem::Enabled() const { return action_->isEnabled(); }
+
+void QtMenuItem::Click() {
+  if (Enabled() && menu_.Enabled()) action_->trigger();
+}
+
+QtMenu::QtMenu(QtApplication& app, QMenu* menu) : app_(app), menu_(menu) {}
+
+std::string QtMenu::Caption() const { return menu_->title().toStdString(); }
+
+ui::MenuItem& QtMenu::AddItem(const std::string& caption) {
+  QAction* action = menu_->addAction(QString::fromStdString(caption));
+  items_.push_back(std::make_unique<QtMenuItem>(app_, *this, action));
+  return *items_.back();
+}
+
+void QtMenu::SetEnabled(bool enabled) { menu_->menuAction()->setEnabled(enabled); }
+
+bool QtMenu::Enabled() const { return menu_->menuAction()->isEnabled(); }
+
+}  // namespace tessaro::qt
