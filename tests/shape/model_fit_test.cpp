@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "numerics/console.h"
+#include "numerics/format.h"
+#include "shape/card_model.h"
+
+namespace tessaro {
+namespace {
+
+Ponskaart CardModel(double resolution) {
+  Ponskaart m;
+  m.Resolution = resolution;
+  m.InitCardModel(resolution);
+  m.BuildModel();
+  return m;
+}
+
+Contour Specimen(const Jordan& polygon) {
+  Contour c;
+  c.AssignPolygon(polygon);
+  c.ComputeMoments();
+  return c;
+}
+
+// The model's outline turned by angle about pivot (clockwise on the screen
+// for a positive angle, y down), then shifted.
+Jordan Turned(const Jordan& poly, RealPoint pivot, double angle, RealPoint shift = {}) {
+  Jordan out;
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (RealPoint p : poly) {
+    const double x = p.x - pivot.x, y = p.y - pivot.y;
+    out.push_back({pivot.x + c * x - s * y + shift.x, pivot.y + s * x + c * y + shift.y});
+  }
+  return out;
+}
+
+void ExpectSamePolygon(const Jordan& a, const Jordan& b, double tol) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].x, b[i].x, tol) << "point " << i;
+    EXPECT_NEAR(a[i].y, b[i].y, tol) << "point " << i;
+  }
+}
+
+TEST(ModelFit, ModelOntoItself) {
+  for (double R : {1.0, 11.811}) {
+    Ponskaart model = CardModel(R);
+    const RealPoint axis = model.AreaMoments.Axis;
+    const Contour self = Specimen(model.Polygon);
+    // The cut edge's midpoint falls on itself with weight 1: its length.
+    EXPECT_NEAR(model.CornerScore(self), std::sqrt(157.0) * R, 1e-9 * R);
+    BufferConsole console;
+    const double score = model.FitModel(self, true, console);
+    EXPECT_EQ(FormatFixed(score / R, 0, 5), "12.52996");
+    ASSERT_EQ(console.Lines().size(), 2u);
+    EXPECT_EQ(console.Lines()[0], "Axes Allright");
+    EXPECT_EQ(console.Lines()[1], "Best Fit = " + FormatFixed(score, 10, 5));
+    EXPECT_EQ(model.AreaMoments.Axis, axis);
+    ExpectSamePolygon(model.ModelOutline(self), model.Polygon, 1e-9 * R);
+  }
+  BufferConsole console;
+  Ponskaart model = CardModel(1.0);
+  model.FitModel(Specimen(model.Polygon), true, console);
+  EXPECT_EQ(console.Lines()[1], "Best Fit =   12.52996");
+}
+
+TEST(ModelFit, HalfTurnedCardReversesTheAxisAndKeepsIt) {
+  Ponskaart model = CardModel(1.0);
+  const RealPoint axis = model.AreaMoments.Axis;
+  const Jordan turned = Turned(model.Polygon, model.AreaMoments.Centroid, std::numbers::pi);
+  const Contour specimen = Specimen(turned);
+
+  BufferConsole console;
+  const double first = model.FitModel(specimen, true, console);
+  EXPECT_EQ(FormatFixed(first, 0, 5), "12.52996");
+  ASSERT_EQ(console.Lines().size(), 2u);
+  EXPECT_EQ(console.Lines()[0], "Axes Reversed");
+  EXPECT_EQ(console.Lines()[1], "Best Fit =   12.52996");
+  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
+  ExpectSamePolygon(model.ModelOutline(specimen), turned, 1e-9);
+
+  // The reversal stays in the model: the same card now fits as it is.
+  console.Clear();
+  const double second = model.FitModel(specimen, true, console);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(console.Lines()[0], "Axes Allright");
+  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
+
+  // Without report nothing is written, and the choice is the same.
+  console.Clear();
+  model.AreaMoments.Axis = axis;
+  EXPECT_EQ(model.FitModel(specimen, false, console), first);
+  EXPECT_TRUE(console.Lines().empty());
+  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
+}
+
+TEST(ModelFit, MirroredCardScoresZeroBothWays) {
+  Ponskaart model = CardModel(1.0);
+  const RealPoint axis = model.AreaMoments.Axis;
+  // Cut at the upper left, still traced clockwise: mirror x and reverse.
+  Jordan mirrored;
+  for (auto it = model.Polygon.rbegin(); it != model.Polygon.rend(); ++it) mirrored.push_back({187.0 - it->x, it->y});
+  const Contour specimen = Specimen(mirrored);
+  EXPECT_GT(specimen.AreaMoments.Area, 0.0);
+  EXPECT_EQ(model.CornerScore(specimen), 0.0);
+  BufferConsole console;
+  EXPECT_EQ(model.FitModel(specimen, true, console), 0.0);
+  ASSERT_EQ(console.Lines().size(), 2u);
+  EXPECT_EQ(console.Lines()[0], "Axes Allright");
+  EXPECT_EQ(console.Lines()[1], "Best Fit =    0.00000");
+  EXPECT_EQ(model.AreaMoments.Axis, axis);
+}
+
+TEST(ModelFit, TurnedAndShiftedCardsGetTheModelOutlineOnTop) {
+  // Whatever the turn, the fitted model outline must land on the card; past
+  // a quarter turn the axes' signs disagree and the fit reverses the axis.
+  struct Case {
+    double angle;
+    const char* line;
+  } cases[] = {{0.3, "Axes Allright"},
+               {-1.2, "Axes Allright"},
+               {2.0, "Axes Reversed"},
+               {-2.5, "Axes Reversed"},
+               {std::numbers::pi, "Axes Reversed"}};
+  const double R = 11.811;
+  for (const Case& k : cases) {
+    Ponskaart model = CardModel(R);
+    const Jordan card = Turned(model.Polygon, {500, 300}, k.angle, {1234.5, 877.25});
+    const Contour specimen = Specimen(card);
+    BufferConsole console;
+    const double score = model.FitModel(specimen, true, console);
+    EXPECT_NEAR(score, std::sqrt(157.0) * R, 1e-6) << k.angle;
+    EXPECT_EQ(console.Lines()[0], k.line) << k.angle;
+    ExpectSamePolygon(model.ModelOutline(specimen), card, 1e-8);
+  }
+}
+
+TEST(ModelFit, NegatePoint) {
+  RealPoint p{3.5, -2.0};
+  NegatePoint(p);
+  EXPECT_EQ(p, (RealPoint{-3.5, 2.0}));
+}
+
+TEST(PointInContour, CardAndHoleModels) {
+  const Ponskaart card = CardModel(1.0);
+  Ponskaart hole;
+  hole.Resolution = 11.811;
+  hole.InitHoleModel(0.5);
+  hole.BuildModel();
+  struct Case {
+    const char* name;
+    const Contour* outline;
+    RealPoint t;
+    bool inside;
+  } cases[] = {
+      {"card centre", &card, {93, -41}, true},
+      {"below the card", &card, {93, 5}, false},
+      {"inside, 0.5 from the left edge", &card, {0.5, -41}, true},
+      {"outside, 0.5 from the left edge", &card, {-0.5, -41}, false},
+      {"inside, near the cut", &card, {185, -75}, true},
+      {"in the cut-off corner", &card, {186.5, -82.5}, false},
+      {"hole centre", &hole, {8.4, -20.7}, false},
+      {"beside the hole", &hole, {30, -20.7}, false},
+      {"above the hole", &hole, {8.4, -60}, false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.outline->PointInContour(k.t), k.inside) << k.name;
+}
+
+}  // namespace
+}  // namespace tessaro
