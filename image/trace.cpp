@@ -43,6 +43,15 @@ constexpr OffsetTable MakeOffsetTable() {
 
 constexpr OffsetTable kOffsets = MakeOffsetTable();
 
+// Bits set in a word. Most words of a scan are all white or all black, and
+// without a processor-specific build the general count is a library call,
+// so those two cases come first.
+inline int CountBits(uint64_t w) {
+  if (w == 0) return 0;
+  if (w == ~uint64_t{0}) return 64;
+  return std::popcount(w);
+}
+
 // One picture row as "black" bits in 64-bit words, the most significant bit
 // of word i being pixel 64 i. The bits of the pixels from ScanWidth on are
 // set: right of the picture everything counts as black.
@@ -82,7 +91,7 @@ class BlackRow {
   // Black pixels of the picture in this row (the padding bits excluded).
   int64_t BlackCount() const {
     int64_t n = 0;
-    for (uint64_t w : words_) n += std::popcount(w);
+    for (uint64_t w : words_) n += CountBits(w);
     return n - (static_cast<int64_t>(words_.size()) * 64 - width_);
   }
 
@@ -93,6 +102,8 @@ class BlackRow {
 
 // Upper bound of segment numbers: 2 * NodeCount + 1 records must be
 // addressable with 32-bit node numbers.
+constexpr int32_t kPrefetchRows = 4;
+
 constexpr int64_t kMaxSegments = (std::numeric_limits<int32_t>::max() - 1) / 2;
 
 }  // namespace
@@ -132,11 +143,18 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log, co
     BlackRow* bottom = &rowB;
     bottom->SetOutside();  // becomes the top of vertex row 0
     const size_t nw = rowA.WordCount();
+    const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
     ContourNode* nodes = store.Nodes.data();
     for (int32_t y = 0; y <= height; ++y) {
       if (yield) yield();
       std::swap(top, bottom);
       if (y < height) {
+        // Rows lie bottom-up in memory, an order the processor's own
+        // prefetching follows poorly on large scans: ask for a row ahead.
+        if (y + kPrefetchRows < height) {
+          const uint8_t* ahead = scan.RowBytes(y + kPrefetchRows);
+          for (size_t b = 0; b < usedBytes; b += 64) __builtin_prefetch(ahead + b);
+        }
         bottom->Load(scan.RowBytes(y));
         blackPixels += bottom->BlackCount();
       } else {
@@ -156,7 +174,7 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log, co
         if (active == 0) continue;
         if (!record) {
           const uint64_t diagonal = (tl ^ tr) & ~(tl ^ br) & ~(tr ^ bl);
-          segments += std::popcount(active) + std::popcount(diagonal);
+          segments += CountBits(active) + CountBits(diagonal);
           continue;
         }
         while (active != 0) {
