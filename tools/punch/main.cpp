@@ -1,0 +1,128 @@
+// tessaro-punch: renders lines of text as punched IBM cards into a two-colour
+// BMP scan of the kind the reader takes, one card per line, cards laid one
+// under the other on one page.
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numerics/console.h"
+#include "numerics/errors.h"
+#include "tools/punch/card_text.h"
+#include "tools/punch/deck.h"
+#include "tools/punch/punch.h"
+
+namespace {
+
+using tessaro::TessaroError;
+namespace punch = tessaro::punch;
+
+// "A<sep>B" with two positive numbers, e.g. "1.02,1.1" or "210x297".
+std::pair<double, double> ParsePair(const std::string& text, char separator, const std::string& what) {
+  const size_t at = text.find(separator);
+  if (at != std::string::npos) {
+    try {
+      size_t used1 = 0, used2 = 0;
+      const std::string a = text.substr(0, at), b = text.substr(at + 1);
+      const double first = std::stod(a, &used1);
+      const double second = std::stod(b, &used2);
+      if (used1 == a.size() && used2 == b.size() && first > 0 && second > 0 && std::isfinite(first) &&
+          std::isfinite(second)) {
+        return {first, second};
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  throw TessaroError(what + " \"" + text + "\": expected two positive numbers as A" + separator + "B");
+}
+
+std::vector<std::string> ReadLines(std::istream& in) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) throw tessaro::IoError("standard input", "read failed");
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tessaro::StreamConsole errors(std::cerr, "standard error");
+  tessaro::StreamConsole report(std::cout);
+
+  CLI::App app{
+      "Renders text lines as punched IBM 80-column cards into a 1-bit BMP scan (cards white on black, seen from "
+      "the back unless --front). One card per line, read from standard input unless --text is given."};
+  std::string output;
+  std::vector<std::string> texts;
+  double dpi = 150.0;
+  std::vector<double> rotations;
+  bool front = false;
+  int dust = 0;
+  double dustSize = 0.25;
+  uint32_t seed = 1;
+  std::string holeScale;
+  std::string pageSize;
+  app.add_option("OUT.bmp", output, "Bitmap file to write")->required();
+  app.add_option("--text", texts, "Text of one card (repeatable, one card each)")->allow_extra_args(false);
+  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)")->check(CLI::PositiveNumber);
+  app.add_option("--rotate", rotations, "Rotation in degrees, clockwise on the screen: one for all cards or one per card")
+      ->allow_extra_args(false);
+  app.add_flag("--front", front, "Show the cards' front (cut corner upper left, column 1 at the left)");
+  app.add_option("--dust", dust, "Number of dust specks on the page (default 0)")->check(CLI::NonNegativeNumber);
+  app.add_option("--dust-size", dustSize, "Speck area as a fraction of one hole's area (default 0.25)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", seed, "Seed of the dust (default 1)");
+  app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
+  app.add_option("--page", pageSize, "Page size WxH in millimetres (default: just large enough for the cards)");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    const std::vector<std::string> lines = texts.empty() ? ReadLines(std::cin) : texts;
+    if (lines.empty()) throw TessaroError("no text: give --text or lines on standard input");
+    bool bad = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (const auto problem = punch::CheckCardText(lines[i])) {
+        errors.WriteLine("tessaro-punch: line " + std::to_string(i + 1) + ": " + *problem);
+        bad = true;
+      }
+    }
+    if (bad) return 1;
+
+    std::optional<punch::PageSizeMm> page;
+    if (!pageSize.empty()) {
+      const auto [w, h] = ParsePair(pageSize, 'x', "page size");
+      page = punch::PageSizeMm{w, h};
+    }
+    punch::PageSpec spec = punch::LayOutDeck(lines, rotations, front, dpi, page);
+    spec.dust.count = dust;
+    spec.dust.areaOfHole = dustSize;
+    spec.seed = seed;
+    if (!holeScale.empty()) {
+      const auto [sx, sy] = ParsePair(holeScale, ',', "hole scale");
+      spec.holeScaleX = sx;
+      spec.holeScaleY = sy;
+    }
+    if (!punch::CardsFitPage(spec)) {
+      errors.WriteLine("tessaro-punch: warning: the cards do not fit on the page and are cut off at its edge");
+    }
+    const punch::CoverageImage image = punch::RenderCoverage(spec);
+    punch::WriteFileBytes(output, punch::EncodeBmp(image));
+    std::ostringstream line;
+    line << output << ": " << image.width << " x " << image.height << " pixels, " << lines.size()
+         << (lines.size() == 1 ? " card, " : " cards, ") << dpi << " dpi";
+    report.WriteLine(line.str());
+  } catch (const std::exception& e) {
+    errors.WriteLine(std::string("tessaro-punch: ") + e.what());
+    return 1;
+  }
+  return 0;
+}
