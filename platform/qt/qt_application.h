@@ -20,7 +20,8 @@ class QtApplication final : public ui::Application {
   // Pending events are handled at most once per this interval.
   static constexpr std::chrono::milliseconds kEventInterval{30};
 
-  // argc and argv are kept by Qt and must outlive the object.
+  // argc and argv are kept by Qt and must outlive the object. Make it a local
+  // of main(), not a static: Qt's own statics end before static destructors.
   QtApplication(int& argc, char** argv);
   ~QtApplication() override;
 

@@ -15,6 +15,7 @@
 #include "numerics/errors.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_main_window.h"
+#include "platform/scripted_dialogs.h"
 #include "window_support.h"
 
 namespace tessaro {
@@ -196,6 +197,17 @@ TEST_F(ImageViewTest, MousePressesReportPicturePixelsAfterScrolling) {
                                        {ui::MouseButton::Right, 1250, 950},
                                        {ui::MouseButton::Middle, 750, 650}};
   EXPECT_EQ(presses, expected);
+}
+
+TEST_F(ImageViewTest, ExceptionInMouseHandlerIsShownAsError) {
+  ui::ScriptedDialogs dialogs;
+  test::App().SetDialogs(&dialogs);
+  image->SetOnMouseDown([](ui::MouseButton, int32_t x, int32_t y) {
+    throw std::runtime_error("click at " + std::to_string(x) + "," + std::to_string(y));
+  });
+  QTest::mouseClick(window->QtImage().Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
+  test::App().SetDialogs(nullptr);
+  EXPECT_EQ(dialogs.ErrorBoxes(), std::vector<std::string>{"click at 3,4"});
 }
 
 }  // namespace

@@ -3,18 +3,34 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
 namespace tessaro::test {
 
+namespace {
+
+// The application lives from the first test to the end of the tests: Qt's own
+// statics are gone by the time static destructors run, so it must not be one.
+class AppEnvironment final : public ::testing::Environment {
+ public:
+  void TearDown() override { app.reset(); }
+  std::unique_ptr<qt::QtApplication> app;
+};
+
+AppEnvironment* const environment =
+    static_cast<AppEnvironment*>(::testing::AddGlobalTestEnvironment(new AppEnvironment));
+
+}  // namespace
+
 qt::QtApplication& App() {
   static int argc = 1;
   static char name[] = "test_window";
   static char* argv[] = {name, nullptr};
-  static qt::QtApplication app(argc, argv);
-  return app;
+  if (!environment->app) environment->app = std::make_unique<qt::QtApplication>(argc, argv);
+  return *environment->app;
 }
 
 namespace {

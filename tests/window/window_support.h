@@ -13,7 +13,7 @@
 
 namespace tessaro::test {
 
-// Created at first use, lives until the program ends.
+// Created at first use, destroyed when the tests end.
 qt::QtApplication& App();
 
 // A 1-bit uncompressed bitmap, palette black then white, 300 dpi; `white`
