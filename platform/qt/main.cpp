@@ -1,0 +1,23 @@
+// tessaro: the window program. It takes no arguments; it runs in the
+// directory that holds "ibmkaart.tex" and writes "Rovodira.log" there. Every
+// diagnostic line of the pipeline goes to standard output, the console
+// beside the window.
+#include <QApplication>
+#include <iostream>
+
+#include "numerics/console.h"
+#include "platform/qt/qt_application.h"
+#include "platform/qt/qt_main_window.h"
+#include "shell/form.h"
+
+int main(int argc, char** argv) {
+  tessaro::qt::QtApplication app(argc, argv);
+  QApplication::setApplicationDisplayName("Tessaro");
+  tessaro::StreamConsole console(std::cout);
+  tessaro::qt::QtMainWindow window(app);
+  tessaro::TForm1 form(app, window, console);
+  window.Show();
+  const int code = app.Run();
+  form.Stoppen();
+  return code;
+}
