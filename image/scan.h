@@ -33,7 +33,8 @@ class Scan {
   bool LoadScanFile(const std::string& name);
 
   // Parses and reports the headers; true for a proper two-colour picture
-  // whose pixel array lies wholly inside ScanBytes.
+  // whose headers and pixel array lie wholly inside ScanBytes and whose size
+  // keeps the pixel count and doubled outline coordinates within 32 bits.
   bool CheckScanHeader();
 
   // True when the last CheckScanHeader passed for the bytes now loaded.
