@@ -265,6 +265,15 @@ TEST(Render, DustIsWhiteOnTheGroundAndBlackOnCards) {
   }
 }
 
+TEST(Render, CardFarOffThePageLeavesItBlack) {
+  for (double where : {-1e300, 1e300, 5000.0}) {
+    PageSpec page = OneCard("A", 50);
+    page.cards[0].centreXmm = where;
+    const CoverageImage image = RenderCoverage(page);
+    for (float c : image.coverage) ASSERT_EQ(c, 0.0f) << where;
+  }
+}
+
 TEST(Render, SameSeedSameBytes) {
   PageSpec page = OneCard(FullText(), 150, false, 2.5);
   page.dust = {40, 0.3};

@@ -26,28 +26,32 @@ inline bool IndexRange(double v, double reach, double first, double perInch, int
   return true;
 }
 
+// Whole pixel at or below v; a card placed far off the page stays far off
+// without overflowing the integer.
+int64_t FloorPixel(double v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1e12, 1e12))); }
+
 }  // namespace
 
-PlacedCard::PlacedCard(const CardSpec& spec, double dpi, double holeScaleX, double holeScaleY)
-    : centreX_(spec.centreXmm / kMmPerInch * dpi),
-      centreY_(spec.centreYmm / kMmPerInch * dpi),
-      cos_(std::cos(spec.rotationDeg * std::numbers::pi / 180.0)),
-      sin_(std::sin(spec.rotationDeg * std::numbers::pi / 180.0)),
+PlacedCard::PlacedCard(const CardSpec& card, double dpi, double holeScaleX, double holeScaleY)
+    : centreX_(card.centreXmm / kMmPerInch * dpi),
+      centreY_(card.centreYmm / kMmPerInch * dpi),
+      cos_(std::cos(card.rotationDeg * std::numbers::pi / 180.0)),
+      sin_(std::sin(card.rotationDeg * std::numbers::pi / 180.0)),
       inchPerPixel_(1.0 / dpi),
-      front_(spec.front),
+      front_(card.front),
       holeHalfW_(kHoleWidthIn * holeScaleX / 2.0),
       holeHalfH_(kHoleHeightIn * holeScaleY / 2.0) {
-  for (size_t k = 0; k < spec.text.size() && k < kColumns; ++k) {
-    const std::optional<ColumnCode> code = CardCode(spec.text[k]);
+  for (size_t k = 0; k < card.text.size() && k < kColumns; ++k) {
+    const std::optional<ColumnCode> code = CardCode(card.text[k]);
     if (!code) throw std::logic_error("card text not checked before placing the card");
     for (int r = 0; r < kRows; ++r) punched_[k][r] = (*code)[r];
   }
   const double ex = (kCardWidthIn / 2 * std::abs(cos_) + kCardHeightIn / 2 * std::abs(sin_)) * dpi;
   const double ey = (kCardWidthIn / 2 * std::abs(sin_) + kCardHeightIn / 2 * std::abs(cos_)) * dpi;
-  minX_ = static_cast<int64_t>(std::floor(centreX_ - ex)) - 1;
-  maxX_ = static_cast<int64_t>(std::floor(centreX_ + ex)) + 1;
-  minY_ = static_cast<int64_t>(std::floor(centreY_ - ey)) - 1;
-  maxY_ = static_cast<int64_t>(std::floor(centreY_ + ey)) + 1;
+  minX_ = FloorPixel(centreX_ - ex) - 1;
+  maxX_ = FloorPixel(centreX_ + ex) + 1;
+  minY_ = FloorPixel(centreY_ - ey) - 1;
+  maxY_ = FloorPixel(centreY_ + ey) + 1;
 }
 
 void PlacedCard::ToFront(double px, double py, double& x, double& y) const {

@@ -36,7 +36,7 @@ enum class Cover { Ground, Material, Mixed };
 class PlacedCard {
  public:
   // The card text must already be checked (CheckCardText).
-  PlacedCard(const CardSpec& spec, double dpi, double holeScaleX, double holeScaleY);
+  PlacedCard(const CardSpec& card, double dpi, double holeScaleX, double holeScaleY);
 
   // Card material at the page point (pixels): inside the outline and outside
   // every punched hole.

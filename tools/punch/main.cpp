@@ -73,13 +73,12 @@ int main(int argc, char** argv) {
   std::string pageSize;
   app.add_option("OUT.bmp", output, "Bitmap file to write")->required();
   app.add_option("--text", texts, "Text of one card (repeatable, one card each)")->allow_extra_args(false);
-  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)")->check(CLI::PositiveNumber);
+  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)");
   app.add_option("--rotate", rotations, "Rotation in degrees, clockwise on the screen: one for all cards or one per card")
       ->allow_extra_args(false);
   app.add_flag("--front", front, "Show the cards' front (cut corner upper left, column 1 at the left)");
-  app.add_option("--dust", dust, "Number of dust specks on the page (default 0)")->check(CLI::NonNegativeNumber);
-  app.add_option("--dust-size", dustSize, "Speck area as a fraction of one hole's area (default 0.25)")
-      ->check(CLI::NonNegativeNumber);
+  app.add_option("--dust", dust, "Number of dust specks on the page (default 0)");
+  app.add_option("--dust-size", dustSize, "Speck area as a fraction of one hole's area (default 0.25)");
   app.add_option("--seed", seed, "Seed of the dust (default 1)");
   app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
   app.add_option("--page", pageSize, "Page size WxH in millimetres (default: just large enough for the cards)");
@@ -97,24 +96,24 @@ int main(int argc, char** argv) {
     }
     if (bad) return 1;
 
-    std::optional<punch::PageSizeMm> page;
+    std::optional<punch::PageSizeMm> pageMm;
     if (!pageSize.empty()) {
       const auto [w, h] = ParsePair(pageSize, 'x', "page size");
-      page = punch::PageSizeMm{w, h};
+      pageMm = punch::PageSizeMm{w, h};
     }
-    punch::PageSpec spec = punch::LayOutDeck(lines, rotations, front, dpi, page);
-    spec.dust.count = dust;
-    spec.dust.areaOfHole = dustSize;
-    spec.seed = seed;
+    punch::PageSpec page = punch::LayOutDeck(lines, rotations, front, dpi, pageMm);
+    page.dust.count = dust;
+    page.dust.areaOfHole = dustSize;
+    page.seed = seed;
     if (!holeScale.empty()) {
       const auto [sx, sy] = ParsePair(holeScale, ',', "hole scale");
-      spec.holeScaleX = sx;
-      spec.holeScaleY = sy;
+      page.holeScaleX = sx;
+      page.holeScaleY = sy;
     }
-    if (!punch::CardsFitPage(spec)) {
+    if (!punch::CardsFitPage(page)) {
       errors.WriteLine("tessaro-punch: warning: the cards do not fit on the page and are cut off at its edge");
     }
-    const punch::CoverageImage image = punch::RenderCoverage(spec);
+    const punch::CoverageImage image = punch::RenderCoverage(page);
     punch::WriteFileBytes(output, punch::EncodeBmp(image));
     std::ostringstream line;
     line << output << ": " << image.width << " x " << image.height << " pixels, " << lines.size()
