@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,11 +74,14 @@ inline punch::PageSpec OneCard(const std::string& text, double dpi, double rotat
   punch::PageSpec page = punch::DeckPage({text}, dpi);
   page.cards[0].rotationDeg = rotation;
   page.cards[0].front = front;
-  if (rotation != 0.0) {  // room for the turned card
-    page.widthMm += 20;
-    page.heightMm += 60;
-    page.cards[0].centreXmm += 10;
-    page.cards[0].centreYmm += 30;
+  if (rotation != 0.0) {  // a page with room for the turned card
+    const double pi = 3.14159265358979323846;
+    const double c = std::abs(std::cos(rotation * pi / 180)), s = std::abs(std::sin(rotation * pi / 180));
+    const double w = 187.325 * c + 82.55 * s, h = 187.325 * s + 82.55 * c;
+    page.widthMm = w + 20;
+    page.heightMm = h + 20;
+    page.cards[0].centreXmm = page.widthMm / 2;
+    page.cards[0].centreYmm = page.heightMm / 2;
   }
   return page;
 }

@@ -42,6 +42,7 @@ struct CardSpec {
 struct DustSpec {
   int count = 0;               // specks on the page (cards and ground)
   double areaOfHole = 0.25;    // speck area as a fraction of one hole's area
+  bool clearOfEdges = false;   // keep every speck a pixel away from card and hole edges
 };
 
 struct PageSpec {
