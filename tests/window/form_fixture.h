@@ -1,0 +1,188 @@
+// The real window (Qt main window + TForm1) in a scratch working directory
+// that holds a copy of the code table, with the dialogs scripted. Scans are
+// punched into that directory; the run log is written there too.
+#pragma once
+
+#include <QApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "numerics/console.h"
+#include "platform/qt/qt_main_window.h"
+#include "platform/scripted_dialogs.h"
+#include "shell/form.h"
+#include "tools/punch/deck.h"
+#include "tools/punch/punch.h"
+#include "window_support.h"
+
+namespace tessaro::test {
+
+inline std::string Pad72(std::string s) {
+  s.resize(72, ' ');
+  return s;
+}
+
+// Pixel of a page position given in millimetres.
+inline int32_t MmToPixel(double mm, double dpi) { return static_cast<int32_t>(std::lround(mm * dpi / 25.4)); }
+
+// Counts of a kind of pixel inside a box of the picture.
+struct ColourCounts {
+  int32_t red = 0, lime = 0, blue = 0, black = 0, white = 0, other = 0;
+  Colour Dominant() const {
+    if (red >= lime && red >= blue) return kRed;
+    return lime >= blue ? kLime : kBlue;
+  }
+};
+
+inline ColourCounts CountColours(const Raster& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  ColourCounts c;
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, r.Height()); ++y)
+    for (int32_t x = std::max(x0, 0); x < std::min(x1, r.Width()); ++x) {
+      switch (r.Pixel(x, y)) {
+        case kRed: ++c.red; break;
+        case kLime: ++c.lime; break;
+        case kBlue: ++c.blue; break;
+        case kBlack: ++c.black; break;
+        case kWhite: ++c.white; break;
+        default: ++c.other;
+      }
+    }
+  return c;
+}
+
+// Colours inside the box of a card of the page (a few millimetres around it).
+inline ColourCounts CardColours(const Raster& r, const punch::CardSpec& card, double dpi) {
+  const int32_t cx = MmToPixel(card.centreXmm, dpi), cy = MmToPixel(card.centreYmm, dpi);
+  const int32_t hw = MmToPixel(7.375 * 25.4 / 2 + 3, dpi), hh = MmToPixel(3.25 * 25.4 / 2 + 3, dpi);
+  return CountColours(r, cx - hw, cy - hh, cx + hw, cy + hh);
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    previousDir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tessaro-window-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::copy_file(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex", dir_ / "ibmkaart.tex");
+    std::filesystem::current_path(dir_);
+    App().SetDialogs(&dialogs);
+    window = std::make_unique<qt::QtMainWindow>(App());
+    form = std::make_unique<TForm1>(App(), *window, console);
+    window->Show();
+    window->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+  }
+
+  void TearDown() override {
+    form.reset();
+    window.reset();
+    App().SetDialogs(nullptr);
+    std::filesystem::current_path(previousDir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Punches the page into the working directory; returns the file name.
+  std::string WritePage(const std::string& name, const punch::PageSpec& page) {
+    punch::WriteFileBytes(name, punch::PunchPage(page));
+    return name;
+  }
+
+  // File > Open with the given answer of the dialog.
+  void OpenFile(const std::string& name) {
+    dialogs.Open().QueueConfirm(name);
+    form->Open1.Click();
+  }
+
+  // Alt+<menu key>, then <item key> in the menu that opened, as the user types
+  // them; closes any popup left open.
+  void Accelerate(Qt::Key menuKey, Qt::Key itemKey) {
+    QTest::keyClick(window->Widget(), menuKey, Qt::AltModifier);
+    QApplication::processEvents();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      QTest::keyClick(popup, itemKey);
+      QApplication::processEvents();
+    }
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+
+  void Press(Qt::MouseButton button, int32_t x, int32_t y) {
+    QTest::mouseClick(window->QtImage().Widget(), button, Qt::NoModifier, QPoint(x, y));
+  }
+
+  // Enabled state of Open (through File), Process and Select, and the armed flag.
+  void ExpectCommands(bool process, bool select, bool armed) {
+    EXPECT_TRUE(form->File1.Enabled());
+    EXPECT_TRUE(form->Open1.Enabled());
+    EXPECT_TRUE(form->Edit1.Enabled());
+    EXPECT_EQ(form->Process1.Enabled(), process);
+    EXPECT_EQ(form->Select1.Enabled(), select);
+    EXPECT_EQ(form->SelectArmed, armed);
+    EXPECT_FALSE(form->CommandRunning());
+  }
+
+  void ExpectStatus(Colour colour, const std::string& text) {
+    EXPECT_EQ(form->Edit1.Text(), text);
+    EXPECT_EQ(form->Edit1.FontColour(), colour) << form->Edit1.Text();
+  }
+
+  void ExpectWindowCursorDefault() {
+    EXPECT_EQ(window->Cursor(), ui::WindowCursor::Default);
+    EXPECT_NE(window->Widget()->cursor().shape(), Qt::WaitCursor);
+  }
+
+  void ExpectImageCursor(ui::ImageCursor cursor) {
+    EXPECT_EQ(window->Image().Cursor(), cursor);
+    EXPECT_EQ(window->QtImage().Widget()->cursor().shape(),
+              cursor == ui::ImageCursor::HandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+
+  // Pixels of the shown picture that differ from the loaded scan (-1 when
+  // the sizes differ).
+  int64_t DifferencesFromScan() {
+    const Scan& scan = form->Pipeline().scan;
+    const Raster shown = window->Image().Picture();
+    if (shown.Width() != scan.ScanWidth || shown.Height() != scan.ScanHeight) return -1;
+    int64_t differences = 0;
+    for (int32_t y = 0; y < shown.Height(); ++y)
+      for (int32_t x = 0; x < shown.Width(); ++x)
+        if ((shown.Pixel(x, y) == kBlack) != scan.PixelIsBlack(x, y) ||
+            (shown.Pixel(x, y) != kBlack && shown.Pixel(x, y) != kWhite))
+          ++differences;
+    return differences;
+  }
+
+  // Saves the window as it is on screen and the whole picture of the image
+  // control as PNG files in <build>/screenshots.
+  void Screenshot(const std::string& name) {
+    const std::string dir = std::string(TESSARO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Widget()->grab().save(QString::fromStdString(dir + "/window-" + name + ".png")));
+    EXPECT_TRUE(window->QtImage().Widget()->grab().save(QString::fromStdString(dir + "/picture-" + name + ".png")));
+  }
+
+  ui::ScriptedDialogs dialogs;
+  BufferConsole console;
+  std::unique_ptr<qt::QtMainWindow> window;
+  std::unique_ptr<TForm1> form;
+
+ private:
+  std::filesystem::path previousDir_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace tessaro::test

@@ -1,0 +1,146 @@
+// The real window after Process: Select arms the mouse, clicks that miss or
+// do not count, clicks that read a card (its text in the status line, its
+// grid dots on the picture), a second card, and a card scanned face up.
+#include <cmath>
+
+#include "form_fixture.h"
+#include "shell/pipeline.h"
+
+namespace tessaro {
+namespace {
+
+using test::FormTest;
+using test::MmToPixel;
+using test::Pad72;
+
+constexpr double kDpi = 120.0;
+constexpr double kCardHeightMm = 3.25 * 25.4;
+
+struct Dot {
+  int32_t x, y;
+};
+
+// The 80 x 12 grid dots of the card read last, rounded as they are drawn.
+std::vector<Dot> GridDots(const ReadingPipeline& p) {
+  std::vector<Dot> dots;
+  for (int i = 0; i < 80; ++i)
+    for (int j = 0; j < 12; ++j)
+      dots.push_back({static_cast<int32_t>(std::nearbyint((i * p.ColumnStep.x + p.GridOrigin.x) + j * p.RowStep.x)),
+                      static_cast<int32_t>(std::nearbyint((i * p.ColumnStep.y + p.GridOrigin.y) + j * p.RowStep.y))});
+  return dots;
+}
+
+int32_t DotsOfColour(const Raster& picture, const std::vector<Dot>& dots, Colour colour) {
+  int32_t n = 0;
+  for (const Dot& d : dots) n += picture.Pixel(d.x, d.y) == colour ? 1 : 0;
+  return n;
+}
+
+class SelectTest : public FormTest {
+ protected:
+  void ProcessPage(const punch::PageSpec& processed) {
+    page = processed;
+    OpenFile(WritePage("deck.bmp", page));
+    form->Process1.Click();
+    ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
+  }
+  int32_t CardX(size_t i) const { return MmToPixel(page.cards.at(i).centreXmm, kDpi); }
+  int32_t CardY(size_t i) const { return MmToPixel(page.cards.at(i).centreYmm, kDpi); }
+
+  punch::PageSpec page;
+};
+
+TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
+  const std::vector<std::string> lines = {Pad72("      PROGRAM WINDOW(INPUT, OUTPUT); X = Y * 2 + 1"),
+                                          Pad72("SECOND CARD 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+  ProcessPage(punch::DeckPage(lines, kDpi));
+  const Raster drawing = window->Image().Picture();
+
+  // Not armed yet: a left click on a card does nothing.
+  Press(Qt::LeftButton, CardX(0), CardY(0));
+  ExpectStatus(kBlack, "");
+  EXPECT_EQ(window->Image().Picture().Pixels(), drawing.Pixels());
+
+  // Select by its accelerator keys: the hint box once, the hand pointer.
+  Accelerate(Qt::Key_E, Qt::Key_S);
+  ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Select Card Image with Mouse");
+  EXPECT_EQ(dialogs.MessageBoxes()[0].caption, "Select");
+  ExpectStatus(kBlack, "");
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
+  ExpectImageCursor(ui::ImageCursor::HandPoint);
+
+  // Clicks that do not count while armed: another button, x at the scan's
+  // width; a click between the cards misses and keeps the selection armed.
+  Press(Qt::RightButton, CardX(0), CardY(0));
+  Press(Qt::MiddleButton, CardX(0), CardY(0));
+  ExpectStatus(kBlack, "");
+  form->Kiezen(ui::MouseButton::Left, form->Pipeline().scan.ScanWidth, CardY(0));
+  ExpectStatus(kBlack, "");
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
+  const int32_t between = MmToPixel(page.cards[0].centreYmm + kCardHeightMm / 2 + punch::kDeckMarginMm / 2, kDpi);
+  Press(Qt::LeftButton, CardX(0), between);
+  ExpectStatus(kRed, "Now click ON punchcard");
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
+  ExpectImageCursor(ui::ImageCursor::HandPoint);
+  EXPECT_EQ(window->Image().Picture().Pixels(), drawing.Pixels());
+
+  // A click on the first card reads it; its grid dots are drawn in black.
+  Press(Qt::LeftButton, CardX(0) + 40, CardY(0) + 7);
+  ExpectStatus(kBlack, lines[0]);
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
+  ExpectImageCursor(ui::ImageCursor::Default);
+  ExpectWindowCursorDefault();
+  const std::vector<Dot> firstDots = GridDots(form->Pipeline());
+  const Raster firstRead = window->Image().Picture();
+  EXPECT_EQ(DotsOfColour(firstRead, firstDots, kBlack), 960);
+  EXPECT_EQ(form->Pipeline().ResultBitmap.Pixels(), drawing.Pixels());  // the dots are on the shown copy only
+  Screenshot("card-read");
+
+  // Not armed after a read: another click changes nothing.
+  Press(Qt::LeftButton, CardX(1), CardY(1));
+  ExpectStatus(kBlack, lines[0]);
+
+  // Select again (no second box), then the second card: the first card's
+  // dots are painted white, the second card's drawn black.
+  form->Select1.Click();
+  EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
+  ExpectImageCursor(ui::ImageCursor::HandPoint);
+  Press(Qt::LeftButton, CardX(1), CardY(1));
+  ExpectStatus(kBlack, lines[1]);
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
+  const Raster secondRead = window->Image().Picture();
+  EXPECT_EQ(DotsOfColour(secondRead, firstDots, kWhite), 960);
+  EXPECT_EQ(DotsOfColour(secondRead, GridDots(form->Pipeline()), kBlack), 960);
+
+  // Open from Card read shows the scan again (no dots) and returns to Scan
+  // open; the next Process goes on with the colour cycle (red, lime, then blue).
+  EXPECT_EQ(test::CardColours(drawing, page.cards[0], kDpi).Dominant(), kRed);
+  EXPECT_EQ(test::CardColours(drawing, page.cards[1], kDpi).Dominant(), kLime);
+  OpenFile("deck.bmp");
+  ExpectStatus(kBlack, "");
+  ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
+  EXPECT_EQ(DifferencesFromScan(), 0);
+  form->Process1.Click();
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
+  const Raster redrawn = window->Image().Picture();
+  EXPECT_EQ(test::CardColours(redrawn, page.cards[0], kDpi).Dominant(), kBlue);
+  EXPECT_EQ(test::CardColours(redrawn, page.cards[1], kDpi).Dominant(), kRed);
+  EXPECT_TRUE(dialogs.ErrorBoxes().empty());
+}
+
+TEST_F(SelectTest, CardScannedFaceUpIsRefused) {
+  punch::PageSpec faceUp = punch::DeckPage({Pad72("FACE UP")}, kDpi);
+  faceUp.cards[0].front = true;
+  ProcessPage(faceUp);
+  form->Select1.Click();
+  Press(Qt::LeftButton, CardX(0), CardY(0));
+  ExpectStatus(kRed, "This card should be scanned again: face up and backside down");
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
+  ExpectImageCursor(ui::ImageCursor::Default);
+  ExpectWindowCursorDefault();
+}
+
+}  // namespace
+}  // namespace tessaro
