@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "numerics/format.h"
 #include "numerics/sort.h"
@@ -53,6 +54,45 @@ double ReadingPipeline::HoleMargin() const {
   if (!options_.physicalHoleBand) return kMinimumHoleBandPixels;
   return std::max(kMinimumHoleBandPixels, kHoleBandMillimetres * scan.ScanResolution);
 }
+
+namespace {
+
+// A quick and exact "not inside" for the winding test of a card outline:
+// seen from a point t outside the outline's bounding box, all vertices lie
+// in one half-plane, so the swept angles of all edges add up to 0 and the
+// test can only reach its threshold of pi through the edges it passes over
+// (those whose line runs within 1.0 of t). Such an edge, lying at least M
+// from t, sweeps less than atan(1 / sqrt(M^2 - 1)); with n edges the sum
+// stays below pi once n * atan(1 / sqrt(M^2 - 1)) <= pi. Points at least
+// that far outside the box are outside without summing anything.
+class OutsideBox {
+ public:
+  explicit OutsideBox(const Jordan& polygon) {
+    if (polygon.size() < 3) return;
+    lo_ = hi_ = polygon[0];
+    for (const RealPoint& p : polygon) {
+      lo_.x = std::min(lo_.x, p.x);
+      lo_.y = std::min(lo_.y, p.y);
+      hi_.x = std::max(hi_.x, p.x);
+      hi_.y = std::max(hi_.y, p.y);
+    }
+    const double n = static_cast<double>(polygon.size());
+    const double t = std::tan(std::numbers::pi / n);
+    margin_ = std::sqrt(1.0 + 1.0 / (t * t)) + 1.0;  // one more pixel for rounding
+    valid_ = std::isfinite(margin_);
+  }
+  bool Far(RealPoint t) const {
+    return valid_ && (t.x < lo_.x - margin_ || t.x > hi_.x + margin_ || t.y < lo_.y - margin_ ||
+                      t.y > hi_.y + margin_);
+  }
+
+ private:
+  RealPoint lo_, hi_;
+  double margin_ = 0.0;
+  bool valid_ = false;
+};
+
+}  // namespace
 
 bool ReadingPipeline::IdentifyCards() {
   const int32_t n = std::max<int32_t>(0, store.PieceCount());
@@ -121,10 +161,13 @@ bool ReadingPipeline::IdentifyCards() {
     PieceOwner[c] = c;
     if (store.IsDiscarded(c)) continue;
     work.AssignPolygon(store.PiecePolygon(c));
+    const OutsideBox outside(work.Polygon);
     for (int32_t m = CardCandidateCount + 1; m <= n; ++m) {
       const int32_t h = SortedPieces[m];
       if (store.IsDiscarded(h) || PieceOwner[h] != 0) continue;
-      if (work.PointInContour(store.PieceStartPoint(h))) PieceOwner[h] = c;
+      const RealPoint start = store.PieceStartPoint(h);
+      if (outside.Far(start)) continue;
+      if (work.PointInContour(start)) PieceOwner[h] = c;
     }
   }
   log_.LogTime("Punched inside / outside");

@@ -71,7 +71,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err) 
         fail(kNoCardMessage, kReadNoCard);
         continue;
       }
-      pipeline.DrawResult();
+      // The result drawing is made only when it is to be saved: clearing and
+      // copying a page-sized colour raster costs more than the whole reading.
+      if (!options.drawing.empty()) pipeline.DrawResult();
 
       std::vector<int32_t> cards;
       if (options.at) {
