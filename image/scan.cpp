@@ -106,6 +106,16 @@ bool Scan::LoadScanFile(const std::string& name) {
   return true;
 }
 
+void Scan::LoadScanBytes(std::vector<uint8_t> bytes) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw TessaroError("scan too large (more than 2147483647 bytes)");
+  }
+  proper_ = false;
+  ScanFileSize = static_cast<int32_t>(bytes.size());
+  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  ScanBytes = std::move(bytes);
+}
+
 bool Scan::CheckScanHeader() {
   const HeaderReader h(ScanBytes);
   ConsoleSink& out = *console_;

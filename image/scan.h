@@ -32,6 +32,12 @@ class Scan {
   // read, is not a regular file, or is too large for the 32-bit size field.
   bool LoadScanFile(const std::string& name);
 
+  // Takes a scan made in memory as if loaded from a file of that size
+  // (ScanFileSize = the byte count); TessaroError when there are more bytes
+  // than the 32-bit size field holds. CheckScanHeader comes next, as after
+  // a file.
+  void LoadScanBytes(std::vector<uint8_t> bytes);
+
   // Parses and reports the headers; true for a proper two-colour picture
   // whose headers and pixel array lie wholly inside ScanBytes and whose size
   // keeps the pixel count and doubled outline coordinates within 32 bits.

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Renders text lines as punched IBM 80-column cards into a 1-bit BMP scan (cards white on black, seen from "
-      "the back unless --front). One card per line, read from standard input unless --text is given."};
+      "the back unless --front). One card per line, read from standard input unless --text is given. With "
+      "--format, --grey, --backlit and the like it writes pictures as other scanners give them (PNG, JPEG, "
+      "TIFF, BMP of any depth), which the reader takes through its import."};
   std::string output;
   std::vector<std::string> texts;
   double dpi = 150.0;
@@ -79,9 +81,27 @@ int main(int argc, char** argv) {
   app.add_flag("--front", front, "Show the cards' front (cut corner upper left, column 1 at the left)");
   app.add_option("--dust", dust, "Number of dust specks on the page (default 0)");
   app.add_option("--dust-size", dustSize, "Speck area as a fraction of one hole's area (default 0.25)");
-  app.add_option("--seed", seed, "Seed of the dust (default 1)");
+  app.add_option("--seed", seed, "Seed of the dust and the noise (default 1)");
   app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
   app.add_option("--page", pageSize, "Page size WxH in millimetres (default: just large enough for the cards)");
+  // Pictures as other scanners give them, for the reader's import.
+  std::string format;
+  punch::PictureSpec picture;
+  bool noResolution = false;
+  std::optional<int32_t> fileDpi;
+  app.add_option("--format", format,
+                 "File format: bmp (default), png, jpeg or tiff; default from OUT's extension")
+      ->check(CLI::IsMember({"bmp", "png", "jpeg", "jpg", "tiff", "tif"}));
+  app.add_flag("--grey", picture.look.grey, "8-bit grey instead of two colours (JPEG is always grey)");
+  app.add_flag("--colour", picture.look.colour, "24-bit colour: a cream card on a dark blue ground");
+  app.add_flag("--backlit", picture.look.backlit, "Lit from behind: dark card, bright holes and ground");
+  app.add_flag("--white-ground", picture.look.whiteGround, "A grey card on a white ground (holes white)");
+  app.add_option("--blur", picture.look.blurPx, "Gaussian blur, standard deviation in pixels (default 0)");
+  app.add_option("--noise", picture.look.noise, "Grey noise, standard deviation in tone levels 0..255 (default 0)");
+  app.add_option("--quality", picture.jpegQuality, "JPEG quality 1..100 (default 85)");
+  auto* noRes = app.add_flag("--no-resolution", noResolution, "State no resolution in the file");
+  app.add_option("--file-dpi", fileDpi, "State this resolution in the file (whole dpi) instead of the true one")
+      ->excludes(noRes);
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -113,11 +133,24 @@ int main(int argc, char** argv) {
     if (!punch::CardsFitPage(page)) {
       errors.WriteLine("tessaro-punch: warning: the cards do not fit on the page and are cut off at its edge");
     }
+    if (!format.empty()) {
+      picture.format = format == "png"                       ? punch::PictureFormat::Png
+                       : (format == "jpeg" || format == "jpg") ? punch::PictureFormat::Jpeg
+                       : (format == "tiff" || format == "tif") ? punch::PictureFormat::Tiff
+                                                               : punch::PictureFormat::Bmp;
+    } else {
+      picture.format = punch::FormatOfName(output).value_or(punch::PictureFormat::Bmp);
+    }
+    picture.look.seed = seed;
+    if (noResolution) picture.fileDpi = 0;
+    if (fileDpi) picture.fileDpi = *fileDpi;
     const punch::CoverageImage image = punch::RenderCoverage(page);
-    punch::WriteFileBytes(output, punch::EncodeBmp(image));
+    punch::WriteFileBytes(output, punch::EncodePicture(image, picture));
     std::ostringstream line;
     line << output << ": " << image.width << " x " << image.height << " pixels, " << lines.size()
          << (lines.size() == 1 ? " card, " : " cards, ") << dpi << " dpi";
+    if (noResolution) line << " (none stated in the file)";
+    if (fileDpi) line << " (" << *fileDpi << " dpi stated in the file)";
     report.WriteLine(line.str());
   } catch (const std::exception& e) {
     errors.WriteLine(std::string("tessaro-punch: ") + e.what());

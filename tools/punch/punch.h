@@ -80,4 +80,47 @@ PageSpec DeckPage(const std::vector<std::string>& lines, double dpi);
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// --- Pictures as other scanners give them (for the reader's import) ---
+
+enum class PictureFormat { Bmp, Png, Jpeg, Tiff };
+
+// How a picture looks. The tones, 0..255, before blur and noise:
+//   plain        card 205 on a ground of 45, holes show the ground
+//   backlit      card 30, holes and ground 240 (light shines through)
+//   white ground card 160 on a ground of 235
+// A pixel's tone mixes card and ground by its coverage (anti-aliased edges).
+struct PictureLook {
+  bool grey = false;         // 8 bits of grey; otherwise two colours (tone >= 128 white)
+  bool colour = false;       // 24-bit colour: the grey tone tinted cream (implies grey tones)
+  bool backlit = false;
+  bool whiteGround = false;
+  double blurPx = 0.0;       // Gaussian blur, standard deviation in pixels
+  double noise = 0.0;        // added grey noise, standard deviation in tone levels
+  uint32_t seed = 1;         // of the noise
+};
+
+struct PictureSpec {
+  PictureFormat format = PictureFormat::Bmp;
+  PictureLook look;
+  // Resolution written into the file, whole dots per inch: the render's own
+  // when empty, none when 0 (a TIFF then reads back with its reader's default).
+  std::optional<int32_t> fileDpi;
+  int32_t jpegQuality = 85;  // 1..100
+};
+
+// The tone of every pixel (row 0 at the top), blurred and noisy as the look
+// says; the same seed gives the same picture.
+std::vector<uint8_t> RenderTones(const CoverageImage& image, const PictureLook& look);
+
+// The picture file's bytes. Two colours (no grey or colour look): a BMP
+// without other changes is EncodeBmp's proper scan (the stated resolution
+// patched in when fileDpi is given); PNG and BMP are written with one bit per
+// pixel and TIFF as Group 4 fax, which the reader only takes through its
+// import. JPEG is always grey.
+std::vector<uint8_t> EncodePicture(const CoverageImage& image, const PictureSpec& spec);
+
+// The format that a file name's extension names (.png, .jpg/.jpeg, .tif/.tiff,
+// .bmp; any case), or nothing.
+std::optional<PictureFormat> FormatOfName(const std::string& path);
+
 }  // namespace tessaro::punch

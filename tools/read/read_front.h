@@ -1,7 +1,18 @@
 // The command-line reader's work, apart from argument parsing: reads every
-// scan with the same pipeline as the window and writes one line per card
-// read to `out` (the 72 decoded characters, or a JSON object), and a line per
-// failure to `err`. Returns the exit status.
+// scan with the same pipeline as the window (pictures that are not proper
+// scans through the import first, see scan_reader.h) and writes one line per
+// card read to `out` (the 72 decoded characters, or a JSON object), and a
+// line per failure to `err`. Returns the exit status.
+//
+// JSON: every card object, and the error object of a scan, carries an
+// "import" object when the file was not read as it is (converted by the
+// import, or mirrored); a proper scan read as it is gives exactly the objects
+// it always gave. Its members: "converted", "format", "mirrored", and when
+// converted also "bits_per_pixel", "width", "height", "threshold",
+// "threshold_source" ("otsu" or "--threshold"), "inverted", "resolution"
+// (pixels per mm), "dpi", "resolution_source" ("file", "estimated", "--dpi"
+// or "none"), "file_dpi" (null when the file states none). Centroids are in
+// the file's own pixels, also when the mirror image was read.
 #pragma once
 
 #include <optional>
@@ -10,6 +21,8 @@
 #include <vector>
 
 #include "numerics/types.h"
+#include "tools/import/import.h"
+#include "tools/read/scan_reader.h"
 
 namespace tessaro {
 
@@ -30,6 +43,8 @@ struct ReadOptions {
   std::string drawing;             // PNG of the result drawing with grid dots
   std::string codeTable;           // empty: ibmkaart.tex here, else the shipped one
   std::string log;                 // run log file; empty: none
+  import::ImportOptions import;    // --threshold, --dpi for pictures that are not proper scans
+  ReadSide side = ReadSide::Auto;
 };
 
 int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err);
