@@ -236,6 +236,15 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   EXPECT_TRUE(std::filesystem::is_regular_file(kRunLogName));
+
+  // A directory chosen in the open dialog cannot be read: an error box, and
+  // the window stays as it was, ready.
+  std::filesystem::create_directory("folder.bmp");
+  OpenFile("folder.bmp");
+  ASSERT_EQ(dialogs.ErrorBoxes().size(), 2u);
+  EXPECT_NE(dialogs.ErrorBoxes()[1].find("folder.bmp"), std::string::npos) << dialogs.ErrorBoxes()[1];
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
+  ExpectWindowCursorDefault();
 }
 
 TEST_F(FormTest, ExitClosesTheWindowAndEndsTheMessageLoop) {
