@@ -1,0 +1,128 @@
+// Pictures that hold no card: whatever the import makes of them, the reader
+// must say so, and never crash or give text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "import_fixture.h"
+
+namespace tessaro {
+namespace {
+
+using namespace testing;
+
+// A bar chart as an office program draws it: white page, black axes, grid
+// lines and bars of several heights, a framed legend.
+double Chart(int32_t x, int32_t y) {
+  const int32_t left = 120, bottom = 1000, top = 80, right = 1500;
+  const bool axis = (x >= left - 4 && x < left && y >= top && y < bottom + 4) ||
+                    (y >= bottom && y < bottom + 4 && x >= left - 4 && x < right);
+  const bool grid = x >= left && x < right && y >= top && y < bottom && (bottom - y) % 150 == 0;
+  bool bar = false;
+  const int heights[] = {300, 720, 510, 860, 140, 620};
+  for (int i = 0; i < 6; ++i) {
+    const int32_t x0 = left + 60 + i * 220;
+    if (x >= x0 && x < x0 + 120 && y < bottom && y >= bottom - heights[i]) bar = true;
+  }
+  const bool legend = x >= 1200 && x < 1450 && y >= 100 && y < 220 && (x < 1203 || x >= 1447 || y < 103 || y >= 217);
+  return (axis || grid || bar || legend) ? 0.0 : 1.0;
+}
+
+struct NotACard {
+  const char* name;
+  punch::PictureFormat format;
+  int32_t width, height;
+  double (*value)(int32_t, int32_t);
+};
+
+double AllWhite(int32_t, int32_t) { return 1.0; }
+
+double Noise(int32_t x, int32_t y) {
+  // A fixed hash of the position: the same picture on every run.
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xFFFF) / 65535.0;
+}
+
+const NotACard kPictures[] = {
+    {"ChartPng", punch::PictureFormat::Png, 1600, 1100, &Chart},
+    {"ChartJpeg", punch::PictureFormat::Jpeg, 1600, 1100, &Chart},
+    {"AllWhitePng", punch::PictureFormat::Png, 1240, 1754, &AllWhite},
+    {"NoisePng", punch::PictureFormat::Png, 900, 700, &Noise},
+};
+
+class NotACardPicture : public ::testing::TestWithParam<NotACard> {};
+
+TEST_P(NotACardPicture, IsNoPunchcard) {
+  const NotACard& c = GetParam();
+  punch::PictureSpec spec;
+  spec.format = c.format;
+  spec.look.grey = true;
+  spec.look.whiteGround = false;
+  TempFolder folder;
+  const std::string path = folder.File("picture");
+  punch::WriteFileBytes(path, punch::EncodePicture(HandMadeCoverage(c.width, c.height, 150.0, c.value), spec));
+
+  for (ReadSide side : {ReadSide::Auto, ReadSide::Back, ReadSide::Front}) {
+    ScanReadOptions options;
+    options.side = side;
+    const FileReading r = ReadFile(path, options);
+    EXPECT_TRUE(r.cards.empty()) << r.console;
+    ASSERT_EQ(r.failures.size(), 1u) << r.console;
+    EXPECT_EQ(r.failures[0].first, kNoCardMessage);
+    EXPECT_EQ(r.failures[0].second, kReadNoCard);
+    ASSERT_TRUE(r.import.has_value());
+    EXPECT_TRUE(r.import->converted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, NotACardPicture, ::testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotACardPicture, AllWhitePageHasNoRegionToMeasure) {
+  TempFolder folder;
+  const std::string path = folder.File("white.png");
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  spec.fileDpi = 0;
+  punch::WriteFileBytes(path, punch::EncodePicture(HandMadeCoverage(300, 200, 150.0, &AllWhite), spec));
+  const FileReading r = ReadFile(path);
+  ASSERT_TRUE(r.import.has_value());
+  EXPECT_TRUE(r.import->report.inverted);
+  EXPECT_EQ(r.import->report.regionArea, 0.0);
+  EXPECT_EQ(r.import->report.source, import::ResolutionSource::None);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].first, kNoCardMessage);
+}
+
+TEST(NotACardPicture, UndecodableFileIsABadScan) {
+  TempFolder folder;
+  struct Bytes {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  const Bytes files[] = {
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', ' ', 'p', 'i', 'c'}},
+      {"short", {'B', 'M'}},
+      {"empty", {}},
+      {"truncated png", png},
+  };
+  for (const Bytes& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = folder.File("bad");
+    punch::WriteFileBytes(path, f.bytes);
+    const FileReading r = ReadFile(path);
+    EXPECT_TRUE(r.cards.empty());
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].second, kReadBadScan);
+    EXPECT_FALSE(r.import.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace tessaro
