@@ -1,6 +1,7 @@
 #include "shell/form.h"
 
 #include <exception>
+#include <optional>
 
 #include "shape/card_model.h"
 
@@ -84,16 +85,18 @@ void TForm1::RunCommand(Body body) {
   if (running_) return;  // another command is running: refused, not queued
   running_ = true;
   SetBusy();
-  std::string error;
+  std::optional<std::string> error;
   try {
     body();
   } catch (const std::exception& e) {
     error = e.what();
+  } catch (...) {
+    error = "Unknown error";
   }
   Form1.SetCursor(ui::WindowCursor::Default);
   SetReady();
   running_ = false;
-  if (!error.empty()) app_.ShowError(error);
+  if (error) app_.ShowError(*error);
 }
 
 void TForm1::Open1Click() {
