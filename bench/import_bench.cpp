@@ -1,0 +1,303 @@
+// Import benchmark and render table.
+//
+// 1. An A4 page at 300 dpi with three fully punched cards, grey with blur and
+//    noise, as PNG and as JPEG: the best time of each import step (decode to
+//    grey, histogram and Otsu, threshold and polarity, the largest outline's
+//    area, the scan bytes) against the rest of the read (check, trace and
+//    identify, draw, read every card), and the same page as a proper 1-bit
+//    BMP read the old way for comparison.
+// 2. Every render kind the card punch makes, at 150 and 300 dpi, and three
+//    pictures without a card, read through the import as tessaro-read does:
+//    what the import did and what came out.
+//
+// Usage: import_bench [runs]   (default 3)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "numerics/console.h"
+#include "numerics/runlog.h"
+#include "shell/pipeline.h"
+#include "tools/import/import.h"
+#include "tools/punch/deck.h"
+#include "tools/punch/punch.h"
+#include "tools/read/read_front.h"
+#include "tools/read/scan_reader.h"
+
+using namespace tessaro;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+const std::string kTable = std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex";
+
+std::string FullLine(int seed) {
+  const std::string& chars = punch::CodeTableCharacters();
+  std::string line;
+  for (int i = 0; i < 72; ++i) line.push_back(chars[(i * 7 + seed * 13) % chars.size()]);
+  return line;
+}
+
+struct Times {
+  double decode = 1e300, otsu = 1e300, binarize = 1e300, area = 1e300, encode = 1e300;
+  double check = 1e300, trace = 1e300, draw = 1e300, read = 1e300;
+  int exact = 0;
+  double Import() const { return decode + otsu + binarize + area + encode; }
+  double Rest() const { return check + trace + draw + read; }
+};
+
+void Keep(double& best, double v) { best = std::min(best, v); }
+
+// The rest of the read on scan bytes, as the pipeline does it.
+void ReadRest(std::vector<uint8_t> scan, const std::vector<std::string>& expected, Times& t) {
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  RecordingStatusLine status;
+  RasterPicture picture;
+  ReadingPipeline pipeline(quiet, log, status, picture);
+  pipeline.SetCodeTableName(kTable);
+  const auto t0 = Clock::now();
+  pipeline.scan.LoadScanBytes(std::move(scan));
+  pipeline.scan.CheckScanHeader();
+  const auto t1 = Clock::now();
+  const bool ok = pipeline.TraceAndIdentify();
+  const auto t2 = Clock::now();
+  if (ok) pipeline.DrawResult();
+  const auto t3 = Clock::now();
+  int exact = 0;
+  for (int32_t p = 1; ok && p <= pipeline.store.PieceCount(); ++p) {
+    if (!pipeline.IsAcceptedCard(p)) continue;
+    const CardReading r = pipeline.ReadCard(p);
+    if (std::find(expected.begin(), expected.end(), r.text) != expected.end()) ++exact;
+  }
+  const auto t4 = Clock::now();
+  Keep(t.check, Ms(t1 - t0));
+  Keep(t.trace, Ms(t2 - t1));
+  Keep(t.draw, Ms(t3 - t2));
+  Keep(t.read, Ms(t4 - t3));
+  t.exact = exact;
+}
+
+Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::string>& expected, int runs) {
+  Times t;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = Clock::now();
+    const import::GreyPicture grey = import::DecodeGrey(file);
+    const auto t1 = Clock::now();
+    const int32_t threshold = import::OtsuThreshold(import::GreyHistogram(grey));
+    const auto t2 = Clock::now();
+    import::BinaryPicture picture = import::Binarize(grey, threshold, false);
+    if (import::BorderMostlyWhite(picture))
+      for (uint8_t& v : picture.white) v = static_cast<uint8_t>(1 - v);
+    const auto t3 = Clock::now();
+    const double area = import::LargestOutlineArea(picture);
+    const auto t4 = Clock::now();
+    const import::ResolutionChoice res = import::ChooseResolution(area, grey.fileDpi, std::nullopt);
+    std::vector<uint8_t> scan = import::EncodeScan(picture, res.resolution);
+    const auto t5 = Clock::now();
+    Keep(t.decode, Ms(t1 - t0));
+    Keep(t.otsu, Ms(t2 - t1));
+    Keep(t.binarize, Ms(t3 - t2));
+    Keep(t.area, Ms(t4 - t3));
+    Keep(t.encode, Ms(t5 - t4));
+    ReadRest(std::move(scan), expected, t);
+  }
+  return t;
+}
+
+void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
+  std::printf("%-24s %9zu bytes  import %7.1f ms (decode %6.1f, otsu %5.1f, threshold+polarity %5.1f, area %6.1f, "
+              "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
+              "import/rest %.2f  exact %d/%zu\n",
+              name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check, t.trace,
+              t.draw, t.read, t.Import() / t.Rest(), t.exact, cards);
+}
+
+// --- the render table ---
+
+class Collect final : public ScanReport {
+ public:
+  void Card(const CardReading& reading, const ScanImport* import) override {
+    cards.push_back(reading);
+    if (import) last = *import;
+  }
+  void Failure(const std::string& message, int, const ScanImport* import) override {
+    failure = message;
+    if (import) last = *import;
+  }
+  std::vector<CardReading> cards;
+  std::string failure;
+  std::optional<ScanImport> last;
+};
+
+struct Kind {
+  const char* name;
+  punch::PictureFormat format;
+  bool grey, colour, backlit, whiteGround, front;
+  std::optional<int32_t> fileDpi;
+};
+
+// Pictures without a card: coverage 1 is light, 0 dark.
+punch::CoverageImage HandMade(int32_t w, int32_t h, double (*value)(int32_t, int32_t)) {
+  punch::CoverageImage image;
+  image.width = w;
+  image.height = h;
+  image.dpi = 150.0;
+  image.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      image.coverage[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          static_cast<float>(value(x, y));
+  return image;
+}
+
+// Black axes, grid lines and bars on white.
+double Chart(int32_t x, int32_t y) {
+  const int32_t left = 120, bottom = 1000, top = 80, right = 1500;
+  const bool axis = (x >= left - 4 && x < left && y >= top && y < bottom + 4) ||
+                    (y >= bottom && y < bottom + 4 && x >= left - 4 && x < right);
+  const bool grid = x >= left && x < right && y >= top && y < bottom && (bottom - y) % 150 == 0;
+  bool bar = false;
+  const int heights[] = {300, 720, 510, 860, 140, 620};
+  for (int i = 0; i < 6; ++i) {
+    const int32_t x0 = left + 60 + i * 220;
+    if (x >= x0 && x < x0 + 120 && y < bottom && y >= bottom - heights[i]) bar = true;
+  }
+  return (axis || grid || bar) ? 0.0 : 1.0;
+}
+
+double AllWhite(int32_t, int32_t) { return 1.0; }
+
+double Noise(int32_t x, int32_t y) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return (h & 0xFFFF) / 65535.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const auto dir = std::filesystem::temp_directory_path() / ("tessaro-import-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+
+  // 1. A4 at 300 dpi, three cards.
+  const std::vector<std::string> lines = {FullLine(1), FullLine(2), FullLine(3)};
+  punch::PageSpec page = punch::LayOutDeck(lines, {0.7, -0.4, 0.2}, false, 300.0, punch::PageSizeMm{210.0, 297.0});
+  const punch::CoverageImage coverage = punch::RenderCoverage(page);
+  std::printf("A4 page at 300 dpi, %d x %d pixels, %zu cards, best of %d runs\n", coverage.width, coverage.height,
+              lines.size(), runs);
+  punch::PictureSpec spec;
+  spec.look.grey = true;
+  spec.look.blurPx = 0.8;
+  spec.look.noise = 6.0;
+  for (punch::PictureFormat format : {punch::PictureFormat::Png, punch::PictureFormat::Jpeg}) {
+    spec.format = format;
+    const std::vector<uint8_t> file = punch::EncodePicture(coverage, spec);
+    PrintTimes(format == punch::PictureFormat::Png ? "grey PNG" : "grey JPEG (quality 85)", file.size(),
+               MeasureImport(file, lines, runs), lines.size());
+  }
+  {
+    const std::vector<uint8_t> bmp = punch::EncodeBmp(coverage);
+    Times t;
+    for (int r = 0; r < runs; ++r) {
+      const auto t0 = Clock::now();
+      const bool proper = import::IsProperScan(bmp);
+      Keep(t.decode, Ms(Clock::now() - t0));
+      if (proper) ReadRest(bmp, lines, t);
+    }
+    std::printf("%-24s %9zu bytes  proper-scan sniff %5.1f ms  rest %7.1f ms (check %4.1f, trace+identify %6.1f, "
+                "draw %5.1f, read %6.1f)  exact %d/%zu\n",
+                "proper 1-bit BMP", bmp.size(), t.decode, t.Rest(), t.check, t.trace, t.draw, t.read, t.exact,
+                lines.size());
+  }
+
+  // 2. The render table.
+  const Kind kinds[] = {
+      {"grey PNG", punch::PictureFormat::Png, true, false, false, false, false, {}},
+      {"colour PNG", punch::PictureFormat::Png, false, true, false, false, false, {}},
+      {"grey JPEG", punch::PictureFormat::Jpeg, true, false, false, false, false, {}},
+      {"backlit PNG", punch::PictureFormat::Png, true, false, true, false, false, {}},
+      {"backlit JPEG", punch::PictureFormat::Jpeg, true, false, true, false, false, {}},
+      {"white ground PNG", punch::PictureFormat::Png, true, false, false, true, false, {}},
+      {"front side PNG", punch::PictureFormat::Png, true, false, false, false, true, {}},
+      {"72 dpi stated PNG", punch::PictureFormat::Png, true, false, false, false, false, 72},
+      {"no resolution PNG", punch::PictureFormat::Png, true, false, false, false, false, 0},
+      {"no resolution JPEG", punch::PictureFormat::Jpeg, true, false, false, false, false, 0},
+      {"1-bit G4 TIFF", punch::PictureFormat::Tiff, false, false, false, false, false, {}},
+      {"8-bit grey BMP", punch::PictureFormat::Bmp, true, false, false, false, false, {}},
+      {"proper 1-bit BMP", punch::PictureFormat::Bmp, false, false, false, false, false, {}},
+  };
+  std::printf("\n%-20s %4s %6s %9s %8s %9s %-10s %8s %-9s %s\n", "render", "dpi", "format", "threshold", "inverted",
+              "found dpi", "source", "mirrored", "ms", "result");
+  const std::string text = FullLine(4);
+  auto readAndPrint = [&](const char* name, double dpi, const std::vector<uint8_t>& bytes) {
+    const std::string path = (dir / "render").string();
+    punch::WriteFileBytes(path, bytes);
+    NullConsole quiet;
+    RunLog log(quiet, [] { return 0; });
+    ScanReadOptions options;
+    options.codeTable = kTable;
+    ScanReader reader(quiet, log, options);
+    Collect collect;
+    const auto t0 = Clock::now();
+    reader.Read(path, collect);
+    const double ms = Ms(Clock::now() - t0);
+    std::string result;
+    if (!collect.failure.empty()) {
+      result = collect.failure;
+    } else if (collect.cards.size() == 1 && collect.cards[0].text == text) {
+      result = "exact";
+    } else {
+      result = std::to_string(collect.cards.size()) + " card(s), text differs";
+    }
+    if (collect.last && collect.last->converted) {
+      const import::ImportReport& r = collect.last->report;
+      std::printf("%-20s %4.0f %6s %9d %8s %9.1f %-10s %8s %-9.0f %s\n", name, dpi, r.format.c_str(), r.threshold,
+                  r.inverted ? "yes" : "no", r.resolution * 25.4, import::SourceName(r.source),
+                  collect.last->mirrored ? "yes" : "no", ms, result.c_str());
+    } else {
+      std::printf("%-20s %4.0f %6s %9s %8s %9s %-10s %8s %-9.0f %s\n", name, dpi, "BMP", "-", "-", "-", "as it is",
+                  "no", ms, result.c_str());
+    }
+  };
+  for (double dpi : {150.0, 300.0}) {
+    const punch::CoverageImage back = punch::RenderCoverage(punch::DeckPage({text}, dpi));
+    punch::PageSpec frontPage = punch::DeckPage({text}, dpi);
+    frontPage.cards[0].front = true;
+    const punch::CoverageImage front = punch::RenderCoverage(frontPage);
+    for (const Kind& k : kinds) {
+      punch::PictureSpec s;
+      s.format = k.format;
+      s.look.grey = k.grey;
+      s.look.colour = k.colour;
+      s.look.backlit = k.backlit;
+      s.look.whiteGround = k.whiteGround;
+      if (k.grey || k.colour) {
+        s.look.blurPx = 0.8;
+        s.look.noise = 6.0;
+      }
+      s.fileDpi = k.fileDpi;
+      readAndPrint(k.name, dpi, punch::EncodePicture(k.front ? front : back, s));
+    }
+  }
+  // Pictures without a card (grey PNG, 150 dpi stated).
+  punch::PictureSpec greyPng;
+  greyPng.format = punch::PictureFormat::Png;
+  greyPng.look.grey = true;
+  readAndPrint("bar chart", 150, punch::EncodePicture(HandMade(1600, 1100, &Chart), greyPng));
+  readAndPrint("all-white page", 150, punch::EncodePicture(HandMade(1240, 1754, &AllWhite), greyPng));
+  readAndPrint("random noise", 150, punch::EncodePicture(HandMade(900, 700, &Noise), greyPng));
+  std::filesystem::remove_all(dir);
+  return 0;
+}
