@@ -54,6 +54,8 @@ const NotACard kPictures[] = {
     {"NoisePng", punch::PictureFormat::Png, 900, 700, &Noise},
 };
 
+void PrintTo(const NotACard& c, std::ostream* os) { *os << c.name; }
+
 class NotACardPicture : public ::testing::TestWithParam<NotACard> {};
 
 TEST_P(NotACardPicture, IsNoPunchcard) {

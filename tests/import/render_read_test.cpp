@@ -42,6 +42,8 @@ const RenderCase kCases[] = {
     {"GreyBmp", PictureFormat::Bmp, true, false, false, false, false, 0.8, 6.0, {}, "BMP", false, ResolutionSource::File},
 };
 
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+
 // Rendering the coverage is the slow part; each card is rendered once per
 // resolution and side.
 const punch::CoverageImage& Coverage(const std::string& text, double dpi, bool front) {
