@@ -126,6 +126,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err) 
   readOptions.import = options.import;
   readOptions.side = options.side;
   readOptions.codeTable = table;
+  readOptions.draw = !options.drawing.empty();
 
   for (size_t index = 0; index < options.scans.size(); ++index) {
     const std::string& file = options.scans[index];

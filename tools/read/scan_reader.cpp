@@ -88,7 +88,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       report.Failure(kNoCardMessage, kReadNoCard, import);
       return false;
     }
-    pipeline.DrawResult();
+    if (options_.draw) pipeline.DrawResult();
 
     std::vector<int32_t> cards;
     if (options_.at) {

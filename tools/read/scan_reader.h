@@ -48,6 +48,9 @@ struct ScanReadOptions {
   import::ImportOptions import;
   ReadSide side = ReadSide::Auto;
   std::string codeTable;        // file name
+  // Make the result drawing (only when it is to be saved: clearing and
+  // copying a page-sized colour raster costs more than the whole reading).
+  bool draw = false;
 };
 
 class ScanReader {
