@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 
-PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev libpng-dev libleptonica-dev)
 
 install_missing() {
