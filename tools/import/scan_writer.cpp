@@ -1,74 +1,22 @@
-// The proper two-colour scan in memory: 14-byte file header, 40-byte info
-// header, palette black then white (bit 1 = white), rows bottom-up padded to
-// whole 32-bit words, the leftmost pixel in the most significant bit.
+// The imported picture as a proper two-colour scan, and a proper scan as a
+// picture again.
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
+#include "image/scan_writer.h"
 #include "numerics/errors.h"
-#include "numerics/rounding.h"
 #include "tools/import/import.h"
 
 namespace tessaro::import {
-namespace {
-
-constexpr int64_t kPixelOffset = 62;
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution, bool mirrored) {
   const int32_t w = picture.width, h = picture.height;
   if (w < 1 || h < 1 || picture.white.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
     throw TessaroError("picture has no pixels or the wrong number of them");
   }
-  const double perMetre = resolution * 1000.0;
-  if (!std::isfinite(perMetre) || perMetre < 0.0 ||
-      perMetre > static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    throw TessaroError("resolution out of range for a scan's header");
-  }
-  const int64_t stride = (int64_t{w} + 31) / 32 * 4;
-  const int64_t imageSize = stride * h;
-  const int64_t fileSize = kPixelOffset + imageSize;
-  if (fileSize > std::numeric_limits<int32_t>::max() || int64_t{w} * h > std::numeric_limits<int32_t>::max()) {
-    throw TessaroError("picture too large for a scan");
-  }
-  const auto ppm = static_cast<uint32_t>(RoundHalfEven(perMetre));
-
-  std::vector<uint8_t> b(static_cast<size_t>(fileSize), 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(fileSize));
-  Put32(b, 10, static_cast<uint32_t>(kPixelOffset));
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<uint32_t>(w));
-  Put32(b, 22, static_cast<uint32_t>(h));
-  Put16(b, 26, 1);
-  Put16(b, 28, 1);
-  Put32(b, 34, static_cast<uint32_t>(imageSize));
-  Put32(b, 38, ppm);
-  Put32(b, 42, ppm);
-  Put32(b, 46, 2);
-  Put32(b, 50, 2);
-  Put32(b, 54, 0x00000000);  // black
-  Put32(b, 58, 0x00FFFFFF);  // white
-
-  for (int32_t y = 0; y < h; ++y) {
-    uint8_t* row = b.data() + kPixelOffset + (int64_t{h} - 1 - y) * stride;
+  return tessaro::EncodeScan(w, h, resolution * 1000.0, [&](int32_t y, uint8_t* white) {
     const uint8_t* src = picture.white.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int32_t x = 0; x < w; ++x) {
-      if (src[mirrored ? w - 1 - x : x] != 0) row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
-    }
-  }
-  return b;
+    for (int32_t x = 0; x < w; ++x) white[x] = src[mirrored ? w - 1 - x : x] != 0;
+  });
 }
 
 BinaryPicture PictureOfScan(const Scan& scan) {
