@@ -8,7 +8,7 @@
 
 #include "numerics/errors.h"
 #include "tools/import/import.h"
-#include "tools/import/leptonica_support.h"
+#include "tools/leptonica_support.h"
 
 namespace tessaro::import {
 namespace {

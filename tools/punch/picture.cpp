@@ -12,6 +12,7 @@
 #include <random>
 
 #include "numerics/errors.h"
+#include "tools/leptonica_support.h"
 #include "tools/punch/punch.h"
 
 namespace tessaro::punch {
@@ -98,22 +99,6 @@ class Gaussian {
   std::mt19937 engine_;
   bool spare_ = false;
   double second_ = 0.0;
-};
-
-struct PixDeleter {
-  void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<PIX, PixDeleter>;
-
-// Leptonica reports its failures on standard error unless told otherwise;
-// the punch reports them by exception.
-class QuietLeptonica {
- public:
-  QuietLeptonica() : previous_(setMsgSeverity(L_SEVERITY_NONE)) {}
-  ~QuietLeptonica() { setMsgSeverity(previous_); }
-
- private:
-  l_int32 previous_;
 };
 
 PixPtr MakePix(const CoverageImage& image, const std::vector<uint8_t>& tones, const PictureLook& look,

@@ -1,6 +1,6 @@
 // Ownership of Leptonica pictures, and Leptonica kept quiet: it reports its
-// failures on standard error unless told otherwise, and the import reports
-// them itself. The message level is Leptonica's own process-wide setting;
+// failures on standard error unless told otherwise, and our tools report
+// them themselves. The message level is Leptonica's own process-wide setting;
 // QuietLeptonica restores it on the way out.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace tessaro::import {
+namespace tessaro {
 
 struct PixDeleter {
   void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -26,4 +26,4 @@ class QuietLeptonica {
   l_int32 previous_;
 };
 
-}  // namespace tessaro::import
+}  // namespace tessaro
