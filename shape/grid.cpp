@@ -24,12 +24,6 @@ namespace {
 
 constexpr double kCut = 4.0 * std::numbers::pi * std::numbers::pi;  // (2*pi)^2, the likelihood's cut
 
-// Inclusive ranges of column and row indices.
-struct CellRange {
-  int iLo = 0, iHi = kGridColumns - 1;
-  int jLo = 0, jHi = kGridRows - 1;
-};
-
 bool Finite(RealPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
@@ -113,6 +107,17 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
 }
 
 }  // namespace
+
+CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep) {
+  double spreadX, spreadY, spreadXY;
+  hole.GetCoefficients(spreadX, spreadY, spreadXY);
+  CellRange range;
+  if (!NearCells(MakeFrame(GridOrigin, ColumnStep, RowStep), spreadX, spreadY, spreadXY, hole.Centre, GridOrigin,
+                 ColumnStep, RowStep, range)) {
+    return CellRange{};
+  }
+  return range;
+}
 
 double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep, matrix& m,
                   kolom& k, ConsoleSink& console) {

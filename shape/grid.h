@@ -6,6 +6,7 @@
 #pragma once
 
 #include "numerics/console.h"
+#include "numerics/likelihood.h"
 #include "numerics/types.h"
 #include "shape/contour.h"
 
@@ -13,6 +14,17 @@ namespace tessaro {
 
 inline constexpr int kGridColumns = 80;
 inline constexpr int kGridRows = 12;
+
+// Inclusive ranges of column and row indices.
+struct CellRange {
+  int iLo = 0, iHi = kGridColumns - 1;
+  int jLo = 0, jHi = kGridRows - 1;
+};
+
+// The cells outside which the hole's likelihood (after SetShape) is
+// certainly exactly 0 for this grid; the whole grid when no bound can be
+// trusted (degenerate holes or grids).
+CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep);
 
 // holes: area blocks from index 1 (index 0 unused). Returns the total weight
 // of all holes over all cells. Cells where a hole's likelihood is exactly 0

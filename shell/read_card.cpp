@@ -144,8 +144,11 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     const ShapeMoments& hm = HoleMoments[k];
     schuine.SetShape(hm.MomentXX, hm.MomentYY, hm.MomentXY, hm.Centroid);
     double best = 0.0;
-    for (int i = 0; i < kGridColumns; ++i) {
-      for (int j = 0; j < kGridRows; ++j) {
+    // Cells where the likelihood is exactly 0 can never be the best, so only
+    // the cells near the hole are weighed, in the same order.
+    const CellRange near = NonZeroCells(schuine, GridOrigin, ColumnStep, RowStep);
+    for (int i = near.iLo; i <= near.iHi; ++i) {
+      for (int j = near.jLo; j <= near.jHi; ++j) {
         const RealPoint P{(i * ColumnStep.x + GridOrigin.x) + j * RowStep.x,
                           (i * ColumnStep.y + GridOrigin.y) + j * RowStep.y};
         const double w = schuine.Likelihood(P);

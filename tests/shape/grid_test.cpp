@@ -254,6 +254,32 @@ TEST(GridSystem, SkippingFarCellsGivesTheFullLoopsSumsExactly) {
   }
 }
 
+TEST(NonZeroCells, EveryCellOutsideTheRangeHasLikelihoodZero) {
+  std::mt19937_64 rng(77);
+  std::uniform_real_distribution<double> uni(0.0, 1.0);
+  BufferConsole console;
+  Schuine hole(console);
+  int narrowed = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const double res = 2.0 + 20.0 * uni(rng);
+    const Grid g = TurnedGrid(res, (uni(rng) - 0.5) * 7.0, {uni(rng) * 3000, uni(rng) * 3000});
+    const RealPoint cell = Cell(g, uni(rng) * 85 - 3, uni(rng) * 14 - 1);
+    const double size = res * (0.3 + uni(rng) * 3.0);
+    const ShapeMoments m = Hole(cell, size, size * (0.3 + uni(rng) * 3.0), uni(rng) * 6.3);
+    hole.SetShape(m.MomentXX, m.MomentYY, m.MomentXY, m.Centroid);
+    const CellRange r = NonZeroCells(hole, g.O, g.C, g.R);
+    narrowed += (r.iHi - r.iLo + 1) * (r.jHi - r.jLo + 1) < kGridColumns * kGridRows;
+    for (int i = 0; i < kGridColumns; ++i) {
+      for (int j = 0; j < kGridRows; ++j) {
+        if (i >= r.iLo && i <= r.iHi && j >= r.jLo && j <= r.jHi) continue;
+        const RealPoint P{i * g.C.x + g.O.x + j * g.R.x, i * g.C.y + g.O.y + j * g.R.y};
+        ASSERT_EQ(hole.Likelihood(P), 0.0) << "trial " << trial << " cell " << i << "," << j;
+      }
+    }
+  }
+  EXPECT_GT(narrowed, 150);
+}
+
 TEST(GridSystem, DegenerateGridsAndHolesFallBackToTheFullLoop) {
   const double res = 11.811;
   const Grid good = TurnedGrid(res, 0.2, {100, 1000});
