@@ -1,7 +1,7 @@
 // Whole-read benchmark: the steps of reading a page as tessaro-read does
 // (load + check, trace, identify, draw, read every card), for a page of four
-// fully punched cards with dust at 300 dpi (A4 width; four cards do not fit
-// an A4 height), three such cards on A4, and the bundled sample deck.
+// fully punched cards with dust at 300 and 600 dpi (A4 width; four cards do
+// not fit an A4 height), three such cards on A4, and the bundled sample deck.
 // Prints the best time of each step over several runs, its share, the ratio
 // of the whole read to the trace alone, and the peak resident size.
 //
@@ -98,10 +98,15 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const auto dir = std::filesystem::temp_directory_path();
 
-  for (int cardsOnPage : {4, 3}) {
+  struct PageCase {
+    int cards;
+    double dpi;
+  };
+  for (const PageCase pc : {PageCase{4, 300}, PageCase{3, 300}, PageCase{4, 600}}) {
+    const int cardsOnPage = pc.cards;
     std::vector<std::string> lines;
     for (int i = 0; i < cardsOnPage; ++i) lines.push_back(FullLine(i));
-    punch::PageSpec page = punch::DeckPage(lines, 300);
+    punch::PageSpec page = punch::DeckPage(lines, pc.dpi);
     if (cardsOnPage == 3) {
       page.widthMm = 210;
       page.heightMm = 297;
@@ -116,8 +121,8 @@ int main(int argc, char** argv) {
     const std::string file = (dir / "tessaro-read-bench.bmp").string();
     punch::WriteFileBytes(file, punch::PunchPage(page));
     char name[128];
-    std::snprintf(name, sizeof name, "%d cards, 300 dpi, %.0f x %.0f mm page", cardsOnPage, page.widthMm,
-                  page.heightMm);
+    std::snprintf(name, sizeof name, "%d cards, %.0f dpi, %.0f x %.0f mm page", cardsOnPage, pc.dpi,
+                  page.widthMm, page.heightMm);
     Report(name, Measure(file, lines, runs));
     std::filesystem::remove(file);
   }
