@@ -29,10 +29,16 @@ install_missing() {
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-build() {  # build DIR [cmake options...]
+build() {  # build DIR [cmake options...]; the compiler's output is shown only on failure
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  echo "tessaro: building $dir"
+  mkdir -p "$dir"
+  if ! { cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+         cmake --build "$dir" -j "$JOBS"; } >"$dir/build-output.txt" 2>&1; then
+    cat "$dir/build-output.txt" >&2
+    echo "tessaro: the build in $dir failed" >&2
+    exit 1
+  fi
 }
 
 cmd=${1:-run}
