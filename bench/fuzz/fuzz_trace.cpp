@@ -18,6 +18,7 @@
 #include "numerics/console.h"
 #include "numerics/runlog.h"
 #include "platform/raster/raster.h"
+#include "tests/image/reference_trace.h"
 
 namespace {
 
@@ -67,50 +68,6 @@ std::vector<uint8_t> Structured(const uint8_t* data, size_t size) {
   return b;
 }
 
-// The plain trace, for comparison.
-void Reference(const Scan& scan, std::vector<ContourNode>& nodes, integers& pieces, int32_t& black) {
-  nodes.assign(1, ContourNode{});
-  black = 0;
-  for (int32_t y = 0; y <= scan.ScanHeight; ++y) {
-    for (int32_t x = 0; x <= scan.ScanWidth; ++x) {
-      const int code = BlockCode(scan, x, y);
-      if (x < scan.ScanWidth && y < scan.ScanHeight && scan.PixelIsBlack(x, y)) ++black;
-      for (int k = 0; k < SegmentTable[code].count; ++k) {
-        const IntPoint s = MidpointPosition(SegmentTable[code].segments[k].start, x, y);
-        const IntPoint e = MidpointPosition(SegmentTable[code].segments[k].end, x, y);
-        nodes.push_back({s.x, s.y, 0});
-        nodes.push_back({e.x, e.y, 0});
-      }
-    }
-  }
-  const int32_t n = static_cast<int32_t>(nodes.size() / 2);
-  auto same = [](const ContourNode& a, const ContourNode& b) { return a.x == b.x && a.y == b.y; };
-  for (int32_t i = 1; i <= n; ++i) {
-    if (nodes[2 * i - 1].next > 0 && nodes[2 * i].next > 0) continue;
-    for (int32_t j = i + 1; j <= n; ++j) {
-      bool matched = false;
-      if (same(nodes[2 * i], nodes[2 * j - 1])) {
-        nodes[2 * i].next = j;
-        nodes[2 * j - 1].next = i;
-        matched = true;
-      }
-      if (same(nodes[2 * j], nodes[2 * i - 1])) {
-        nodes[2 * j].next = i;
-        nodes[2 * i - 1].next = j;
-        matched = true;
-      }
-      if (matched && nodes[2 * i - 1].next != 0 && nodes[2 * i].next != 0) break;
-    }
-  }
-  for (int32_t k = 1; k <= n; ++k) nodes[k] = nodes[2 * k];
-  std::vector<uint8_t> flag(static_cast<size_t>(n) + 1, 0);
-  pieces.assign(1, 0);
-  for (int32_t k = 1; k <= n; ++k) {
-    if (flag[k]) continue;
-    pieces.push_back(k);
-    for (int32_t c = k; !flag[c]; c = nodes[c].next) flag[c] = 1;
-  }
-}
 
 }  // namespace
 
@@ -133,11 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!proper) return 0;
 
   if (static_cast<int64_t>(scan.ScanWidth) * scan.ScanHeight <= 64 * 64) {
-    std::vector<ContourNode> nodes;
-    integers pieces;
-    int32_t black = 0;
-    Reference(scan, nodes, pieces, black);
-    if (nodes != store.Nodes || pieces != store.Pieces || black != store.BlackPixelCount) __builtin_trap();
+    const testing::ReferenceTrace plain(scan);
+    if (plain.nodes != store.Nodes || plain.pieces != store.Pieces || plain.blackPixels != store.BlackPixelCount)
+      __builtin_trap();
   }
 
   Raster raster(scan.ScanWidth > 0 ? std::min(scan.ScanWidth, 600) : 0,
