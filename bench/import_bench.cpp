@@ -29,6 +29,8 @@
 #include "tools/punch/punch.h"
 #include "tools/read/read_front.h"
 #include "tools/read/scan_reader.h"
+#include "tests/import/import_fixture.h"
+#include "tests/import/no_card_pictures.h"
 
 using namespace tessaro;
 
@@ -145,45 +147,6 @@ struct Kind {
   std::optional<int32_t> fileDpi;
 };
 
-// Pictures without a card: coverage 1 is light, 0 dark.
-punch::CoverageImage HandMade(int32_t w, int32_t h, double (*value)(int32_t, int32_t)) {
-  punch::CoverageImage image;
-  image.width = w;
-  image.height = h;
-  image.dpi = 150.0;
-  image.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      image.coverage[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-          static_cast<float>(value(x, y));
-  return image;
-}
-
-// Black axes, grid lines and bars on white.
-double Chart(int32_t x, int32_t y) {
-  const int32_t left = 120, bottom = 1000, top = 80, right = 1500;
-  const bool axis = (x >= left - 4 && x < left && y >= top && y < bottom + 4) ||
-                    (y >= bottom && y < bottom + 4 && x >= left - 4 && x < right);
-  const bool grid = x >= left && x < right && y >= top && y < bottom && (bottom - y) % 150 == 0;
-  bool bar = false;
-  const int heights[] = {300, 720, 510, 860, 140, 620};
-  for (int i = 0; i < 6; ++i) {
-    const int32_t x0 = left + 60 + i * 220;
-    if (x >= x0 && x < x0 + 120 && y < bottom && y >= bottom - heights[i]) bar = true;
-  }
-  return (axis || grid || bar) ? 0.0 : 1.0;
-}
-
-double AllWhite(int32_t, int32_t) { return 1.0; }
-
-double Noise(int32_t x, int32_t y) {
-  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  return (h & 0xFFFF) / 65535.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,9 +258,9 @@ int main(int argc, char** argv) {
   punch::PictureSpec greyPng;
   greyPng.format = punch::PictureFormat::Png;
   greyPng.look.grey = true;
-  readAndPrint("bar chart", 150, punch::EncodePicture(HandMade(1600, 1100, &Chart), greyPng));
-  readAndPrint("all-white page", 150, punch::EncodePicture(HandMade(1240, 1754, &AllWhite), greyPng));
-  readAndPrint("random noise", 150, punch::EncodePicture(HandMade(900, 700, &Noise), greyPng));
+  readAndPrint("bar chart", 150, punch::EncodePicture(testing::HandMadeCoverage(1600, 1100, 150.0, &testing::Chart), greyPng));
+  readAndPrint("all-white page", 150, punch::EncodePicture(testing::HandMadeCoverage(1240, 1754, 150.0, &testing::AllWhite), greyPng));
+  readAndPrint("random noise", 150, punch::EncodePicture(testing::HandMadeCoverage(900, 700, 150.0, &testing::Noise), greyPng));
   std::filesystem::remove_all(dir);
   return 0;
 }
