@@ -26,7 +26,7 @@ bool ReadingPipeline::DiffersFromModel(const Contour& contour, const Ponskaart& 
 
 bool ReadingPipeline::MatchesModel(Contour& contour, const Ponskaart& model, bool report) {
   const int32_t p = store.LastPiece();
-  contour.ComputeMoments();
+  contour.ComputeAreaMoments();  // the model comparison and the fit read only the area block
   if (DiffersFromModel(contour, model)) {
     store.DiscardPiece(p);
     return false;

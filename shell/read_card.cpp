@@ -54,7 +54,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
 
   Contour contour;
   contour.AssignPolygon(store.PiecePolygon(card));
-  contour.ComputeMoments();
+  contour.ComputeAreaMoments();  // the fit reads only the area block
 
   // A card scanned face up is the mirror image of one scanned from the back:
   // its mirror image then fits the model better than the card itself. The
@@ -63,7 +63,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   if (options_.mirrorSideCheck) {
     Contour mirrored;
     mirrored.AssignPolygon(MirrorImage(contour.Polygon));
-    mirrored.ComputeMoments();
+    mirrored.ComputeAreaMoments();
     reading.mirrorScore = CardModel.FitModel(mirrored, false, console_);
   }
   const double q = CardModel.FitModel(contour, false, console_);
@@ -90,7 +90,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     for (int32_t p = 1; p <= pieces; ++p) {
       if (!IsHoleOf(p, card)) continue;
       hole.AssignPolygon(store.PiecePolygon(p));
-      hole.ComputeMoments();
+      hole.ComputeAreaMoments();
       HoleMoments[next++] = hole.AreaMoments;
     }
   }

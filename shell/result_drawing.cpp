@@ -49,7 +49,7 @@ void ReadingPipeline::DrawResult() {
         store.DrawPiece(ResultBitmap, current, colour);
         if (PieceOwner[current] == current) {
           work.AssignPolygon(store.PiecePolygon(current));
-          work.ComputeMoments();
+          work.ComputeAreaMoments();  // the fit reads only the area block
           CardModel.FitModel(work, false, console_);
           DrawPolygon(CardModel.ModelOutline(work), ResultBitmap, kBlack);
         }
