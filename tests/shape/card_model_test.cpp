@@ -1,3 +1,4 @@
+#include "model_fixture.h"
 #include "shape/card_model.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ namespace {
 
 std::string Fixed(double v, int decimals) { return FormatFixed(v, 0, decimals); }
 
-Ponskaart CardModel(double resolution) {
-  Ponskaart m;
-  m.Resolution = resolution;
-  m.InitCardModel(resolution);  // a band one millimetre wide
-  m.BuildModel();
-  return m;
-}
+using testing::CardModel;
 
 Ponskaart HoleModel(double resolution) {
   Ponskaart m;

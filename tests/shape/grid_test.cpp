@@ -14,18 +14,13 @@
 #include "numerics/errors.h"
 #include "numerics/format.h"
 #include "numerics/likelihood.h"
+#include "model_fixture.h"
 #include "shape/card_model.h"
 
 namespace tessaro {
 namespace {
 
-Ponskaart CardModel(double resolution) {
-  Ponskaart m;
-  m.Resolution = resolution;
-  m.InitCardModel(resolution);
-  m.BuildModel();
-  return m;
-}
+using testing::CardModel;
 
 // The plain loop: every hole against all 960 cells.
 double FullLoop(const momenten& holes, RealPoint O, RealPoint C, RealPoint R, matrix& m, kolom& k,

@@ -7,18 +7,13 @@
 
 #include "numerics/console.h"
 #include "numerics/format.h"
+#include "model_fixture.h"
 #include "shape/card_model.h"
 
 namespace tessaro {
 namespace {
 
-Ponskaart CardModel(double resolution) {
-  Ponskaart m;
-  m.Resolution = resolution;
-  m.InitCardModel(resolution);
-  m.BuildModel();
-  return m;
-}
+using testing::CardModel;
 
 Contour Specimen(const Jordan& polygon) {
   Contour c;
