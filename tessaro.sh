@@ -47,7 +47,7 @@ case "$cmd" in
     install_missing
     build build
     cd data
-    exec "$ROOT/build/tools/read/tessaro-read" samples/*.bmp
+    exec "$ROOT/build/bin/tessaro-read" samples/*.bmp
     ;;
   test)
     install_missing
@@ -62,7 +62,7 @@ case "$cmd" in
     install_missing
     build build
     cd data
-    exec "$ROOT/build/platform/qt/tessaro"
+    exec "$ROOT/build/bin/tessaro"
     ;;
   build)
     install_missing

@@ -11,8 +11,8 @@ clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root" \
   "$root/bench/fuzz/fuzz_trace.cpp" \
-  "$root"/image/*.cpp "$root"/platform/raster/*.cpp \
-  "$root/numerics/console.cpp" "$root/numerics/runlog.cpp" "$root/numerics/rounding.cpp" \
+  "$root"/image/piece_store.cpp "$root"/image/raster.cpp "$root"/image/scan.cpp "$root"/image/scan_writer.cpp "$root"/image/trace.cpp \
+  "$root/base/console.cpp" "$root/base/runlog.cpp" "$root/base/rounding.cpp" \
   -o "$out/fuzz_trace"
 cd "$out"
 ./fuzz_trace -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus

@@ -11,6 +11,8 @@
 //    what the import did and what came out.
 //
 // Usage: import_bench [runs]   (default 3)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,18 +21,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "shell/pipeline.h"
-#include "tools/import/import.h"
-#include "tools/punch/deck.h"
-#include "tools/punch/punch.h"
-#include "tools/read/read_front.h"
-#include "tools/read/scan_reader.h"
-#include "tests/import/import_fixture.h"
-#include "tests/import/no_card_pictures.h"
+#include "base/console.h"
+#include "base/runlog.h"
+#include "cli/read_front.h"
+#include "reading/import/import.h"
+#include "reading/pipeline.h"
+#include "reading/scan_reader.h"
+#include "testsupport/import_fixture.h"
+#include "testsupport/no_card_pictures.h"
+#include "testsupport/punch/deck.h"
+#include "testsupport/punch/punch.h"
 
 using namespace tessaro;
 
@@ -88,7 +88,8 @@ void ReadRest(std::vector<uint8_t> scan, const std::vector<std::string>& expecte
   t.exact = exact;
 }
 
-Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::string>& expected, int runs) {
+Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::string>& expected,
+                    int runs) {
   Times t;
   for (int r = 0; r < runs; ++r) {
     const auto t0 = Clock::now();
@@ -116,11 +117,13 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
 }
 
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
-  std::printf("%-24s %9zu bytes  import %7.1f ms (decode %6.1f, otsu %5.1f, threshold+polarity %5.1f, area %6.1f, "
-              "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
-              "import/rest %.2f  exact %d/%zu\n",
-              name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check, t.trace,
-              t.draw, t.read, t.Import() / t.Rest(), t.exact, cards);
+  std::printf(
+      "%-24s %9zu bytes  import %7.1f ms (decode %6.1f, otsu %5.1f, threshold+polarity %5.1f, area "
+      "%6.1f, "
+      "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
+      "import/rest %.2f  exact %d/%zu\n",
+      name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check,
+      t.trace, t.draw, t.read, t.Import() / t.Rest(), t.exact, cards);
 }
 
 // --- the render table ---
@@ -151,15 +154,17 @@ struct Kind {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const auto dir = std::filesystem::temp_directory_path() / ("tessaro-import-bench-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("tessaro-import-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
 
   // 1. A4 at 300 dpi, three cards.
   const std::vector<std::string> lines = {FullLine(1), FullLine(2), FullLine(3)};
-  punch::PageSpec page = punch::LayOutDeck(lines, {0.7, -0.4, 0.2}, false, 300.0, punch::PageSizeMm{210.0, 297.0});
+  punch::PageSpec page =
+      punch::LayOutDeck(lines, {0.7, -0.4, 0.2}, false, 300.0, punch::PageSizeMm{210.0, 297.0});
   const punch::CoverageImage coverage = punch::RenderCoverage(page);
-  std::printf("A4 page at 300 dpi, %d x %d pixels, %zu cards, best of %d runs\n", coverage.width, coverage.height,
-              lines.size(), runs);
+  std::printf("A4 page at 300 dpi, %d x %d pixels, %zu cards, best of %d runs\n", coverage.width,
+              coverage.height, lines.size(), runs);
   punch::PictureSpec spec;
   spec.look.grey = true;
   spec.look.blurPx = 0.8;
@@ -167,8 +172,8 @@ int main(int argc, char** argv) {
   for (punch::PictureFormat format : {punch::PictureFormat::Png, punch::PictureFormat::Jpeg}) {
     spec.format = format;
     const std::vector<uint8_t> file = punch::EncodePicture(coverage, spec);
-    PrintTimes(format == punch::PictureFormat::Png ? "grey PNG" : "grey JPEG (quality 85)", file.size(),
-               MeasureImport(file, lines, runs), lines.size());
+    PrintTimes(format == punch::PictureFormat::Png ? "grey PNG" : "grey JPEG (quality 85)",
+               file.size(), MeasureImport(file, lines, runs), lines.size());
   }
   {
     const std::vector<uint8_t> bmp = punch::EncodeBmp(coverage);
@@ -179,10 +184,12 @@ int main(int argc, char** argv) {
       Keep(t.decode, Ms(Clock::now() - t0));
       if (proper) ReadRest(bmp, lines, t);
     }
-    std::printf("%-24s %9zu bytes  proper-scan sniff %5.1f ms  rest %7.1f ms (check %4.1f, trace+identify %6.1f, "
-                "draw %5.1f, read %6.1f)  exact %d/%zu\n",
-                "proper 1-bit BMP", bmp.size(), t.decode, t.Rest(), t.check, t.trace, t.draw, t.read, t.exact,
-                lines.size());
+    std::printf(
+        "%-24s %9zu bytes  proper-scan sniff %5.1f ms  rest %7.1f ms (check %4.1f, trace+identify "
+        "%6.1f, "
+        "draw %5.1f, read %6.1f)  exact %d/%zu\n",
+        "proper 1-bit BMP", bmp.size(), t.decode, t.Rest(), t.check, t.trace, t.draw, t.read,
+        t.exact, lines.size());
   }
 
   // 2. The render table.
@@ -201,8 +208,8 @@ int main(int argc, char** argv) {
       {"8-bit grey BMP", punch::PictureFormat::Bmp, true, false, false, false, false, {}},
       {"proper 1-bit BMP", punch::PictureFormat::Bmp, false, false, false, false, false, {}},
   };
-  std::printf("\n%-20s %4s %6s %9s %8s %9s %-10s %8s %-9s %s\n", "render", "dpi", "format", "threshold", "inverted",
-              "found dpi", "source", "mirrored", "ms", "result");
+  std::printf("\n%-20s %4s %6s %9s %8s %9s %-10s %8s %-9s %s\n", "render", "dpi", "format",
+              "threshold", "inverted", "found dpi", "source", "mirrored", "ms", "result");
   const std::string text = FullLine(4);
   auto readAndPrint = [&](const char* name, double dpi, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir / "render").string();
@@ -226,12 +233,13 @@ int main(int argc, char** argv) {
     }
     if (collect.last && collect.last->converted) {
       const import::ImportReport& r = collect.last->report;
-      std::printf("%-20s %4.0f %6s %9d %8s %9.1f %-10s %8s %-9.0f %s\n", name, dpi, r.format.c_str(), r.threshold,
-                  r.inverted ? "yes" : "no", r.resolution * 25.4, import::SourceName(r.source),
-                  collect.last->mirrored ? "yes" : "no", ms, result.c_str());
+      std::printf("%-20s %4.0f %6s %9d %8s %9.1f %-10s %8s %-9.0f %s\n", name, dpi,
+                  r.format.c_str(), r.threshold, r.inverted ? "yes" : "no", r.resolution * 25.4,
+                  import::SourceName(r.source), collect.last->mirrored ? "yes" : "no", ms,
+                  result.c_str());
     } else {
-      std::printf("%-20s %4.0f %6s %9s %8s %9s %-10s %8s %-9.0f %s\n", name, dpi, "BMP", "-", "-", "-", "as it is",
-                  "no", ms, result.c_str());
+      std::printf("%-20s %4.0f %6s %9s %8s %9s %-10s %8s %-9.0f %s\n", name, dpi, "BMP", "-", "-",
+                  "-", "as it is", "no", ms, result.c_str());
     }
   };
   for (double dpi : {150.0, 300.0}) {
@@ -258,9 +266,15 @@ int main(int argc, char** argv) {
   punch::PictureSpec greyPng;
   greyPng.format = punch::PictureFormat::Png;
   greyPng.look.grey = true;
-  readAndPrint("bar chart", 150, punch::EncodePicture(testing::HandMadeCoverage(1600, 1100, 150.0, &testing::Chart), greyPng));
-  readAndPrint("all-white page", 150, punch::EncodePicture(testing::HandMadeCoverage(1240, 1754, 150.0, &testing::AllWhite), greyPng));
-  readAndPrint("random noise", 150, punch::EncodePicture(testing::HandMadeCoverage(900, 700, 150.0, &testing::Noise), greyPng));
+  readAndPrint(
+      "bar chart", 150,
+      punch::EncodePicture(testing::HandMadeCoverage(1600, 1100, 150.0, &testing::Chart), greyPng));
+  readAndPrint("all-white page", 150,
+               punch::EncodePicture(
+                   testing::HandMadeCoverage(1240, 1754, 150.0, &testing::AllWhite), greyPng));
+  readAndPrint(
+      "random noise", 150,
+      punch::EncodePicture(testing::HandMadeCoverage(900, 700, 150.0, &testing::Noise), greyPng));
   std::filesystem::remove_all(dir);
   return 0;
 }

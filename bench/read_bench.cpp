@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "shell/pipeline.h"
-#include "tools/punch/punch.h"
+#include "base/console.h"
+#include "base/runlog.h"
+#include "reading/pipeline.h"
+#include "testsupport/punch/punch.h"
 
 using namespace tessaro;
 
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     }
     if (f) std::fclose(f);
   }
-  Report("sample deck (3 cards, 150 dpi)", Measure(TESSARO_SOURCE_DIR "/data/samples/deck.bmp", deck, runs));
+  Report("sample deck (3 cards, 150 dpi)",
+         Measure(TESSARO_SOURCE_DIR "/data/samples/deck.bmp", deck, runs));
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

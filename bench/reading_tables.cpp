@@ -7,7 +7,7 @@
 
 #include "image/piece_store.h"
 #include "shape/card_model.h"
-#include "tests/e2e/read_back.h"
+#include "testsupport/read_back.h"
 
 using namespace tessaro;
 using namespace tessaro::testing;
@@ -55,13 +55,18 @@ void ScreeningFigures(double dpi) {
     c.AssignPolygon(store.PiecePolygon(p));
     c.ComputeArea();
     const double a = c.AreaMoments.Area;
-    if (a > -0.3 * std::abs(hole.AreaMoments.Area) || a < -3 * std::abs(hole.AreaMoments.Area)) continue;
+    if (a > -0.3 * std::abs(hole.AreaMoments.Area) || a < -3 * std::abs(hole.AreaMoments.Area))
+      continue;
     c.ComputeMoments();
     ++holes;
     meanArea += a;
-    if (std::abs(a - hole.AreaMoments.Area) >= hole.AreaTolerance) ++area;
-    else if (std::abs(c.AreaMoments.Trace - hole.AreaMoments.Trace) >= hole.TraceTolerance) ++trace;
-    else if (std::abs(c.AreaMoments.Determinant - hole.AreaMoments.Determinant) >= hole.DeterminantTolerance) ++det;
+    if (std::abs(a - hole.AreaMoments.Area) >= hole.AreaTolerance)
+      ++area;
+    else if (std::abs(c.AreaMoments.Trace - hole.AreaMoments.Trace) >= hole.TraceTolerance)
+      ++trace;
+    else if (std::abs(c.AreaMoments.Determinant - hole.AreaMoments.Determinant) >=
+             hole.DeterminantTolerance)
+      ++det;
   }
   std::filesystem::remove(path);
   std::printf("| %3.0f | %4d | %8.1f | %8.1f +- %6.1f | %4d | %4d | %4d |\n", dpi, holes,
@@ -97,7 +102,9 @@ int main() {
   }
 
   std::printf("\nHole screening with the half-pixel band, unturned card of every character:\n");
-  std::printf("| dpi | holes | mean area | model area +- tolerance | fail area | fail trace | fail det |\n");
+  std::printf(
+      "| dpi | holes | mean area | model area +- tolerance | fail area | fail trace | fail det "
+      "|\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (double dpi : dpis) ScreeningFigures(dpi);
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/runlog.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "tools/punch/punch.h"
+#include "testsupport/punch/punch.h"
 
 #ifdef TESSARO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -125,7 +125,8 @@ TraceFigures TraceScan(const std::vector<uint8_t>& bytes, int runs) {
   f.height = scan.ScanHeight;
   f.nodes = store.NodeCount;
   f.pieces = store.PieceCount();
-  f.storeBytes = store.Nodes.capacity() * sizeof(tessaro::ContourNode) + store.Pieces.capacity() * sizeof(int32_t);
+  f.storeBytes = store.Nodes.capacity() * sizeof(tessaro::ContourNode) +
+                 store.Pieces.capacity() * sizeof(int32_t);
   const auto& lines = logLines.Lines();
   if (lines.size() >= 2) f.passLines = lines[lines.size() - 2] + ", " + lines.back();
   return f;
@@ -143,7 +144,8 @@ cv::Mat ToMat(const std::vector<uint8_t>& bytes) {
   for (int32_t y = 0; y < scan.ScanHeight; ++y) {
     const uint8_t* row = scan.RowBytes(y);
     uint8_t* out = m.ptr<uint8_t>(y);
-    for (int32_t x = 0; x < scan.ScanWidth; ++x) out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+    for (int32_t x = 0; x < scan.ScanWidth; ++x)
+      out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
   }
   return m;
 }
@@ -161,8 +163,10 @@ int TraceOnly(const char* path) {
   tessaro::PieceStore store(quiet, log);
   store.ContourScan(scan);
   const long traced = PeakRssKb();
-  std::printf("    peak resident size: %ld KiB at start, %ld KiB with the scan loaded, %ld KiB after ContourScan\n",
-              before, loaded, traced);
+  std::printf(
+      "    peak resident size: %ld KiB at start, %ld KiB with the scan loaded, %ld KiB after "
+      "ContourScan\n",
+      before, loaded, traced);
   return 0;
 }
 
@@ -181,14 +185,17 @@ int main(int argc, char** argv) {
     const double makeMs = Ms(Clock::now() - t0);
     const TraceFigures f = TraceScan(bytes, runs);
     ours[k] = f.time.best;
-    std::printf("%.0f dpi page %d x %d (%zu bytes, made in %.0f ms): %d nodes, %d pieces\n", dpi, f.width,
-                f.height, bytes.size(), makeMs, f.nodes, f.pieces);
-    std::printf("  ContourScan: processor time best %.2f ms, median %.2f ms of %d runs; wall best %.2f ms\n",
-                f.time.best, f.time.median, runs, f.time.wallBest);
+    std::printf("%.0f dpi page %d x %d (%zu bytes, made in %.0f ms): %d nodes, %d pieces\n", dpi,
+                f.width, f.height, bytes.size(), makeMs, f.nodes, f.pieces);
+    std::printf(
+        "  ContourScan: processor time best %.2f ms, median %.2f ms of %d runs; wall best %.2f "
+        "ms\n",
+        f.time.best, f.time.median, runs, f.time.wallBest);
     std::printf("  (last run's log: %s)\n", f.passLines.c_str());
     std::printf("  store after the trace: %.2f MiB (Nodes + Pieces)\n", f.storeBytes / 1048576.0);
 
-    const std::string path = (dir / ("tessaro_trace_bench_" + std::to_string(static_cast<int>(dpi)) + ".bmp")).string();
+    const std::string path =
+        (dir / ("tessaro_trace_bench_" + std::to_string(static_cast<int>(dpi)) + ".bmp")).string();
     tessaro::punch::WriteFileBytes(path, bytes);
     const std::string command = std::string("\"") + argv[0] + "\" --trace \"" + path + "\"";
     std::fflush(stdout);
@@ -208,9 +215,11 @@ int main(int argc, char** argv) {
       points = 0;
       for (const auto& c : found) points += c.size();
     });
-    std::printf("  cv::findContours (OpenCV %s): processor time best %.2f ms, median %.2f ms; wall best %.2f ms; "
-                "%zu contours, %zu points\n",
-                CV_VERSION, cvTime.best, cvTime.median, cvTime.wallBest, contours, points);
+    std::printf(
+        "  cv::findContours (OpenCV %s): processor time best %.2f ms, median %.2f ms; wall best "
+        "%.2f ms; "
+        "%zu contours, %zu points\n",
+        CV_VERSION, cvTime.best, cvTime.median, cvTime.wallBest, contours, points);
     std::printf("  ContourScan / findContours (best times): %.2f\n", f.time.best / cvTime.best);
 #else
     std::printf("  (built without OpenCV: no comparison)\n");

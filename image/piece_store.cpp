@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/rounding.h"
 #include "image/trace.h"
-#include "numerics/rounding.h"
 
 namespace tessaro {
 
@@ -28,7 +28,8 @@ void PieceStore::ContourScan(const Scan& scan, const YieldFn& yield) {
     console_->WriteLine("Contour Pieces = " + std::to_string(NodeCount));
     console_->WriteLine("Black Pixels # = " + std::to_string(BlackPixelCount));
     // A picture without pixels has no ratio; it is reported as 0 %.
-    const double pixels = static_cast<double>(scan.ScanWidth) * static_cast<double>(scan.ScanHeight);
+    const double pixels =
+        static_cast<double>(scan.ScanWidth) * static_cast<double>(scan.ScanHeight);
     const int64_t percent = pixels > 0.0 ? RoundHalfEven(100.0 * BlackPixelCount / pixels) : 0;
     console_->WriteLine("Black/White = " + std::to_string(percent) + " %");
   }
@@ -50,7 +51,9 @@ Jordan PieceStore::PiecePolygon(int32_t p) {
   LastPieceNumber = p;
   const int32_t s = Pieces[static_cast<size_t>(p)];
   size_t n = 1;
-  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s; c = Nodes[static_cast<size_t>(c)].next) ++n;
+  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s;
+       c = Nodes[static_cast<size_t>(c)].next)
+    ++n;
   Jordan polygon;
   polygon.reserve(n);
   int32_t c = s;
@@ -66,7 +69,8 @@ void PieceStore::DrawPiece(Raster& bitmap, int32_t p, Colour colour) const {
   const int32_t s = Pieces[static_cast<size_t>(p)];
   // Stored coordinates are never negative, so halving is plain division.
   bitmap.MoveTo(Nodes[static_cast<size_t>(s)].x / 2, Nodes[static_cast<size_t>(s)].y / 2);
-  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s; c = Nodes[static_cast<size_t>(c)].next) {
+  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s;
+       c = Nodes[static_cast<size_t>(c)].next) {
     bitmap.LineTo(Nodes[static_cast<size_t>(c)].x / 2, Nodes[static_cast<size_t>(c)].y / 2);
   }
 }
@@ -144,7 +148,9 @@ void PieceStore::CompressPiece(int32_t p) {
   node(a).next = s;
   // A discarded piece has no node besides the first: nothing was removed,
   // which is reported as 100 %.
-  const int64_t percent = visited > 0 ? RoundHalfEven(100.0 * static_cast<double>(kept) / static_cast<double>(visited)) : 100;
+  const int64_t percent =
+      visited > 0 ? RoundHalfEven(100.0 * static_cast<double>(kept) / static_cast<double>(visited))
+                  : 100;
   console_->WriteLine("Left after Compression = " + std::to_string(percent) + " %");
 }
 

@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "base/console.h"
+#include "base/runlog.h"
+#include "base/types.h"
+#include "image/raster.h"
 #include "image/scan.h"
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "numerics/types.h"
-#include "platform/raster/raster.h"
 
 namespace tessaro {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 
 namespace tessaro {
 
@@ -39,7 +39,8 @@ class HeaderReader {
   uint32_t Byte(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0u; }
   uint32_t U16(size_t offset) const { return Byte(offset) | (Byte(offset + 1) << 8); }
   int32_t I32(size_t offset) const {
-    const uint32_t v = Byte(offset) | (Byte(offset + 1) << 8) | (Byte(offset + 2) << 16) | (Byte(offset + 3) << 24);
+    const uint32_t v = Byte(offset) | (Byte(offset + 1) << 8) | (Byte(offset + 2) << 16) |
+                       (Byte(offset + 3) << 24);
     return static_cast<int32_t>(v);
   }
 
@@ -166,7 +167,8 @@ bool Scan::CheckScanHeader() {
     line("2/0 = " + num(importantColours));
     line("");
     line("Color Table:");
-    static const char* const kLabels[8] = {"0 = ", "0 = ", "0 = ", "0 = ", "255 = ", "255 = ", "255 = ", "0 = "};
+    static const char* const kLabels[8] = {
+        "0 = ", "0 = ", "0 = ", "0 = ", "255 = ", "255 = ", "255 = ", "0 = "};
     for (size_t i = 0; i < 8; ++i) line(kLabels[i] + num(h.Byte(54 + i)));
   }
   const int32_t palette0 = h.I32(54);
@@ -179,9 +181,9 @@ bool Scan::CheckScanHeader() {
   RowStride = static_cast<int32_t>(stride);  // |stride| <= 2^28 + 4 for any 32-bit width
   ScanResolution = horizontal / 1000.0;
 
-  bool proper = sig0 == 'B' && sig1 == 'M' && sizeField == ScanFileSize && infoSize == 40 && planes == 1 &&
-                bitsPerPixel == 1 && compression == 0 && horizontal == vertical && palette0 == 0 &&
-                palette1 == 0xFFFFFF;
+  bool proper = sig0 == 'B' && sig1 == 'M' && sizeField == ScanFileSize && infoSize == 40 &&
+                planes == 1 && bitsPerPixel == 1 && compression == 0 && horizontal == vertical &&
+                palette0 == 0 && palette1 == 0xFFFFFF;
   // The bytes themselves must hold what the headers promise: every header
   // byte, and the whole pixel array where the picture has rows to read.
   // Doubled coordinates of the outlines (up to 2 * width + 1) and the pixel
@@ -191,7 +193,8 @@ bool Scan::CheckScanHeader() {
   proper = proper && available >= kHeaderBytes && offset >= 0 && offset <= available;
   proper = proper && width <= maxSide && height <= maxSide;
   if (width > 0 && height > 0) {
-    proper = proper && static_cast<int64_t>(width) * height <= std::numeric_limits<int32_t>::max() &&
+    proper = proper &&
+             static_cast<int64_t>(width) * height <= std::numeric_limits<int32_t>::max() &&
              offset + static_cast<int64_t>(height) * stride <= available;
   }
   if (!proper) {
@@ -205,7 +208,8 @@ bool Scan::CheckScanHeader() {
 
 bool Scan::PixelIsBlack(int32_t x, int32_t y) const {
   if (!proper_ || x < 0 || y < 0 || x > ScanWidth - 1 || y > ScanHeight - 1) return false;
-  const int64_t index = PixelOffset + (static_cast<int64_t>(ScanHeight) - 1 - y) * RowStride + x / 8;
+  const int64_t index =
+      PixelOffset + (static_cast<int64_t>(ScanHeight) - 1 - y) * RowStride + x / 8;
   return (ScanBytes[static_cast<size_t>(index)] & (0x80u >> (x % 8))) == 0;
 }
 

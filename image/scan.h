@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "numerics/console.h"
+#include "base/console.h"
 
 namespace tessaro {
 

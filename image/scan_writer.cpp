@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "numerics/errors.h"
-#include "numerics/rounding.h"
+#include "base/errors.h"
+#include "base/rounding.h"
 
 namespace tessaro {
 
@@ -27,13 +27,15 @@ std::vector<uint8_t> EncodeScan(int32_t width, int32_t height, double pixelsPerM
                                 const ScanRowFiller& fillRow) {
   constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
   if (width < 1 || height < 1) throw TessaroError("picture has no pixels");
-  if (!std::isfinite(pixelsPerMetre) || pixelsPerMetre < 0.0 || pixelsPerMetre > static_cast<double>(kLimit)) {
+  if (!std::isfinite(pixelsPerMetre) || pixelsPerMetre < 0.0 ||
+      pixelsPerMetre > static_cast<double>(kLimit)) {
     throw TessaroError("resolution out of range for a scan's header");
   }
   const int64_t stride = (int64_t{width} + 31) / 32 * 4;
   const int64_t imageSize = stride * height;
   const int64_t fileSize = kPixelOffset + imageSize;
-  if (fileSize > kLimit || int64_t{width} * height > kLimit) throw TessaroError("picture too large for a scan");
+  if (fileSize > kLimit || int64_t{width} * height > kLimit)
+    throw TessaroError("picture too large for a scan");
   const auto ppm = static_cast<uint32_t>(RoundHalfEven(pixelsPerMetre));
 
   std::vector<uint8_t> b(static_cast<size_t>(fileSize), 0);

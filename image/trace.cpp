@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 
 namespace tessaro {
 
@@ -126,7 +126,8 @@ int BlockCode(const Scan& scan, int32_t x, int32_t y) {
 // one in ascending x, which keeps the raster order of the per-vertex
 // definition. Only the counting pass needs no per-vertex work at all: a
 // vertex carries two segments exactly when its block is diagonal.
-void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log, const YieldFn& yield) {
+void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
+               const YieldFn& yield) {
   log.LogTime("");
   const int32_t width = scan.ScanWidth;
   const int32_t height = scan.ScanHeight;
@@ -196,7 +197,8 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log, co
         }
       }
       if (segments > kMaxSegments) {
-        throw TessaroError("Contour trace: more than " + std::to_string(kMaxSegments) + " segments");
+        throw TessaroError("Contour trace: more than " + std::to_string(kMaxSegments) +
+                           " segments");
       }
     }
   }
@@ -209,7 +211,8 @@ void LinkSegments(PieceStore& store, const YieldFn& yield) {
   const int32_t n = store.NodeCount;
   std::vector<ContourNode>& nodes = store.Nodes;
   if (n <= 0) return;
-  if (nodes.size() < 2 * static_cast<size_t>(n) + 1) throw std::logic_error("LinkSegments: Nodes too short");
+  if (nodes.size() < 2 * static_cast<size_t>(n) + 1)
+    throw std::logic_error("LinkSegments: Nodes too short");
 
   int32_t maxX = 0;
   for (size_t r = 1; r <= 2 * static_cast<size_t>(n); ++r) maxX = std::max(maxX, nodes[r].x);
@@ -220,7 +223,8 @@ void LinkSegments(PieceStore& store, const YieldFn& yield) {
   // by the parity of the midpoint row to keep two rows apart.
   const size_t columns = static_cast<size_t>(maxX) / 2 + 1;
   std::vector<int32_t> across(columns, 0);
-  std::vector<int32_t> down[2] = {std::vector<int32_t>(columns, 0), std::vector<int32_t>(columns, 0)};
+  std::vector<int32_t> down[2] = {std::vector<int32_t>(columns, 0),
+                                  std::vector<int32_t>(columns, 0)};
 
   auto meet = [&nodes](int32_t& slot, int32_t seg, bool isStart) {
     const int32_t here = isStart ? -seg : seg;
@@ -266,7 +270,8 @@ void ListPieces(PieceStore& store) {
   for (int32_t k = 1; k <= n; ++k) {
     if (seen[static_cast<size_t>(k)] != 0) continue;
     pieces.push_back(k);
-    for (int32_t c = k; seen[static_cast<size_t>(c)] == 0; c = store.Nodes[static_cast<size_t>(c)].next) {
+    for (int32_t c = k; seen[static_cast<size_t>(c)] == 0;
+         c = store.Nodes[static_cast<size_t>(c)].next) {
       seen[static_cast<size_t>(c)] = 1;
     }
   }

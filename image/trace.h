@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
+#include "base/runlog.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
-#include "numerics/runlog.h"
 
 namespace tessaro {
 
@@ -58,10 +58,14 @@ inline constexpr SegmentRow SegmentTable[16] = {
 // Stored (doubled) position of midpoint m of vertex (x, y).
 constexpr IntPoint MidpointPosition(Midpoint m, int32_t x, int32_t y) {
   switch (m) {
-    case Midpoint::T: return {2 * x, 2 * y - 1};
-    case Midpoint::B: return {2 * x, 2 * y + 1};
-    case Midpoint::L: return {2 * x - 1, 2 * y};
-    case Midpoint::R: return {2 * x + 1, 2 * y};
+    case Midpoint::T:
+      return {2 * x, 2 * y - 1};
+    case Midpoint::B:
+      return {2 * x, 2 * y + 1};
+    case Midpoint::L:
+      return {2 * x - 1, 2 * y};
+    case Midpoint::R:
+      return {2 * x + 1, 2 * y};
   }
   return {};
 }
@@ -77,7 +81,8 @@ int BlockCode(const Scan& scan, int32_t x, int32_t y);
 // skips vertices whose four pixels are alike. Calls yield once per vertex
 // row. Throws TessaroError when the segments would not fit 32-bit node
 // numbers; a scan that is not proper traces as empty.
-void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log, const YieldFn& yield = {});
+void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
+               const YieldFn& yield = {});
 
 // Links the end of every segment to the segment that starts there and
 // compacts: node k becomes the end point of segment k, its next the segment

@@ -2,18 +2,21 @@
 
 #include <cmath>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 
 namespace tessaro {
 
-const char* const kZeroResolutionMessage = "Scan resolution is 0 pixels per metre: cannot measure cards";
-const char* const kBadResolutionMessage = "Scan resolution is not a positive number: cannot measure cards";
+const char* const kZeroResolutionMessage =
+    "Scan resolution is 0 pixels per metre: cannot measure cards";
+const char* const kBadResolutionMessage =
+    "Scan resolution is not a positive number: cannot measure cards";
 
 namespace {
 
 // Millimetres, x right, y down. The card runs clockwise on the screen with its
 // cut corner at the upper right; the hole runs counter-clockwise.
-constexpr RealPoint kCardPoints[] = {{0.0, -83.0}, {181.0, -83.0}, {187.0, -72.0}, {187.0, 0.0}, {0.0, 0.0}};
+constexpr RealPoint kCardPoints[] = {
+    {0.0, -83.0}, {181.0, -83.0}, {187.0, -72.0}, {187.0, 0.0}, {0.0, 0.0}};
 constexpr RealPoint kHolePoints[] = {{0.0, 0.0}, {1.425, 0.0}, {1.425, -3.5}, {0.0, -3.5}};
 
 }  // namespace
@@ -55,7 +58,8 @@ void Ponskaart::BuildModel() {
   const double r = AreaTolerance / std::fabs(AreaMoments.Area);
   TraceTolerance = OutlineMoments.Trace * r;
   DeterminantTolerance = OutlineMoments.Determinant * r;
-  if (!std::isfinite(AreaTolerance) || !std::isfinite(TraceTolerance) || !std::isfinite(DeterminantTolerance)) {
+  if (!std::isfinite(AreaTolerance) || !std::isfinite(TraceTolerance) ||
+      !std::isfinite(DeterminantTolerance)) {
     throw NumericError("Model tolerances are not finite numbers: the margin is not a usable width");
   }
 }

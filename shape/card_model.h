@@ -6,7 +6,7 @@
 // counter-clockwise (negative Area).
 #pragma once
 
-#include "numerics/console.h"
+#include "base/console.h"
 #include "shape/contour.h"
 
 namespace tessaro {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "numerics/errors.h"
-#include "numerics/sort.h"
+#include "base/errors.h"
+#include "base/sort.h"
 
 namespace tessaro {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "numerics/types.h"
+#include "base/types.h"
 
 namespace tessaro {
 

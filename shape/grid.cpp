@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "numerics/errors.h"
-#include "numerics/likelihood.h"
+#include "base/errors.h"
 #include "shape/card_model.h"
+#include "shape/likelihood.h"
 
 namespace tessaro {
 
@@ -22,7 +22,8 @@ void Ponskaart::GridStart(const ShapeMoments& card, RealPoint& GridOrigin, RealP
 
 namespace {
 
-constexpr double kCut = 4.0 * std::numbers::pi * std::numbers::pi;  // (2*pi)^2, the likelihood's cut
+constexpr double kCut =
+    4.0 * std::numbers::pi * std::numbers::pi;  // (2*pi)^2, the likelihood's cut
 
 bool Finite(RealPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -72,20 +73,24 @@ GridFrame MakeFrame(RealPoint O, RealPoint C, RealPoint R) {
 // sqrt(sx*sy)) the q that Likelihood computes is within 1e-9 of the exact
 // one, far inside the margins used here; and with no overflow possible in q
 // (the size test below) no skipped cell could have printed "ALARM".
-bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint centre, RealPoint O, RealPoint C,
-               RealPoint R, CellRange& range) {
+bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint centre, RealPoint O,
+               RealPoint C, RealPoint R, CellRange& range) {
   if (!f.usable) return false;
-  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sxy) || !Finite(centre)) return false;
+  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sxy) || !Finite(centre))
+    return false;
   if (!(sx > 0.0) || !(sy > 0.0)) return false;
   if (!(std::fabs(sxy) <= (1.0 - 1e-6) * std::sqrt(sx * sy))) return false;
   const double ext = std::max(std::fabs(O.x - centre.x), std::fabs(O.y - centre.y)) +
-                     79.0 * std::max(std::fabs(C.x), std::fabs(C.y)) + 11.0 * std::max(std::fabs(R.x), std::fabs(R.y));
+                     79.0 * std::max(std::fabs(C.x), std::fabs(C.y)) +
+                     11.0 * std::max(std::fabs(R.x), std::fabs(R.y));
   if (!((sx + sy + 2.0 * std::fabs(sxy)) * ext * ext < 1e300)) return false;
 
   // W^-1 = [[sx, sxy], [sxy, sy]] / D.
   const double D = sx * sy - sxy * sxy;
   if (!(D > 0.0)) return false;
-  auto spread = [&](double a, double b) { return (sx * a * a + 2.0 * sxy * a * b + sy * b * b) / D; };
+  auto spread = [&](double a, double b) {
+    return (sx * a * a + 2.0 * sxy * a * b + sy * b * b) / D;
+  };
   const double cut = kCut * (1.0 + 1e-6);
   const double ei = std::sqrt(cut * spread(f.n11, f.n12)) * (1.0 + 1e-6) + f.slack;
   const double ej = std::sqrt(cut * spread(f.n21, f.n22)) * (1.0 + 1e-6) + f.slack;
@@ -93,7 +98,8 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
   const double dy = centre.y - f.origin.y;
   const double ic = f.n11 * dx + f.n12 * dy;
   const double jc = f.n21 * dx + f.n22 * dy;
-  if (!std::isfinite(ei) || !std::isfinite(ej) || !std::isfinite(ic) || !std::isfinite(jc)) return false;
+  if (!std::isfinite(ei) || !std::isfinite(ej) || !std::isfinite(ic) || !std::isfinite(jc))
+    return false;
 
   range.iLo = static_cast<int>(std::floor(Clamp(ic - ei, -1.0, kGridColumns)));
   range.iHi = static_cast<int>(std::ceil(Clamp(ic + ei, -1.0, kGridColumns)));
@@ -108,19 +114,20 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
 
 }  // namespace
 
-CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep) {
+CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep,
+                       RealPoint RowStep) {
   double spreadX, spreadY, spreadXY;
   hole.GetCoefficients(spreadX, spreadY, spreadXY);
   CellRange range;
-  if (!NearCells(MakeFrame(GridOrigin, ColumnStep, RowStep), spreadX, spreadY, spreadXY, hole.Centre, GridOrigin,
-                 ColumnStep, RowStep, range)) {
+  if (!NearCells(MakeFrame(GridOrigin, ColumnStep, RowStep), spreadX, spreadY, spreadXY,
+                 hole.Centre, GridOrigin, ColumnStep, RowStep, range)) {
     return CellRange{};
   }
   return range;
 }
 
-double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep, matrix& m,
-                  kolom& k, ConsoleSink& console) {
+double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnStep,
+                  RealPoint RowStep, matrix& m, kolom& k, ConsoleSink& console) {
   m.assign(7, kolom(7, 0.0));
   k.assign(7, 0.0);
   double total = 0.0;
@@ -140,8 +147,8 @@ double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnS
     const RealPoint C = s.Centroid;
 
     CellRange range;
-    const bool bounded = Finite(C) && NearCells(frame, spreadX, spreadY, spreadXY, hole.Centre, GridOrigin,
-                                                ColumnStep, RowStep, range);
+    const bool bounded = Finite(C) && NearCells(frame, spreadX, spreadY, spreadXY, hole.Centre,
+                                                GridOrigin, ColumnStep, RowStep, range);
 
     for (int i = range.iLo; i <= range.iHi; ++i) {
       for (int j = range.jLo; j <= range.jHi; ++j) {
@@ -181,7 +188,9 @@ double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnS
     finite = finite && std::isfinite(k[r]);
     for (int c = 1; c <= 6; ++c) finite = finite && std::isfinite(m[r][c]);
   }
-  if (!finite) throw NumericError("Grid equations are not finite numbers: a hole's moments or the grid are degenerate");
+  if (!finite)
+    throw NumericError(
+        "Grid equations are not finite numbers: a hole's moments or the grid are degenerate");
   return total;
 }
 

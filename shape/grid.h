@@ -5,10 +5,10 @@
 // GridOrigin + i*ColumnStep + j*RowStep, in pixels.
 #pragma once
 
-#include "numerics/console.h"
-#include "numerics/likelihood.h"
-#include "numerics/types.h"
+#include "base/console.h"
+#include "base/types.h"
 #include "shape/contour.h"
+#include "shape/likelihood.h"
 
 namespace tessaro {
 
@@ -24,7 +24,8 @@ struct CellRange {
 // The cells outside which the hole's likelihood (after SetShape) is
 // certainly exactly 0 for this grid; the whole grid when no bound can be
 // trusted (degenerate holes or grids).
-CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep, RealPoint RowStep);
+CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep,
+                       RealPoint RowStep);
 
 // holes: area blocks from index 1 (index 0 unused). Returns the total weight
 // of all holes over all cells. Cells where a hole's likelihood is exactly 0

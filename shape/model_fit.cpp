@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "numerics/errors.h"
-#include "numerics/format.h"
-#include "numerics/sort.h"
+#include "base/errors.h"
+#include "base/format.h"
+#include "base/sort.h"
 #include "shape/card_model.h"
 
 namespace tessaro {
@@ -54,7 +54,8 @@ double Ponskaart::CornerScore(const Contour& specimen) const {
     const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
     const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
     if (d2 <= reach2) {
-      score += std::exp(-d2 / (2.0 * sigma2)) * std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+      score += std::exp(-d2 / (2.0 * sigma2)) *
+               std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
     }
   }
   return score;
@@ -80,7 +81,8 @@ double Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& co
 
 Jordan Ponskaart::ModelOutline(const Contour& specimen) const {
   Jordan outline(Polygon.size());
-  for (size_t i = 0; i < Polygon.size(); ++i) outline[i] = MapPoint(Polygon[i], specimen.AreaMoments);
+  for (size_t i = 0; i < Polygon.size(); ++i)
+    outline[i] = MapPoint(Polygon[i], specimen.AreaMoments);
   return outline;
 }
 

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/console.h"
+#include "base/runlog.h"
 #include "image/piece_store.h"
+#include "image/raster.h"
 #include "image/scan.h"
 #include "image/trace.h"
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "platform/raster/raster.h"
-#include "tests/image/reference_trace.h"
+#include "testsupport/reference_trace.h"
 
 namespace {
 
@@ -55,19 +55,35 @@ std::vector<uint8_t> Structured(const uint8_t* data, size_t size) {
   PutI32(b, 42, 11811);
   PutI32(b, 58, 0xFFFFFF);
   switch (spoil % 16) {
-    case 1: PutI32(b, 22, -height); break;
-    case 2: PutI32(b, 18, 0); break;
-    case 3: PutI32(b, 18, -width); break;
-    case 4: PutI32(b, 10, offset + stride); break;         // rows pushed past the end
-    case 5: b.resize(b.size() - 1 - spoil / 16); break;     // pixels cut short
-    case 6: PutI32(b, 22, 0x7FFFFFFF); break;
-    case 7: PutI32(b, 18, 0x7FFFFFFF); break;
-    case 8: PutI32(b, 10, -1 - spoil); break;
-    default: break;
+    case 1:
+      PutI32(b, 22, -height);
+      break;
+    case 2:
+      PutI32(b, 18, 0);
+      break;
+    case 3:
+      PutI32(b, 18, -width);
+      break;
+    case 4:
+      PutI32(b, 10, offset + stride);
+      break;  // rows pushed past the end
+    case 5:
+      b.resize(b.size() - 1 - spoil / 16);
+      break;  // pixels cut short
+    case 6:
+      PutI32(b, 22, 0x7FFFFFFF);
+      break;
+    case 7:
+      PutI32(b, 18, 0x7FFFFFFF);
+      break;
+    case 8:
+      PutI32(b, 10, -1 - spoil);
+      break;
+    default:
+      break;
   }
   return b;
 }
-
 
 }  // namespace
 
@@ -91,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (static_cast<int64_t>(scan.ScanWidth) * scan.ScanHeight <= 64 * 64) {
     const testing::ReferenceTrace plain(scan);
-    if (plain.nodes != store.Nodes || plain.pieces != store.Pieces || plain.blackPixels != store.BlackPixelCount)
+    if (plain.nodes != store.Nodes || plain.pieces != store.Pieces ||
+        plain.blackPixels != store.BlackPixelCount)
       __builtin_trap();
   }
 
@@ -106,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     store.CompressPiece(p);
     const Jordan after = store.PiecePolygon(p);
-    if (after.empty() || after.size() > before.size() || !(after.front() == store.PieceStartPoint(p))) __builtin_trap();
+    if (after.empty() || after.size() > before.size() ||
+        !(after.front() == store.PieceStartPoint(p)))
+      __builtin_trap();
     store.DrawPiece(raster, p, kRed);
   }
   store.FreeScan(scan);

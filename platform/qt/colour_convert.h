@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QRgb>
 
-#include "platform/raster/raster.h"
+#include "image/raster.h"
 
 namespace tessaro::qt {
 

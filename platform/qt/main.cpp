@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <iostream>
 
-#include "numerics/console.h"
+#include "base/console.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_main_window.h"
-#include "shell/form.h"
+#include "window/form.h"
 
 int main(int argc, char** argv) {
   tessaro::qt::QtApplication app(argc, argv);

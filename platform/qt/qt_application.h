@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/qt/event_throttle.h"
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 

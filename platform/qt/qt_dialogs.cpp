@@ -29,7 +29,8 @@ QString QtOpenPictureDialog::NameFilters() {
 
 bool QtOpenPictureDialog::Execute() {
   if (directory_.isEmpty()) directory_ = QDir::currentPath();
-  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open"), directory_, NameFilters());
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Open"), directory_,
+                     NameFilters());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Any typed name is accepted; whether it exists is the caller's question.

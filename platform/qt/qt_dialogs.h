@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_application.h"
 
@@ -47,15 +47,23 @@ QtImageView::QtImageView(QtApplication& app, QScrollArea* scrollArea)
   widget_->onPress = [this](QMouseEvent* event) {
     ui::MouseButton button;
     switch (event->button()) {
-      case Qt::LeftButton: button = ui::MouseButton::Left; break;
-      case Qt::RightButton: button = ui::MouseButton::Right; break;
-      case Qt::MiddleButton: button = ui::MouseButton::Middle; break;
-      default: return;
+      case Qt::LeftButton:
+        button = ui::MouseButton::Left;
+        break;
+      case Qt::RightButton:
+        button = ui::MouseButton::Right;
+        break;
+      case Qt::MiddleButton:
+        button = ui::MouseButton::Middle;
+        break;
+      default:
+        return;
     }
     // The widget's own coordinates are the picture's pixels: the picture
     // sits unscaled at its top left corner, and scrolling moves the widget.
     const QPointF at = event->position();
-    MousePressed(button, static_cast<int32_t>(std::floor(at.x())), static_cast<int32_t>(std::floor(at.y())));
+    MousePressed(button, static_cast<int32_t>(std::floor(at.x())),
+                 static_cast<int32_t>(std::floor(at.y())));
   };
 }
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 
@@ -31,7 +31,9 @@ class QtImageView final : public ui::ImageView {
   Raster Picture() const override;
   void SetCursor(ui::ImageCursor cursor) override;
   ui::ImageCursor Cursor() const override { return cursor_; }
-  void SetOnMouseDown(MouseDownHandler onMouseDown) override { onMouseDown_ = std::move(onMouseDown); }
+  void SetOnMouseDown(MouseDownHandler onMouseDown) override {
+    onMouseDown_ = std::move(onMouseDown);
+  }
 
   QWidget* Widget() const;
   QScrollArea* ScrollArea() const { return scrollArea_; }

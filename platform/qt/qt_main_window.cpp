@@ -11,7 +11,8 @@
 
 namespace tessaro::qt {
 
-QtMainWindow::QtMainWindow(QtApplication& app) : app_(app), window_(std::make_unique<QMainWindow>()) {
+QtMainWindow::QtMainWindow(QtApplication& app)
+    : app_(app), window_(std::make_unique<QMainWindow>()) {
   auto* central = new QWidget(window_.get());
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);

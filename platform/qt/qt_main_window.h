@@ -12,7 +12,7 @@
 #include "platform/qt/qt_image_view.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_status_field.h"
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <string>
 
-#include "platform/ui.h"
+#include "window/ui.h"
 
 namespace tessaro::qt {
 

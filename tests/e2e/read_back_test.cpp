@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "testsupport/read_back.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-
-#include "read_back.h"
 
 namespace tessaro {
 namespace {

@@ -2,7 +2,7 @@
 // larger than nominal, dust, and cards scanned from either side.
 #include <gtest/gtest.h>
 
-#include "read_back.h"
+#include "testsupport/read_back.h"
 
 namespace tessaro {
 namespace {
@@ -29,7 +29,8 @@ TEST_P(EveryResolution, DeckReadsExactly) {
   EXPECT_EQ(texts, expected) << dpi << " dpi";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, EveryResolution, ::testing::Values(100.0, 150.0, 200.0, 300.0, 400.0, 600.0));
+INSTANTIATE_TEST_SUITE_P(Dpi, EveryResolution,
+                         ::testing::Values(100.0, 150.0, 200.0, 300.0, 400.0, 600.0));
 
 struct HoleSize {
   double dpi, scaleX, scaleY;
@@ -88,11 +89,12 @@ TEST_P(SideCheck, BackIsReadAndFrontIsRefused) {
       << c.dpi << " dpi, turned " << c.turn << ": read as " << front.cards[0].text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TurnsAndResolutions, SideCheck,
-    ::testing::Values(Side{100, 0}, Side{100, 3}, Side{100, 90}, Side{100, 181}, Side{150, 3},
-                      Side{200, 90}, Side{300, 0}, Side{300, 3}, Side{300, 90}, Side{300, 181},
-                      Side{400, 181}, Side{600, 0}, Side{600, 3}, Side{600, 90}, Side{600, 181}));
+INSTANTIATE_TEST_SUITE_P(TurnsAndResolutions, SideCheck,
+                         ::testing::Values(Side{100, 0}, Side{100, 3}, Side{100, 90},
+                                           Side{100, 181}, Side{150, 3}, Side{200, 90},
+                                           Side{300, 0}, Side{300, 3}, Side{300, 90},
+                                           Side{300, 181}, Side{400, 181}, Side{600, 0},
+                                           Side{600, 3}, Side{600, 90}, Side{600, 181}));
 
 TEST(RealHoles, HalfPixelBandLosesHolesAtThreeHundredDpi) {
   // What the physical band mends: with a band of half a pixel the nominal

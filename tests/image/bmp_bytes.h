@@ -30,7 +30,8 @@ struct Picture {
 
   // Rows of '#' (black) and '.' (white), top row first.
   static Picture FromText(const std::vector<std::string>& rows) {
-    Picture p = Filled(static_cast<int32_t>(rows.at(0).size()), static_cast<int32_t>(rows.size()), false);
+    Picture p =
+        Filled(static_cast<int32_t>(rows.at(0).size()), static_cast<int32_t>(rows.size()), false);
     for (int32_t y = 0; y < p.height; ++y)
       for (int32_t x = 0; x < p.width; ++x) p.Set(x, y, rows[y][x] == '#');
     return p;
@@ -57,7 +58,8 @@ inline void PutI32(std::vector<uint8_t>& b, size_t at, int64_t v) {
 inline int32_t StrideOf(int32_t width) { return ((width + 31) / 32) * 4; }
 
 // A proper BMP of the picture; gap bytes between palette and pixels.
-inline std::vector<uint8_t> EncodeBmp(const Picture& p, int32_t pixelsPerMetre = 11811, int32_t gap = 0) {
+inline std::vector<uint8_t> EncodeBmp(const Picture& p, int32_t pixelsPerMetre = 11811,
+                                      int32_t gap = 0) {
   const int32_t stride = StrideOf(p.width);
   const int32_t offset = 62 + gap;
   std::vector<uint8_t> b(static_cast<size_t>(offset) + static_cast<size_t>(stride) * p.height, 0);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/runlog.h"
 #include "bmp_bytes.h"
-#include "numerics/console.h"
-#include "numerics/runlog.h"
-#include "platform/raster/raster.h"
+#include "image/raster.h"
 
 namespace tessaro {
 namespace {
@@ -57,8 +57,9 @@ TEST_F(PieceStoreTest, CompressionKeepsTheCornersOfARectangle) {
   ASSERT_EQ(store.PiecePolygon(1).size(), 34u);
   store.CompressPiece(1);
   EXPECT_EQ(console.Lines(), std::vector<std::string>{"Left after Compression = 21 %"});
-  EXPECT_EQ(store.PiecePolygon(1), (Jordan{{4.5, 3}, {14.5, 3}, {15, 3.5}, {15, 8.5}, {14.5, 9}, {4.5, 9}, {4, 8.5},
-                                           {4, 3.5}}));
+  EXPECT_EQ(
+      store.PiecePolygon(1),
+      (Jordan{{4.5, 3}, {14.5, 3}, {15, 3.5}, {15, 8.5}, {14.5, 9}, {4.5, 9}, {4, 8.5}, {4, 3.5}}));
   console.Clear();
   store.CompressPiece(1);
   EXPECT_EQ(console.Lines(), std::vector<std::string>{"Left after Compression = 100 %"});
@@ -169,7 +170,8 @@ TEST_F(PieceStoreTest, StatisticsLines) {
       {quarter, {"Contour Pieces = 40", "Black Pixels # = 25", "Black/White = 25 %"}},
       // 12.5 % rounds to the even neighbour.
       {eighth, {"Contour Pieces = 18", "Black Pixels # = 1", "Black/White = 12 %"}},
-      {Picture::Filled(3, 3, true), {"Contour Pieces = 0", "Black Pixels # = 9", "Black/White = 100 %"}},
+      {Picture::Filled(3, 3, true),
+       {"Contour Pieces = 0", "Black Pixels # = 9", "Black/White = 100 %"}},
   };
   store.ShowStatistics = true;
   for (const auto& c : cases) {
@@ -183,7 +185,8 @@ TEST_F(PieceStoreTest, StatisticsLines) {
   ASSERT_TRUE(scan.CheckScanHeader());
   console.Clear();
   store.ContourScan(scan);
-  EXPECT_EQ(console.Lines(), (std::vector<std::string>{"Contour Pieces = 0", "Black Pixels # = 0", "Black/White = 0 %"}));
+  EXPECT_EQ(console.Lines(), (std::vector<std::string>{"Contour Pieces = 0", "Black Pixels # = 0",
+                                                       "Black/White = 0 %"}));
 }
 
 TEST_F(PieceStoreTest, NoStatisticsWhenSwitchedOff) {

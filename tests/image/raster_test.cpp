@@ -1,4 +1,4 @@
-#include "platform/raster/raster.h"
+#include "image/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ TEST(RasterTest, LineLeavesItsEndPointAndMovesThePen) {
   r.SetPenColour(kRed);
   r.MoveTo(1, 1);
   r.LineTo(5, 1);
-  EXPECT_EQ(Marked(r, kRed), (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+  EXPECT_EQ(Marked(r, kRed),
+            (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
   r.LineTo(5, 4);  // goes on from (5, 1)
   EXPECT_EQ(r.Pixel(5, 1), kRed);
   EXPECT_EQ(r.Pixel(5, 3), kRed);
@@ -58,13 +59,15 @@ TEST(RasterTest, EveryLineIsConnectedWithOnePixelPerMajorStep) {
     r.LineTo(x1, y1);
     const auto pts = Marked(r, kBlack);
     const int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    ASSERT_EQ(static_cast<int32_t>(pts.size()), steps) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    ASSERT_EQ(static_cast<int32_t>(pts.size()), steps)
+        << x0 << "," << y0 << " -> " << x1 << "," << y1;
     if (steps == 0) continue;
     EXPECT_EQ(r.Pixel(x0, y0), kBlack);
     EXPECT_EQ(r.Pixel(x1, y1), kWhite);
     // Every drawn pixel lies within half a pixel of the ideal line.
     for (auto [x, y] : pts) {
-      const double cross = std::abs(static_cast<double>(x - x0) * (y1 - y0) - static_cast<double>(y - y0) * (x1 - x0));
+      const double cross = std::abs(static_cast<double>(x - x0) * (y1 - y0) -
+                                    static_cast<double>(y - y0) * (x1 - x0));
       EXPECT_LE(cross / steps, 0.5 + 1e-9);
     }
   }
@@ -79,7 +82,8 @@ TEST(RasterTest, FarEndPointsDrawTheSamePixelsAsASmallWindowOfTheLine) {
   small.MoveTo(50 - 560, 50 - 275);
   small.LineTo(1150 - 560, 550 - 275);
   for (int32_t y = 0; y < 20; ++y)
-    for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(small.Pixel(x, y), big.Pixel(x + 560, y + 275)) << x << "," << y;
+    for (int32_t x = 0; x < 20; ++x)
+      EXPECT_EQ(small.Pixel(x, y), big.Pixel(x + 560, y + 275)) << x << "," << y;
   EXPECT_FALSE(Marked(small, kBlack).empty());
 }
 
@@ -101,7 +105,8 @@ TEST(RasterTest, ExtremeCoordinatesFinishAndStayInside) {
 TEST(RasterTest, FillRectIsClippedAndHalfOpen) {
   Raster r(4, 4);
   r.FillRect(-5, 1, 2, 3, kLime);
-  EXPECT_EQ(Marked(r, kLime), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(Marked(r, kLime),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}, {0, 2}, {1, 2}}));
   r.FillRect(3, 3, 3, 9, kRed);  // empty
   r.FillRect(3, 0, 1, 4, kRed);  // reversed: empty
   EXPECT_TRUE(Marked(r, kRed).empty());

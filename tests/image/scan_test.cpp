@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/errors.h"
 #include "bmp_bytes.h"
-#include "numerics/console.h"
-#include "numerics/errors.h"
 
 namespace tessaro {
 namespace {
@@ -37,7 +37,8 @@ class ScanTest : public ::testing::Test {
   }
 
   static std::filesystem::path TempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("tessaro_scan_test_" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tessaro_scan_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
   }
@@ -45,15 +46,17 @@ class ScanTest : public ::testing::Test {
   static std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto path = TempDir() / name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 };
 
 TEST_F(ScanTest, ProperPictureWritesExactlyTheFourAlwaysLines) {
   EXPECT_TRUE(Check(EncodeBmp(Picture::Filled(100, 7, false), 11811)));
-  EXPECT_EQ(console.Lines(), (std::vector<std::string>{"Width = 100", "Height = 7", "Horizontal Resolution = 11811",
-                                                        "Vertical Resolution = 11811"}));
+  EXPECT_EQ(console.Lines(),
+            (std::vector<std::string>{"Width = 100", "Height = 7", "Horizontal Resolution = 11811",
+                                      "Vertical Resolution = 11811"}));
   EXPECT_EQ(scan.ScanWidth, 100);
   EXPECT_EQ(scan.ScanHeight, 7);
   EXPECT_EQ(scan.PixelOffset, 62);
@@ -67,11 +70,35 @@ TEST_F(ScanTest, HeaderDumpListsEveryFieldInOrder) {
   auto bytes = EncodeBmp(Picture::Filled(3, 2, false), 11811);
   PutI32(bytes, 6, 7);  // reserved words: reported, not checked
   ASSERT_TRUE(Check(bytes));
-  const std::vector<std::string> expected = {
-      "Main Header:", "BM = BM", "70 = 70", "7 = 0", "Offset = 62", "", "Info Header:", "40 = 40", "Width = 3",
-      "Height = 2", "1 = 1", "1 = 1", "0 = 0", "Horizontal Resolution = 11811", "Vertical Resolution = 11811",
-      "? = 8", "2/0 = 2", "2/0 = 2", "", "Color Table:", "0 = 0", "0 = 0", "0 = 0", "0 = 0", "255 = 255",
-      "255 = 255", "255 = 255", "0 = 0", "B/W picture OK"};
+  const std::vector<std::string> expected = {"Main Header:",
+                                             "BM = BM",
+                                             "70 = 70",
+                                             "7 = 0",
+                                             "Offset = 62",
+                                             "",
+                                             "Info Header:",
+                                             "40 = 40",
+                                             "Width = 3",
+                                             "Height = 2",
+                                             "1 = 1",
+                                             "1 = 1",
+                                             "0 = 0",
+                                             "Horizontal Resolution = 11811",
+                                             "Vertical Resolution = 11811",
+                                             "? = 8",
+                                             "2/0 = 2",
+                                             "2/0 = 2",
+                                             "",
+                                             "Color Table:",
+                                             "0 = 0",
+                                             "0 = 0",
+                                             "0 = 0",
+                                             "0 = 0",
+                                             "255 = 255",
+                                             "255 = 255",
+                                             "255 = 255",
+                                             "0 = 0",
+                                             "B/W picture OK"};
   EXPECT_EQ(console.Lines(), expected);
 }
 
@@ -172,9 +199,11 @@ TEST_F(ScanTest, PixelIsBlackReadsBottomUpRowsMostSignificantBitFirst) {
   });
   ASSERT_TRUE(Check(EncodeBmp(p)));
   for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) EXPECT_EQ(scan.PixelIsBlack(x, y), p.Black(x, y)) << x << "," << y;
+    for (int32_t x = 0; x < p.width; ++x)
+      EXPECT_EQ(scan.PixelIsBlack(x, y), p.Black(x, y)) << x << "," << y;
   // Outside the picture nothing is black, padding included.
-  for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{{-1, 0}, {0, -1}, {11, 0}, {12, 2}, {0, 3}, {31, 0}})
+  for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{
+           {-1, 0}, {0, -1}, {11, 0}, {12, 2}, {0, 3}, {31, 0}})
     EXPECT_FALSE(scan.PixelIsBlack(x, y)) << x << "," << y;
 }
 
@@ -223,8 +252,9 @@ TEST_F(ScanTest, FileShorterThanTheHeadersIsReportedNotRead) {
   bytes[19] = 0x03;
   scan.ShowHeader = false;
   Check(bytes);
-  EXPECT_EQ(console.Lines(), (std::vector<std::string>{"Width = 772", "Height = 0", "Horizontal Resolution = 0",
-                                                        "Vertical Resolution = 0", "Not a proper B/W picture !!"}));
+  EXPECT_EQ(console.Lines(),
+            (std::vector<std::string>{"Width = 772", "Height = 0", "Horizontal Resolution = 0",
+                                      "Vertical Resolution = 0", "Not a proper B/W picture !!"}));
 }
 
 TEST_F(ScanTest, WidthWhoseDoubledCoordinatesOverflowIsNotProper) {

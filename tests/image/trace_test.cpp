@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/runlog.h"
 #include "bmp_bytes.h"
-#include "reference_trace.h"
 #include "image/piece_store.h"
-#include "numerics/console.h"
-#include "numerics/runlog.h"
+#include "testsupport/reference_trace.h"
 
 namespace tessaro {
 namespace {
@@ -130,7 +130,8 @@ TEST_F(TraceTest, BlockCodeWeighsTheFourPixels) {
 // pictures, diagonal touches from random noise of every density.
 TEST_F(TraceTest, MatchesTheVertexByVertexReference) {
   std::mt19937 rng(20240611);
-  const int32_t widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 100, 127, 128, 129, 130};
+  const int32_t widths[] = {1,  2,  3,  7,  8,  9,   15,  16,  17,  31, 32,
+                            33, 63, 64, 65, 66, 100, 127, 128, 129, 130};
   const double shares[] = {0.02, 0.3, 0.5, 0.7, 0.98};
   int pictures = 0;
   for (int32_t width : widths) {

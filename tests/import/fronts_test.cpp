@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "import_fixture.h"
+#include "testsupport/import_fixture.h"
 
 namespace tessaro {
 namespace {
@@ -16,8 +16,9 @@ using namespace testing;
 
 const std::string kText = Pad72("IMPORTED 0123456789 (A+B)*C");
 
-std::string WritePicture(const TempFolder& folder, const std::string& name, punch::PictureFormat format,
-                         bool front, std::optional<int32_t> fileDpi = {}, bool backlit = false,
+std::string WritePicture(const TempFolder& folder, const std::string& name,
+                         punch::PictureFormat format, bool front,
+                         std::optional<int32_t> fileDpi = {}, bool backlit = false,
                          double extraRightMm = 0.0) {
   punch::PictureSpec spec;
   spec.format = format;
@@ -48,7 +49,8 @@ ReaderRun ReadJson(ReadOptions options) {
   run.out = out.str();
   run.err = err.str();
   std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) run.objects.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(lines, line);)
+    run.objects.push_back(nlohmann::json::parse(line));
   return run;
 }
 
@@ -78,7 +80,8 @@ TEST(ReaderFront, JsonTellsWhatTheImportDid) {
 TEST(ReaderFront, OptionsOverrideAndAreReported) {
   TempFolder folder;
   ReadOptions options;
-  options.scans = {WritePicture(folder, "nores.png", punch::PictureFormat::Png, false, /*fileDpi=*/0)};
+  options.scans = {
+      WritePicture(folder, "nores.png", punch::PictureFormat::Png, false, /*fileDpi=*/0)};
   options.import.dpi = 150.0;
   options.import.threshold = 120;
   const ReaderRun run = ReadJson(options);
@@ -103,8 +106,8 @@ TEST(ReaderFront, OptionsOverrideAndAreReported) {
 TEST(ReaderFront, SideBackRefusesAFrontAndAtFindsTheMirroredCard) {
   TempFolder folder;
   // A page 100 mm wider than the card's: the card lies in its left part.
-  const std::string path =
-      WritePicture(folder, "front.jpg", punch::PictureFormat::Jpeg, true, {}, /*backlit=*/true, 100.0);
+  const std::string path = WritePicture(folder, "front.jpg", punch::PictureFormat::Jpeg, true, {},
+                                        /*backlit=*/true, 100.0);
   ReadOptions options;
   options.scans = {path};
   options.side = ReadSide::Back;
@@ -147,7 +150,8 @@ TEST(ReaderFront, ProperScanObjectsAreAsBefore) {
 TEST(ReaderFront, VerboseSaysWhereTheResolutionCameFrom) {
   TempFolder folder;
   ReadOptions options;
-  options.scans = {WritePicture(folder, "wrong.png", punch::PictureFormat::Png, false, /*fileDpi=*/600)};
+  options.scans = {
+      WritePicture(folder, "wrong.png", punch::PictureFormat::Png, false, /*fileDpi=*/600)};
   options.verbose = true;
   options.codeTable = CodeTablePath();
   std::ostringstream out, err;
@@ -168,8 +172,8 @@ struct Program {
 
 Program RunImport(const TempFolder& folder, const std::string& arguments) {
   const std::string out = folder.File("stdout"), err = folder.File("stderr");
-  const std::string command =
-      std::string(TESSARO_BINARY_DIR) + "/tools/tessaro-import " + arguments + " >" + out + " 2>" + err;
+  const std::string command = std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-import " + arguments +
+                              " >" + out + " 2>" + err;
   const int raw = std::system(command.c_str());
   auto slurp = [](const std::string& p) {
     std::ifstream in(p);
@@ -187,7 +191,8 @@ std::vector<std::string> PlainRead(const std::string& path) {
   ReadingPipeline pipeline(console, log, status, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
-  if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader()) return {"<not proper>"};
+  if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader())
+    return {"<not proper>"};
   if (!pipeline.TraceAndIdentify()) return {};
   for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
     if (pipeline.IsAcceptedCard(p)) {
@@ -199,7 +204,8 @@ std::vector<std::string> PlainRead(const std::string& path) {
 
 TEST(ImportProgram, WritesAScanTheWindowReads) {
   TempFolder folder;
-  const std::string backlit = WritePicture(folder, "backlit.jpg", punch::PictureFormat::Jpeg, false, 0, true);
+  const std::string backlit =
+      WritePicture(folder, "backlit.jpg", punch::PictureFormat::Jpeg, false, 0, true);
   const std::string out = folder.File("out.bmp");
   const Program p = RunImport(folder, backlit + " " + out);
   ASSERT_EQ(p.status, 0) << p.err;

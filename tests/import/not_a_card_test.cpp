@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "import_fixture.h"
-#include "no_card_pictures.h"
+#include "testsupport/import_fixture.h"
+#include "testsupport/no_card_pictures.h"
 
 namespace tessaro {
 namespace {
@@ -39,7 +39,8 @@ TEST_P(NotACardPicture, IsNoPunchcard) {
   spec.look.whiteGround = false;
   TempFolder folder;
   const std::string path = folder.File("picture");
-  punch::WriteFileBytes(path, punch::EncodePicture(HandMadeCoverage(c.width, c.height, 150.0, c.value), spec));
+  punch::WriteFileBytes(
+      path, punch::EncodePicture(HandMadeCoverage(c.width, c.height, 150.0, c.value), spec));
 
   for (ReadSide side : {ReadSide::Auto, ReadSide::Back, ReadSide::Front}) {
     ScanReadOptions options;
@@ -64,7 +65,8 @@ TEST(NotACardPicture, AllWhitePageHasNoRegionToMeasure) {
   spec.format = punch::PictureFormat::Png;
   spec.look.grey = true;
   spec.fileDpi = 0;
-  punch::WriteFileBytes(path, punch::EncodePicture(HandMadeCoverage(300, 200, 150.0, &AllWhite), spec));
+  punch::WriteFileBytes(path,
+                        punch::EncodePicture(HandMadeCoverage(300, 200, 150.0, &AllWhite), spec));
   const FileReading r = ReadFile(path);
   ASSERT_TRUE(r.import.has_value());
   EXPECT_TRUE(r.import->report.inverted);
@@ -80,7 +82,8 @@ TEST(NotACardPicture, UndecodableFileIsABadScan) {
     const char* name;
     std::vector<uint8_t> bytes;
   };
-  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                    0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   const Bytes files[] = {
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', ' ', 'p', 'i', 'c'}},
       {"short", {'B', 'M'}},

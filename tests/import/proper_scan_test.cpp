@@ -4,7 +4,7 @@
 // mirrored unless asked.
 #include <gtest/gtest.h>
 
-#include "import_fixture.h"
+#include "testsupport/import_fixture.h"
 
 namespace tessaro {
 namespace {
@@ -20,7 +20,8 @@ std::pair<std::vector<std::string>, std::string> PlainPipeline(const std::string
   ReadingPipeline pipeline(console, log, status, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
-  if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() && pipeline.TraceAndIdentify()) {
+  if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() &&
+      pipeline.TraceAndIdentify()) {
     pipeline.DrawResult();
     for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
       if (!pipeline.IsAcceptedCard(p)) continue;
@@ -95,7 +96,8 @@ TEST(ProperScan, MirrorKeepsHeadersAndTurnsRows) {
   ASSERT_TRUE(back.CheckScanHeader());
   for (int32_t y = 0; y < scan.ScanHeight; y += 7)
     for (int32_t x = 0; x < scan.ScanWidth; ++x)
-      ASSERT_EQ(back.PixelIsBlack(x, y), scan.PixelIsBlack(scan.ScanWidth - 1 - x, y)) << x << "," << y;
+      ASSERT_EQ(back.PixelIsBlack(x, y), scan.PixelIsBlack(scan.ScanWidth - 1 - x, y))
+          << x << "," << y;
   // Twice mirrored is the scan itself.
   EXPECT_EQ(import::MirrorScanBytes(mirrored), bytes);
 }

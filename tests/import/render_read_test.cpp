@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "import_fixture.h"
+#include "testsupport/import_fixture.h"
 
 namespace tessaro {
 namespace {
@@ -28,18 +28,129 @@ struct RenderCase {
 };
 
 const RenderCase kCases[] = {
-    {"GreyPng", PictureFormat::Png, true, false, false, false, false, 0.8, 6.0, {}, "PNG", false, ResolutionSource::File},
-    {"ColourPng", PictureFormat::Png, false, true, false, false, false, 0.6, 4.0, {}, "PNG", false, ResolutionSource::File},
-    {"GreyJpeg", PictureFormat::Jpeg, true, false, false, false, false, 0.8, 6.0, {}, "JPEG", false, ResolutionSource::File},
-    {"BacklitPng", PictureFormat::Png, true, false, true, false, false, 0.8, 6.0, {}, "PNG", true, ResolutionSource::File},
-    {"BacklitJpeg", PictureFormat::Jpeg, true, false, true, false, false, 0.8, 6.0, {}, "JPEG", true, ResolutionSource::File},
-    {"WhiteGroundPng", PictureFormat::Png, true, false, false, true, false, 0.8, 6.0, {}, "PNG", true, ResolutionSource::File},
-    {"FrontSidePng", PictureFormat::Png, true, false, false, false, true, 0.8, 6.0, {}, "PNG", false, ResolutionSource::File},
-    {"WrongResolutionPng", PictureFormat::Png, true, false, false, false, false, 0.8, 6.0, 72, "PNG", false, ResolutionSource::Estimated},
-    {"MissingResolutionPng", PictureFormat::Png, true, false, false, false, false, 0.8, 6.0, 0, "PNG", false, ResolutionSource::Estimated},
-    {"MissingResolutionJpeg", PictureFormat::Jpeg, true, false, false, false, false, 0.8, 6.0, 0, "JPEG", false, ResolutionSource::Estimated},
-    {"Group4Tiff", PictureFormat::Tiff, false, false, false, false, false, 0.0, 0.0, {}, "TIFF", false, ResolutionSource::File},
-    {"GreyBmp", PictureFormat::Bmp, true, false, false, false, false, 0.8, 6.0, {}, "BMP", false, ResolutionSource::File},
+    {"GreyPng",
+     PictureFormat::Png,
+     true,
+     false,
+     false,
+     false,
+     false,
+     0.8,
+     6.0,
+     {},
+     "PNG",
+     false,
+     ResolutionSource::File},
+    {"ColourPng",
+     PictureFormat::Png,
+     false,
+     true,
+     false,
+     false,
+     false,
+     0.6,
+     4.0,
+     {},
+     "PNG",
+     false,
+     ResolutionSource::File},
+    {"GreyJpeg",
+     PictureFormat::Jpeg,
+     true,
+     false,
+     false,
+     false,
+     false,
+     0.8,
+     6.0,
+     {},
+     "JPEG",
+     false,
+     ResolutionSource::File},
+    {"BacklitPng",
+     PictureFormat::Png,
+     true,
+     false,
+     true,
+     false,
+     false,
+     0.8,
+     6.0,
+     {},
+     "PNG",
+     true,
+     ResolutionSource::File},
+    {"BacklitJpeg",
+     PictureFormat::Jpeg,
+     true,
+     false,
+     true,
+     false,
+     false,
+     0.8,
+     6.0,
+     {},
+     "JPEG",
+     true,
+     ResolutionSource::File},
+    {"WhiteGroundPng",
+     PictureFormat::Png,
+     true,
+     false,
+     false,
+     true,
+     false,
+     0.8,
+     6.0,
+     {},
+     "PNG",
+     true,
+     ResolutionSource::File},
+    {"FrontSidePng",
+     PictureFormat::Png,
+     true,
+     false,
+     false,
+     false,
+     true,
+     0.8,
+     6.0,
+     {},
+     "PNG",
+     false,
+     ResolutionSource::File},
+    {"WrongResolutionPng", PictureFormat::Png, true, false, false, false, false, 0.8, 6.0, 72,
+     "PNG", false, ResolutionSource::Estimated},
+    {"MissingResolutionPng", PictureFormat::Png, true, false, false, false, false, 0.8, 6.0, 0,
+     "PNG", false, ResolutionSource::Estimated},
+    {"MissingResolutionJpeg", PictureFormat::Jpeg, true, false, false, false, false, 0.8, 6.0, 0,
+     "JPEG", false, ResolutionSource::Estimated},
+    {"Group4Tiff",
+     PictureFormat::Tiff,
+     false,
+     false,
+     false,
+     false,
+     false,
+     0.0,
+     0.0,
+     {},
+     "TIFF",
+     false,
+     ResolutionSource::File},
+    {"GreyBmp",
+     PictureFormat::Bmp,
+     true,
+     false,
+     false,
+     false,
+     false,
+     0.8,
+     6.0,
+     {},
+     "BMP",
+     false,
+     ResolutionSource::File},
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +161,8 @@ const punch::CoverageImage& Coverage(const std::string& text, double dpi, bool f
   static std::map<std::tuple<std::string, double, bool>, punch::CoverageImage> cache;
   auto key = std::make_tuple(text, dpi, front);
   auto found = cache.find(key);
-  if (found == cache.end()) found = cache.emplace(key, punch::RenderCoverage(OneCard(text, dpi, 0.0, front))).first;
+  if (found == cache.end())
+    found = cache.emplace(key, punch::RenderCoverage(OneCard(text, dpi, 0.0, front))).first;
   return found->second;
 }
 
@@ -96,11 +208,14 @@ TEST_P(RenderKind, ReadsBackExactly) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<RenderCase, double>>& info) {
-  return std::string(std::get<0>(info.param).name) + "At" + std::to_string(static_cast<int>(std::get<1>(info.param)));
+  return std::string(std::get<0>(info.param).name) + "At" +
+         std::to_string(static_cast<int>(std::get<1>(info.param)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renders, RenderKind,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(150.0, 300.0)), CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(150.0, 300.0)),
+                         CaseName);
 
 }  // namespace
 }  // namespace tessaro

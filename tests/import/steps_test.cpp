@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "import_fixture.h"
-#include "numerics/errors.h"
+#include "base/errors.h"
+#include "testsupport/import_fixture.h"
 
 namespace tessaro::import {
 namespace {
@@ -60,10 +60,14 @@ BinaryPicture Picture(int32_t w, int32_t h, bool (*white)(int32_t, int32_t, int3
 
 TEST(Polarity, TheBorderDecides) {
   // A white frame two thirds round: mostly white.
-  auto frame = [](int32_t x, int32_t y, int32_t w, int32_t) { return y == 0 || x == 0 || x == w - 1; };
+  auto frame = [](int32_t x, int32_t y, int32_t w, int32_t) {
+    return y == 0 || x == 0 || x == w - 1;
+  };
   EXPECT_TRUE(BorderMostlyWhite(Picture(10, 10, frame)));
   // A white square in the middle: the border is black.
-  auto square = [](int32_t x, int32_t y, int32_t, int32_t) { return x > 2 && x < 7 && y > 2 && y < 7; };
+  auto square = [](int32_t x, int32_t y, int32_t, int32_t) {
+    return x > 2 && x < 7 && y > 2 && y < 7;
+  };
   EXPECT_FALSE(BorderMostlyWhite(Picture(10, 10, square)));
   // Exactly half is not most.
   auto half = [](int32_t x, int32_t, int32_t, int32_t) { return x < 2; };
@@ -108,7 +112,12 @@ TEST(Resolution, TheRule) {
       {"file agrees", card150, 150, {}, 150 / 25.4, ResolutionSource::File},
       {"area 9 % large", card150 * 1.09, 150, {}, 150 / 25.4, ResolutionSource::File},
       {"area 9 % small", card150 * 0.91, 150, {}, 150 / 25.4, ResolutionSource::File},
-      {"area 11 % large", card150 * 1.11, 150, {}, std::sqrt(card150 * 1.11 / kCardAreaMm2), ResolutionSource::Estimated},
+      {"area 11 % large",
+       card150 * 1.11,
+       150,
+       {},
+       std::sqrt(card150 * 1.11 / kCardAreaMm2),
+       ResolutionSource::Estimated},
       {"file says 72", card150, 72, {}, 150 / 25.4, ResolutionSource::Estimated},
       {"file says none", card150, 0, {}, 150 / 25.4, ResolutionSource::Estimated},
       {"option wins", card150, 150, 300.0, 300 / 25.4, ResolutionSource::Option},
@@ -136,7 +145,8 @@ TEST(EncodeScan, MakesAProperScanWithTheResolution) {
     EXPECT_DOUBLE_EQ(scan.ScanResolution, 5.906);  // round(5905.5...) pixels per metre
     for (int32_t y = 0; y < 5; ++y)
       for (int32_t x = 0; x < 37; ++x)
-        EXPECT_EQ(!scan.PixelIsBlack(x, y), diagonal(mirrored ? 36 - x : x, y, 37, 5) != 0) << x << "," << y;
+        EXPECT_EQ(!scan.PixelIsBlack(x, y), diagonal(mirrored ? 36 - x : x, y, 37, 5) != 0)
+            << x << "," << y;
     if (!mirrored) {
       EXPECT_EQ(PictureOfScan(scan).white, p.white);
     }
@@ -151,8 +161,8 @@ TEST(ImportPicture, OptionsOutOfRangeAreRefused) {
   punch::PictureSpec spec;
   spec.format = punch::PictureFormat::Png;
   spec.look.grey = true;
-  const std::vector<uint8_t> png =
-      punch::EncodePicture(HandMadeCoverage(20, 10, 150.0, [](int32_t, int32_t) { return 0.0; }), spec);
+  const std::vector<uint8_t> png = punch::EncodePicture(
+      HandMadeCoverage(20, 10, 150.0, [](int32_t, int32_t) { return 0.0; }), spec);
   EXPECT_NO_THROW(ImportPicture(png, {}));
   EXPECT_THROW(ImportPicture(png, {.threshold = -1, .dpi = {}}), TessaroError);
   EXPECT_THROW(ImportPicture(png, {.threshold = 256, .dpi = {}}), TessaroError);
@@ -170,14 +180,16 @@ TEST(DecodeGrey, OneBitPicturesComeOutBlackAndWhite) {
   // A 1-bit Group 4 TIFF: white where the coverage is at least half.
   punch::PictureSpec spec;
   spec.format = punch::PictureFormat::Tiff;
-  const auto image = HandMadeCoverage(33, 9, 200.0, [](int32_t x, int32_t y) { return (x + y) % 3 == 0 ? 1.0 : 0.0; });
+  const auto image = HandMadeCoverage(
+      33, 9, 200.0, [](int32_t x, int32_t y) { return (x + y) % 3 == 0 ? 1.0 : 0.0; });
   const GreyPicture g = DecodeGrey(punch::EncodePicture(image, spec));
   EXPECT_EQ(g.format, "TIFF");
   EXPECT_EQ(g.depth, 1);
   EXPECT_EQ(g.fileDpi, 200);
   ASSERT_EQ(g.tone.size(), 33u * 9u);
   for (int32_t y = 0; y < 9; ++y)
-    for (int32_t x = 0; x < 33; ++x) EXPECT_EQ(g.tone[static_cast<size_t>(y * 33 + x)], (x + y) % 3 == 0 ? 255 : 0);
+    for (int32_t x = 0; x < 33; ++x)
+      EXPECT_EQ(g.tone[static_cast<size_t>(y * 33 + x)], (x + y) % 3 == 0 ? 255 : 0);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "model_fixture.h"
 #include "shape/card_model.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "numerics/errors.h"
-#include "numerics/format.h"
+#include "base/errors.h"
+#include "base/format.h"
+#include "model_fixture.h"
 
 namespace tessaro {
 namespace {
@@ -60,7 +60,9 @@ TEST(Ponskaart, ToleranceGrowthWithResolution) {
     // Margin = Resolution: everything grows with k^2, r stays put.
     EXPECT_EQ(Fixed(card.AreaTolerance / card.AreaMoments.Area, 7), "0.0345771") << k;
     EXPECT_NEAR(card.TraceTolerance, base.TraceTolerance * k * k, 1e-9 * card.TraceTolerance) << k;
-    EXPECT_NEAR(card.DeterminantTolerance, base.DeterminantTolerance * k * k, 1e-9 * card.DeterminantTolerance) << k;
+    EXPECT_NEAR(card.DeterminantTolerance, base.DeterminantTolerance * k * k,
+                1e-9 * card.DeterminantTolerance)
+        << k;
   }
   const Ponskaart hole1 = HoleModel(1.0);
   const Ponskaart hole = HoleModel(11.811);
@@ -93,7 +95,8 @@ TEST(Ponskaart, UnusableResolutionEndsTheCommand) {
       {"zero", 0.0, "Scan resolution is 0 pixels per metre: cannot measure cards"},
       {"negative zero", -0.0, "Scan resolution is 0 pixels per metre: cannot measure cards"},
       {"negative", -11.811, "Scan resolution is not a positive number: cannot measure cards"},
-      {"not a number", std::nan(""), "Scan resolution is not a positive number: cannot measure cards"},
+      {"not a number", std::nan(""),
+       "Scan resolution is not a positive number: cannot measure cards"},
       {"infinite", INFINITY, "Scan resolution is not a positive number: cannot measure cards"},
   };
   for (const Case& k : cases) {
@@ -113,7 +116,8 @@ TEST(Ponskaart, UnusableResolutionEndsTheCommand) {
       }
     }
   }
-  EXPECT_STREQ(kZeroResolutionMessage, "Scan resolution is 0 pixels per metre: cannot measure cards");
+  EXPECT_STREQ(kZeroResolutionMessage,
+               "Scan resolution is 0 pixels per metre: cannot measure cards");
 }
 
 TEST(Ponskaart, NonFiniteMarginIsAnError) {

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "numerics/errors.h"
-#include "numerics/format.h"
+#include "base/errors.h"
+#include "base/format.h"
 
 namespace tessaro {
 namespace {
@@ -76,10 +76,17 @@ TEST(ContourMoments, HoleModelFigures) {
 
 void ExpectSameBlock(const ShapeMoments& a, const ShapeMoments& b, double tol, bool sameSignArea) {
   EXPECT_NEAR(a.Area, sameSignArea ? b.Area : -b.Area, tol * std::fabs(b.Area));
-  const double pairs[][2] = {{a.Trace, b.Trace},         {a.Determinant, b.Determinant}, {a.MomentXX, b.MomentXX},
-                             {a.MomentYY, b.MomentYY},   {a.MomentXY, b.MomentXY},       {a.Centroid.x, b.Centroid.x},
-                             {a.Centroid.y, b.Centroid.y}, {a.Axis.x, b.Axis.x},         {a.Axis.y, b.Axis.y},
-                             {a.MajorRadius, b.MajorRadius}, {a.MinorRadius, b.MinorRadius}};
+  const double pairs[][2] = {{a.Trace, b.Trace},
+                             {a.Determinant, b.Determinant},
+                             {a.MomentXX, b.MomentXX},
+                             {a.MomentYY, b.MomentYY},
+                             {a.MomentXY, b.MomentXY},
+                             {a.Centroid.x, b.Centroid.x},
+                             {a.Centroid.y, b.Centroid.y},
+                             {a.Axis.x, b.Axis.x},
+                             {a.Axis.y, b.Axis.y},
+                             {a.MajorRadius, b.MajorRadius},
+                             {a.MinorRadius, b.MinorRadius}};
   for (const auto& p : pairs) EXPECT_NEAR(p[0], p[1], tol * std::max(1.0, std::fabs(p[1])));
 }
 
@@ -109,7 +116,8 @@ TEST(ContourMoments, ScalingByK) {
     EXPECT_NEAR(a.MomentXY, b.MomentXY * k2, 1e-9 * a.MomentXX);
     EXPECT_NEAR(a.Trace, b.Trace * k2, 1e-9 * a.Trace);
     EXPECT_NEAR(a.Determinant, b.Determinant * k2, 1e-9 * a.Determinant);
-    EXPECT_NEAR(c.OutlineMoments.Determinant, base.OutlineMoments.Determinant * k2, 1e-9 * a.Determinant);
+    EXPECT_NEAR(c.OutlineMoments.Determinant, base.OutlineMoments.Determinant * k2,
+                1e-9 * a.Determinant);
     EXPECT_NEAR(a.MajorRadius, b.MajorRadius * k, 1e-9 * a.MajorRadius);
     EXPECT_NEAR(a.MinorRadius, b.MinorRadius * k, 1e-9 * a.MinorRadius);
     EXPECT_NEAR(a.Centroid.x, b.Centroid.x * k, 1e-9 * std::fabs(a.Centroid.x));
@@ -214,7 +222,8 @@ TEST(PrincipalAxes, RejectsMomentsNoShapeCanHave) {
   } cases[] = {
       {"positive definite", 4.0, 1.0, 0.0, false, 2.0},
       {"exactly singular", 4.0, 1.0, 2.0, false, 0.0},
-      {"singular up to rounding", 0.7, 1.3, 0.9539392014169457, false, 0.0},  // a*b - c^2 = -1.1e-16
+      {"singular up to rounding", 0.7, 1.3, 0.9539392014169457, false,
+       0.0},  // a*b - c^2 = -1.1e-16
       {"clearly negative determinant", 1.0, 1.0, 2.0, true, 0.0},
       {"all zero", 0.0, 0.0, 0.0, true, 0.0},
       {"negative moments", -1.0, -2.0, 0.0, true, 0.0},
@@ -231,7 +240,9 @@ TEST(PrincipalAxes, RejectsMomentsNoShapeCanHave) {
     } else {
       ASSERT_NO_THROW(PrincipalAxes(m)) << k.name;
       EXPECT_NEAR(m.Determinant, k.determinant, 1e-7) << k.name;
-      EXPECT_TRUE(std::isfinite(m.MinorRadius) && std::isfinite(m.Axis.x) && std::isfinite(m.Axis.y)) << k.name;
+      EXPECT_TRUE(std::isfinite(m.MinorRadius) && std::isfinite(m.Axis.x) &&
+                  std::isfinite(m.Axis.y))
+          << k.name;
     }
   }
 }

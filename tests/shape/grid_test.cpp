@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "numerics/console.h"
-#include "numerics/errors.h"
-#include "numerics/format.h"
-#include "numerics/likelihood.h"
+#include "base/console.h"
+#include "base/errors.h"
+#include "base/format.h"
 #include "model_fixture.h"
 #include "shape/card_model.h"
+#include "shape/likelihood.h"
 
 namespace tessaro {
 namespace {
@@ -117,7 +117,8 @@ void ExpectIdentical(const momenten& holes, const Grid& g, const std::string& wh
   for (int r = 0; r < 7; ++r) {
     ASSERT_EQ(mf[r].size(), 7u);
     EXPECT_EQ(kf[r], kr[r]) << what << " kolom " << r;
-    for (int c = 0; c < 7; ++c) EXPECT_EQ(mf[r][c], mr[r][c]) << what << " matrix " << r << "," << c;
+    for (int c = 0; c < 7; ++c)
+      EXPECT_EQ(mf[r][c], mr[r][c]) << what << " matrix " << r << "," << c;
   }
 }
 
@@ -195,7 +196,8 @@ TEST(GridSystem, NoHolesAndFarHoles) {
   NullConsole console;
   matrix m;
   kolom k;
-  for (const momenten& holes : {momenten{}, momenten(1), momenten{ShapeMoments{}, Hole({-500, -500}, 17, 41, 0)}}) {
+  for (const momenten& holes :
+       {momenten{}, momenten(1), momenten{ShapeMoments{}, Hole({-500, -500}, 17, 41, 0)}}) {
     EXPECT_EQ(GridSystem(holes, g.O, g.C, g.R, m, k, console), 0.0);
     ASSERT_EQ(m.size(), 7u);
     ASSERT_EQ(k.size(), 7u);
@@ -242,8 +244,9 @@ TEST(GridSystem, SkippingFarCellsGivesTheFullLoopsSumsExactly) {
       if (pick < 0.1) size = res * 0.05;
       if (pick > 0.93) size = res * 60.0;
       const double aspect = pick > 0.85 && pick <= 0.93 ? 400.0 : 0.3 + uni(rng) * 3.0;
-      holes.push_back(Hole({cell.x + (uni(rng) - 0.5) * res * 3, cell.y + (uni(rng) - 0.5) * res * 8}, size,
-                           size * aspect, uni(rng) * 6.3));
+      holes.push_back(
+          Hole({cell.x + (uni(rng) - 0.5) * res * 3, cell.y + (uni(rng) - 0.5) * res * 8}, size,
+               size * aspect, uni(rng) * 6.3));
     }
     ExpectIdentical(holes, g, "trial " + std::to_string(trial));
   }
@@ -299,12 +302,12 @@ TEST(GridSystem, DegenerateGridsAndHolesFallBackToTheFullLoop) {
 
   const Grid grids[] = {
       good,
-      {good.O, {0, 0}, good.R},                                  // no column step
-      {good.O, good.C, {0, 0}},                                  // no row step
-      {good.O, good.C, {good.C.x * 2.5, good.C.y * 2.5}},        // parallel steps
+      {good.O, {0, 0}, good.R},                                   // no column step
+      {good.O, good.C, {0, 0}},                                   // no row step
+      {good.O, good.C, {good.C.x * 2.5, good.C.y * 2.5}},         // parallel steps
       {good.O, good.C, {good.C.x * 2.5 + 1e-9, good.C.y * 2.5}},  // all but parallel
-      {{1e12, -1e12}, good.C, good.R},                           // far away
-      {good.O, {1e-3, 0}, {0, 1e-3}},                            // all cells in one spot
+      {{1e12, -1e12}, good.C, good.R},                            // far away
+      {good.O, {1e-3, 0}, {0, 1e-3}},                             // all cells in one spot
   };
   momenten withBad = holes;
   withBad.push_back(bad);
@@ -340,7 +343,8 @@ TEST(GridSystem, PrintsTheTimeSaved) {
   const Grid g = TurnedGrid(res, 0.01, {50, 1200});
   momenten holes(1);
   for (int i = 0; i < 80; ++i) {
-    for (int j : {(i * 7) % 12, (i * 5 + 3) % 12}) holes.push_back(Hole(Cell(g, i + 0.1, j - 0.05), 16.8, 41.3, 0.01));
+    for (int j : {(i * 7) % 12, (i * 5 + 3) % 12})
+      holes.push_back(Hole(Cell(g, i + 0.1, j - 0.05), 16.8, 41.3, 0.01));
   }
   NullConsole console;
   matrix m;
@@ -356,8 +360,9 @@ TEST(GridSystem, PrintsTheTimeSaved) {
   EXPECT_EQ(fast, full);
   const double msFast = std::chrono::duration<double, std::milli>(t1 - t0).count() / reps;
   const double msFull = std::chrono::duration<double, std::milli>(t2 - t1).count() / reps;
-  std::cout << "GridSystem, " << holes.size() - 1 << " holes: " << FormatFixed(msFast, 0, 3) << " ms per pass, full loop "
-            << FormatFixed(msFull, 0, 3) << " ms (" << FormatFixed(msFull / msFast, 0, 1) << "x)\n";
+  std::cout << "GridSystem, " << holes.size() - 1 << " holes: " << FormatFixed(msFast, 0, 3)
+            << " ms per pass, full loop " << FormatFixed(msFull, 0, 3) << " ms ("
+            << FormatFixed(msFull / msFast, 0, 1) << "x)\n";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "numerics/console.h"
-#include "numerics/format.h"
+#include "base/console.h"
+#include "base/format.h"
 #include "model_fixture.h"
 #include "shape/card_model.h"
 
@@ -99,7 +99,8 @@ TEST(ModelFit, MirroredCardScoresZeroBothWays) {
   const RealPoint axis = model.AreaMoments.Axis;
   // Cut at the upper left, still traced clockwise: mirror x and reverse.
   Jordan mirrored;
-  for (auto it = model.Polygon.rbegin(); it != model.Polygon.rend(); ++it) mirrored.push_back({187.0 - it->x, it->y});
+  for (auto it = model.Polygon.rbegin(); it != model.Polygon.rend(); ++it)
+    mirrored.push_back({187.0 - it->x, it->y});
   const Contour specimen = Specimen(mirrored);
   EXPECT_GT(specimen.AreaMoments.Area, 0.0);
   EXPECT_EQ(model.CornerScore(specimen), 0.0);

@@ -1,9 +1,9 @@
 // Handling pending events from inside long work: the rate limit, and that a
 // due call really runs what is pending.
-#include <QCoreApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -23,10 +23,10 @@ TEST(EventThrottle, DueAtFirstCallThenOncePerInterval) {
     std::chrono::milliseconds at;
     bool due;
   };
-  const Step steps[] = {{0ms, true},  {1ms, false},  {29ms, false}, {30ms, true},
-                        {31ms, false}, {59ms, false}, {75ms, true},  {104ms, false},
-                        {105ms, true}, {500ms, true}};
-  for (const Step& step : steps) EXPECT_EQ(throttle.Due(t0 + step.at), step.due) << step.at.count() << " ms";
+  const Step steps[] = {{0ms, true},   {1ms, false}, {29ms, false},  {30ms, true},  {31ms, false},
+                        {59ms, false}, {75ms, true}, {104ms, false}, {105ms, true}, {500ms, true}};
+  for (const Step& step : steps)
+    EXPECT_EQ(throttle.Due(t0 + step.at), step.due) << step.at.count() << " ms";
 }
 
 TEST(QtApplication, DueCallHandlesPendingEvents) {

@@ -1,5 +1,7 @@
 // Dialogs: the Qt open-picture dialog with a typed path and with cancel, the
 // Qt message box, and the scripted double the window tests use instead.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,13 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
 #include "platform/qt/qt_dialogs.h"
-#include "platform/scripted_dialogs.h"
+#include "testsupport/scripted_dialogs.h"
 #include "window_support.h"
 
 namespace tessaro {
@@ -45,7 +45,8 @@ void AnswerFileDialog(QWidget* modal, const char* text, std::string* startDirect
 
 TEST(QtOpenPictureDialog, TypedPathIsTakenAndCancelKeepsThePreviousName) {
   test::App();
-  const std::filesystem::path dir = std::filesystem::path(TESSARO_BINARY_DIR) / "window_test_dialog";
+  const std::filesystem::path dir =
+      std::filesystem::path(TESSARO_BINARY_DIR) / "window_test_dialog";
   std::filesystem::create_directories(dir);
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir);

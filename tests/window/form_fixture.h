@@ -3,13 +3,13 @@
 // punched into that directory; the run log is written there too.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "numerics/console.h"
+#include "base/console.h"
 #include "platform/qt/qt_main_window.h"
-#include "platform/scripted_dialogs.h"
-#include "shell/form.h"
-#include "tools/punch/deck.h"
-#include "tools/punch/punch.h"
+#include "testsupport/punch/deck.h"
+#include "testsupport/punch/punch.h"
+#include "testsupport/scripted_dialogs.h"
+#include "window/form.h"
 #include "window_support.h"
 
 namespace tessaro::test {
@@ -34,7 +34,9 @@ inline std::string Pad72(std::string s) {
 }
 
 // Pixel of a page position given in millimetres.
-inline int32_t MmToPixel(double mm, double dpi) { return static_cast<int32_t>(std::lround(mm * dpi / 25.4)); }
+inline int32_t MmToPixel(double mm, double dpi) {
+  return static_cast<int32_t>(std::lround(mm * dpi / 25.4));
+}
 
 // Counts of a kind of pixel inside a box of the picture.
 struct ColourCounts {
@@ -50,12 +52,23 @@ inline ColourCounts CountColours(const Raster& r, int32_t x0, int32_t y0, int32_
   for (int32_t y = std::max(y0, 0); y < std::min(y1, r.Height()); ++y)
     for (int32_t x = std::max(x0, 0); x < std::min(x1, r.Width()); ++x) {
       switch (r.Pixel(x, y)) {
-        case kRed: ++c.red; break;
-        case kLime: ++c.lime; break;
-        case kBlue: ++c.blue; break;
-        case kBlack: ++c.black; break;
-        case kWhite: ++c.white; break;
-        default: ++c.other;
+        case kRed:
+          ++c.red;
+          break;
+        case kLime:
+          ++c.lime;
+          break;
+        case kBlue:
+          ++c.blue;
+          break;
+        case kBlack:
+          ++c.black;
+          break;
+        case kWhite:
+          ++c.white;
+          break;
+        default:
+          ++c.other;
       }
     }
   return c;
@@ -76,7 +89,8 @@ class FormTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() /
            ("tessaro-window-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(dir_);
-    std::filesystem::copy_file(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex", dir_ / "ibmkaart.tex");
+    std::filesystem::copy_file(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex",
+                               dir_ / "ibmkaart.tex");
     std::filesystem::current_path(dir_);
     App().SetDialogs(&dialogs);
     window = std::make_unique<qt::QtMainWindow>(App());
@@ -171,8 +185,10 @@ class FormTest : public ::testing::Test {
     const std::string dir = std::string(TESSARO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);
     QApplication::processEvents();
-    EXPECT_TRUE(window->Widget()->grab().save(QString::fromStdString(dir + "/window-" + name + ".png")));
-    EXPECT_TRUE(window->QtImage().Widget()->grab().save(QString::fromStdString(dir + "/picture-" + name + ".png")));
+    EXPECT_TRUE(
+        window->Widget()->grab().save(QString::fromStdString(dir + "/window-" + name + ".png")));
+    EXPECT_TRUE(window->QtImage().Widget()->grab().save(
+        QString::fromStdString(dir + "/picture-" + name + ".png")));
   }
 
   ui::ScriptedDialogs dialogs;

@@ -2,12 +2,11 @@
 // colours, enabled commands, cursors, what the image shows, errors raised in
 // a handler, commands refused while Process runs, and Exit.
 #include <QTimer>
-
 #include <fstream>
 
 #include "form_fixture.h"
+#include "reading/pipeline.h"
 #include "shape/card_model.h"
-#include "shell/pipeline.h"
 
 namespace tessaro {
 namespace {
@@ -15,11 +14,13 @@ namespace {
 using test::FormTest;
 using test::Pad72;
 
-const std::vector<std::string> kTwoLines = {Pad72("HELLO WINDOW 0123456789"), Pad72("SECOND CARD ABCDEFGHIJKLM")};
+const std::vector<std::string> kTwoLines = {Pad72("HELLO WINDOW 0123456789"),
+                                            Pad72("SECOND CARD ABCDEFGHIJKLM")};
 constexpr double kDpi = 120.0;
 
 // A punched scan with some bytes of its header replaced.
-std::vector<uint8_t> PatchedPage(const punch::PageSpec& page, size_t offset, const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> PatchedPage(const punch::PageSpec& page, size_t offset,
+                                 const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> file = punch::PunchPage(page);
   for (size_t i = 0; i < bytes.size(); ++i) file.at(offset + i) = bytes[i];
   return file;
@@ -142,7 +143,8 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
     ++yields;
     busyEveryTime = busyEveryTime && window->Cursor() == ui::WindowCursor::Busy &&
                     window->Widget()->cursor().shape() == Qt::WaitCursor;
-    fileDisabledEveryTime = fileDisabledEveryTime && !form->File1.Enabled() && !form->Edit1.Enabled();
+    fileDisabledEveryTime =
+        fileDisabledEveryTime && !form->File1.Enabled() && !form->Edit1.Enabled();
     if (yields == 1) {
       EXPECT_TRUE(form->CommandRunning());
       EXPECT_TRUE(form->Process1.Enabled());
@@ -225,7 +227,8 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   std::filesystem::create_directory(kRunLogName);
   form->Process1.Click();
   ASSERT_EQ(dialogs.ErrorBoxes().size(), 1u);
-  EXPECT_NE(dialogs.ErrorBoxes()[0].find(kRunLogName), std::string::npos) << dialogs.ErrorBoxes()[0];
+  EXPECT_NE(dialogs.ErrorBoxes()[0].find(kRunLogName), std::string::npos)
+      << dialogs.ErrorBoxes()[0];
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ExpectWindowCursorDefault();
 
@@ -242,7 +245,8 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   std::filesystem::create_directory("folder.bmp");
   OpenFile("folder.bmp");
   ASSERT_EQ(dialogs.ErrorBoxes().size(), 2u);
-  EXPECT_NE(dialogs.ErrorBoxes()[1].find("folder.bmp"), std::string::npos) << dialogs.ErrorBoxes()[1];
+  EXPECT_NE(dialogs.ErrorBoxes()[1].find("folder.bmp"), std::string::npos)
+      << dialogs.ErrorBoxes()[1];
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   ExpectWindowCursorDefault();
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "form_fixture.h"
-#include "shell/pipeline.h"
+#include "reading/pipeline.h"
 
 namespace tessaro {
 namespace {
@@ -25,8 +25,10 @@ std::vector<Dot> GridDots(const ReadingPipeline& p) {
   std::vector<Dot> dots;
   for (int i = 0; i < 80; ++i)
     for (int j = 0; j < 12; ++j)
-      dots.push_back({static_cast<int32_t>(std::nearbyint((i * p.ColumnStep.x + p.GridOrigin.x) + j * p.RowStep.x)),
-                      static_cast<int32_t>(std::nearbyint((i * p.ColumnStep.y + p.GridOrigin.y) + j * p.RowStep.y))});
+      dots.push_back({static_cast<int32_t>(
+                          std::nearbyint((i * p.ColumnStep.x + p.GridOrigin.x) + j * p.RowStep.x)),
+                      static_cast<int32_t>(std::nearbyint((i * p.ColumnStep.y + p.GridOrigin.y) +
+                                                          j * p.RowStep.y))});
   return dots;
 }
 
@@ -51,8 +53,9 @@ class SelectTest : public FormTest {
 };
 
 TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
-  const std::vector<std::string> lines = {Pad72("      PROGRAM WINDOW(INPUT, OUTPUT); X = Y * 2 + 1"),
-                                          Pad72("SECOND CARD 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+  const std::vector<std::string> lines = {
+      Pad72("      PROGRAM WINDOW(INPUT, OUTPUT); X = Y * 2 + 1"),
+      Pad72("SECOND CARD 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
   ProcessPage(punch::DeckPage(lines, kDpi));
   const Raster drawing = window->Image().Picture();
 
@@ -78,7 +81,8 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   form->Kiezen(ui::MouseButton::Left, form->Pipeline().scan.ScanWidth, CardY(0));
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
-  const int32_t between = MmToPixel(page.cards[0].centreYmm + kCardHeightMm / 2 + punch::kDeckMarginMm / 2, kDpi);
+  const int32_t between =
+      MmToPixel(page.cards[0].centreYmm + kCardHeightMm / 2 + punch::kDeckMarginMm / 2, kDpi);
   Press(Qt::LeftButton, CardX(0), between);
   ExpectStatus(kRed, "Now click ON punchcard");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
@@ -94,7 +98,8 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   const std::vector<Dot> firstDots = GridDots(form->Pipeline());
   const Raster firstRead = window->Image().Picture();
   EXPECT_EQ(DotsOfColour(firstRead, firstDots, kBlack), 960);
-  EXPECT_EQ(form->Pipeline().ResultBitmap.Pixels(), drawing.Pixels());  // the dots are on the shown copy only
+  EXPECT_EQ(form->Pipeline().ResultBitmap.Pixels(),
+            drawing.Pixels());  // the dots are on the shown copy only
   Screenshot("card-read");
 
   // Not armed after a read: another click changes nothing.

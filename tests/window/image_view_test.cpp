@@ -1,21 +1,21 @@
 // The image control of the Qt main window: pictures from a Raster or a
 // two-colour bitmap file, single pixels, cursor, and mouse presses reported
 // in the picture's own pixels also when the picture is scrolled.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <memory>
 #include <tuple>
 #include <vector>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_main_window.h"
-#include "platform/scripted_dialogs.h"
+#include "testsupport/scripted_dialogs.h"
 #include "window_support.h"
 
 namespace tessaro {
@@ -35,7 +35,9 @@ class ImageViewTest : public ::testing::Test {
   void SetUp() override {
     window = std::make_unique<QtMainWindow>(test::App());
     image = &window->Image();
-    image->SetOnMouseDown([this](ui::MouseButton button, int32_t x, int32_t y) { presses.push_back({button, x, y}); });
+    image->SetOnMouseDown([this](ui::MouseButton button, int32_t x, int32_t y) {
+      presses.push_back({button, x, y});
+    });
   }
 
   static void ExpectSame(const Raster& actual, const Raster& expected) {
@@ -93,7 +95,8 @@ TEST_F(ImageViewTest, SetPixelChangesTheShownPictureAndSkipsOutside) {
   image->ShowRaster(Raster(4, 3, kWhite));
   Raster expected(4, 3, kWhite);
   const std::vector<std::tuple<int32_t, int32_t, Colour>> dots = {
-      {0, 0, kRed}, {3, 2, kBlue}, {2, 1, kLime}, {-1, 0, kBlack}, {4, 0, kBlack}, {0, 3, kBlack}, {0, -1, kBlack}};
+      {0, 0, kRed},   {3, 2, kBlue},  {2, 1, kLime},  {-1, 0, kBlack},
+      {4, 0, kBlack}, {0, 3, kBlack}, {0, -1, kBlack}};
   for (const auto& [x, y, colour] : dots) {
     image->SetPixel(x, y, colour);
     expected.SetPixel(x, y, colour);
@@ -178,7 +181,8 @@ TEST_F(ImageViewTest, MousePressesReportPicturePixelsAfterScrolling) {
   QWindow* handle = window->Widget()->windowHandle();
   auto pressAt = [&](int32_t x, int32_t y, Qt::MouseButton button) {
     const QPoint inWindow = widget->mapTo(window->Widget(), QPoint(x, y));
-    ASSERT_EQ(window->Widget()->childAt(inWindow), widget) << "pixel " << x << "," << y << " not visible";
+    ASSERT_EQ(window->Widget()->childAt(inWindow), widget)
+        << "pixel " << x << "," << y << " not visible";
     QTest::mouseClick(handle, button, Qt::NoModifier, inWindow);
   };
 

@@ -1,11 +1,11 @@
 // The bare Qt main window: geometry, caption, status field, cursors, and a
 // screenshot saved to the build tree for a look.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 

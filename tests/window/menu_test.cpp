@@ -1,17 +1,17 @@
 // Menus of the Qt main window: clicks reach the callbacks only when the item
 // and its menu are enabled, the Alt accelerators choose the items, and an
 // exception leaving a callback is shown as an error box.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
-#include "numerics/errors.h"
+#include "base/errors.h"
 #include "platform/qt/qt_main_window.h"
-#include "platform/scripted_dialogs.h"
+#include "testsupport/scripted_dialogs.h"
 #include "window_support.h"
 
 namespace tessaro {

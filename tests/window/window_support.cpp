@@ -1,9 +1,10 @@
 #include "window_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -47,7 +48,8 @@ void Put32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-void WriteMonoBmp(const std::string& path, int32_t width, int32_t height, const std::vector<bool>& white) {
+void WriteMonoBmp(const std::string& path, int32_t width, int32_t height,
+                  const std::vector<bool>& white) {
   const uint32_t rowBytes = ((static_cast<uint32_t>(width) + 31) / 32) * 4;
   const uint32_t dataOffset = 14 + 40 + 8;
   const uint32_t dataSize = rowBytes * static_cast<uint32_t>(height);
@@ -59,21 +61,22 @@ void WriteMonoBmp(const std::string& path, int32_t width, int32_t height, const 
   Put32(out, 40);
   Put32(out, static_cast<uint32_t>(width));
   Put32(out, static_cast<uint32_t>(height));
-  Put16(out, 1);   // planes
-  Put16(out, 1);   // bits per pixel
-  Put32(out, 0);   // no compression
+  Put16(out, 1);  // planes
+  Put16(out, 1);  // bits per pixel
+  Put32(out, 0);  // no compression
   Put32(out, dataSize);
   Put32(out, 11811);  // 300 dpi
   Put32(out, 11811);
   Put32(out, 2);
   Put32(out, 2);
-  Put32(out, 0x00000000);  // black
-  Put32(out, 0x00FFFFFF);  // white
+  Put32(out, 0x00000000);                            // black
+  Put32(out, 0x00FFFFFF);                            // white
   for (int32_t row = height - 1; row >= 0; --row) {  // rows are stored bottom-up
     std::string bytes(rowBytes, '\0');
     for (int32_t x = 0; x < width; ++x)
       if (white[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)])
-        bytes[static_cast<size_t>(x / 8)] = static_cast<char>(bytes[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+        bytes[static_cast<size_t>(x / 8)] =
+            static_cast<char>(bytes[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
     out += bytes;
   }
   std::ofstream file(path, std::ios::binary);
@@ -98,6 +101,8 @@ void OnNextModal(std::function<void(QWidget*)> action) {
   timer->start();
 }
 
-std::string BuildPath(const std::string& name) { return std::string(TESSARO_BINARY_DIR) + "/" + name; }
+std::string BuildPath(const std::string& name) {
+  return std::string(TESSARO_BINARY_DIR) + "/" + name;
+}
 
 }  // namespace tessaro::test

@@ -18,7 +18,8 @@ qt::QtApplication& App();
 
 // A 1-bit uncompressed bitmap, palette black then white, 300 dpi; `white`
 // holds width * height entries, row-major from the top row.
-void WriteMonoBmp(const std::string& path, int32_t width, int32_t height, const std::vector<bool>& white);
+void WriteMonoBmp(const std::string& path, int32_t width, int32_t height,
+                  const std::vector<bool>& white);
 
 // Runs `action` on the next modal widget once it is shown (the action must
 // close it). If none shows up within five seconds, it gives up.

@@ -1,0 +1,58 @@
+// The command-line reader's work, apart from argument parsing: reads every
+// scan with the same pipeline as the window (pictures that are not proper
+// scans through the import first, see scan_reader.h) and writes one line per
+// card read to `out` (the 72 decoded characters, or a JSON object), and a
+// line per failure to `err`. Returns the exit status.
+//
+// JSON: every card object, and the error object of a scan, carries an
+// "import" object when the file was not read as it is (converted by the
+// import, or mirrored); a proper scan read as it is gives exactly the objects
+// it always gave. Its members: "converted", "format", "mirrored", and when
+// converted also "bits_per_pixel", "width", "height", "threshold",
+// "threshold_source" ("otsu" or "--threshold"), "inverted", "resolution"
+// (pixels per mm), "dpi", "resolution_source" ("file", "estimated", "--dpi"
+// or "none"), "file_dpi" (null when the file states none). Centroids are in
+// the file's own pixels, also when the mirror image was read.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+#include "reading/import/import.h"
+#include "reading/scan_reader.h"
+
+namespace tessaro {
+
+// Exit statuses; when several apply, the highest wins.
+enum ReadStatus : int {
+  kReadOk = 0,          // every card read with every column known
+  kReadIncomplete = 1,  // a card refused by the fit gate, or a column unknown
+  kReadBadScan = 2,     // a scan missing, unreadable or not a proper bitmap
+  kReadNoCard = 3,      // a scan with no card, or no card at --at
+  kReadCodeTable = 4,   // the code table missing or damaged
+};
+
+struct ReadOptions {
+  std::vector<std::string> scans;
+  std::optional<RealPoint> at;  // read only the card under this point
+  bool verbose = false;         // console diagnostics to err
+  bool json = false;
+  std::string drawing;           // PNG of the result drawing with grid dots
+  std::string codeTable;         // empty: ibmkaart.tex here, else the shipped one
+  std::string log;               // run log file; empty: none
+  import::ImportOptions import;  // --threshold, --dpi for pictures that are not proper scans
+  ReadSide side = ReadSide::Auto;
+};
+
+int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err);
+
+// The code table the reader uses when none is named.
+std::string DefaultCodeTable();
+
+// The drawing file for scan number index (0-based) of count scans.
+std::string DrawingFileFor(const std::string& drawing, size_t index, size_t count);
+
+}  // namespace tessaro

@@ -1,0 +1,82 @@
+// The card code table file: line 12 holds the 62 characters at positions
+// 5..66, lines 14..25 their marks for the 12 row lines ("O" punched, space
+// not). It is read anew for every decoded card.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/errors.h"
+#include "reading/pipeline.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kEntries = 62;
+constexpr size_t kLastPosition = 66;  // position k + 4 for k = 62
+// Lines longer than this are not a code table; reading stops there so that a
+// huge or binary file cannot exhaust memory.
+constexpr size_t kMaximumLineLength = 4096;
+
+struct DamagedTable {};
+
+// Reads one line (LF or CR LF); past the end of the file it gives an empty line.
+std::string ReadLine(std::istream& in) {
+  std::string line;
+  char c;
+  while (in.get(c)) {
+    if (c == '\n') break;
+    if (line.size() >= kMaximumLineLength) throw DamagedTable{};
+    line.push_back(c);
+  }
+  if (in.bad()) throw DamagedTable{};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// before, two spaces, the quoted file name, two spaces, after.
+std::string Quoted(std::string_view before, const std::string& name, std::string_view after) {
+  std::string message(before);
+  message.append("  \"").append(name).append("\"  ").append(after);
+  return message;
+}
+
+}  // namespace
+
+bool ReadingPipeline::LoadCodeTable() {
+  const std::string& name = CodeTableName;
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    status_.SetStatusColour(kRed);
+    status_.SetStatusText(Quoted("TextFile", name, "with punchcard specifications: missing"));
+    return false;
+  }
+  if (std::filesystem::is_directory(name, ec)) throw IoError(name, std::strerror(EISDIR));
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw IoError(name, std::strerror(errno));
+
+  CodeTable[0] = "?";
+  try {
+    for (int line = 1; line <= 11; ++line) ReadLine(in);
+    const std::string characters = ReadLine(in);
+    // Every character must be there: a short character line is damaged.
+    if (characters.size() < kLastPosition) throw DamagedTable{};
+    for (int k = 1; k <= kEntries; ++k) CodeTable[k] = std::string(1, characters[k + 3]);
+    ReadLine(in);
+    for (int row = 1; row <= 12; ++row) {
+      std::string marks = ReadLine(in);
+      if (marks.empty()) throw DamagedTable{};
+      // Editors strip trailing blanks: missing positions are unpunched.
+      if (marks.size() < kLastPosition) marks.resize(kLastPosition, ' ');
+      for (int k = 1; k <= kEntries; ++k) CodeTable[k].push_back(marks[k + 3]);
+    }
+  } catch (const DamagedTable&) {
+    status_.SetStatusColour(kRed);
+    status_.SetStatusText(Quoted("Errors in", name, "with supposed punchcard specifications"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessaro

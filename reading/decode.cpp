@@ -1,0 +1,66 @@
+// Column decoding: card column k is grid column 81 - k (seen from the back
+// the columns run right to left); pattern position p is grid row 13 - p.
+#include <string>
+#include <vector>
+
+#include "reading/pipeline.h"
+#include "shape/grid.h"
+
+namespace tessaro {
+
+namespace {
+constexpr int kDecodedColumns = 72;
+}
+
+void ReadingPipeline::DecodeCard(CardReading* reading) {
+  if (!LoadCodeTable()) {
+    if (reading) reading->outcome = CardReading::Outcome::CodeTableFailed;
+    return;
+  }
+  std::string ColumnPatterns[kGridColumns];
+  for (auto& pattern : ColumnPatterns) pattern.assign(kGridRows, ' ');
+  for (size_t j = 1; j < HoleCells.size(); ++j) {
+    const IntPoint cell = HoleCells[j];
+    if (cell.x < 1 || cell.x > kGridColumns || cell.y < 1 || cell.y > kGridRows) {
+      console_.WriteLine("Hole " + std::to_string(j) + " lies in no grid cell: passed over");
+      continue;
+    }
+    ColumnPatterns[(81 - cell.x) - 1][(13 - cell.y) - 1] = 'O';
+  }
+
+  console_.WriteLine("Rendering of PunchCard (1-72):");
+  const std::string rule(kDecodedColumns, '-');
+  console_.WriteLine(rule);
+  std::string text;
+  bool allKnown = true;
+  std::vector<int32_t> unknown;
+  for (int k = 1; k <= kDecodedColumns; ++k) {
+    const std::string& pattern = ColumnPatterns[k - 1];
+    int found = 0;
+    for (int e = 1; e <= 62; ++e) {
+      if (CodeTable[e].compare(1, 12, pattern) == 0) {
+        found = e;
+        break;
+      }
+    }
+    if (found) {
+      text.push_back(CodeTable[found][0]);
+    } else {
+      text.push_back(CodeTable[0][0]);
+      allKnown = false;
+      unknown.push_back(k);
+    }
+  }
+  console_.WriteLine(text);
+  console_.WriteLine(rule);
+  if (!allKnown) console_.WriteLine("? = unknown");
+  status_.SetStatusColour(allKnown ? kBlack : kRed);
+  status_.SetStatusText(text);
+  if (reading) {
+    reading->outcome = CardReading::Outcome::Decoded;
+    reading->text = text;
+    reading->unknownColumns = unknown;
+  }
+}
+
+}  // namespace tessaro

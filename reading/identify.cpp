@@ -1,0 +1,180 @@
+// Card and hole identification: which traced pieces are cards, which are
+// holes, and which card owns each hole.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "base/format.h"
+#include "base/sort.h"
+#include "reading/pipeline.h"
+
+namespace tessaro {
+
+bool WithinTolerance(double tolerance, double modelValue, double specimenValue) {
+  return std::abs(specimenValue - modelValue) < tolerance;
+}
+
+bool ReadingPipeline::DiffersFromModel(const Contour& contour, const Ponskaart& model) const {
+  const ShapeMoments& m = model.AreaMoments;
+  const ShapeMoments& s = contour.AreaMoments;
+  if (!WithinTolerance(model.AreaTolerance, m.Area, s.Area)) return true;
+  if (!WithinTolerance(model.TraceTolerance, m.Trace, s.Trace)) return true;
+  if (!WithinTolerance(model.DeterminantTolerance, m.Determinant, s.Determinant)) return true;
+  return false;
+}
+
+bool ReadingPipeline::MatchesModel(Contour& contour, const Ponskaart& model, bool report) {
+  const int32_t p = store.LastPiece();
+  contour.ComputeAreaMoments();  // the model comparison and the fit read only the area block
+  if (DiffersFromModel(contour, model)) {
+    store.DiscardPiece(p);
+    return false;
+  }
+  if (report) {
+    auto row = [](const ShapeMoments& b) {
+      return FormatFixed(b.Area, 15, 5) + FormatFixed(b.Trace, 15, 5) +
+             FormatFixed(b.Determinant, 15, 5);
+    };
+    console_.WriteLine("Area, Trace and Determinant:");
+    console_.WriteLine(row(contour.AreaMoments) + "   : specimen");
+    console_.WriteLine(row(model.AreaMoments) + "   : model");
+  }
+  return true;
+}
+
+// Real punch holes (0.055 x 0.125 inch) are about 11 % smaller in area than
+// the hole model and a scanner moves their edges by a fraction of a pixel,
+// so the band along the hole model's outline is a physical width: 0.2 mm,
+// and never narrower than half a pixel.
+static constexpr double kHoleBandMillimetres = 0.2;
+static constexpr double kMinimumHoleBandPixels = 0.5;
+
+double ReadingPipeline::HoleMargin() const {
+  if (!options_.physicalHoleBand) return kMinimumHoleBandPixels;
+  return std::max(kMinimumHoleBandPixels, kHoleBandMillimetres * scan.ScanResolution);
+}
+
+namespace {
+
+// A quick and exact "not inside" for the winding test of a card outline:
+// seen from a point t outside the outline's bounding box, all vertices lie
+// in one half-plane, so the swept angles of all edges add up to 0 and the
+// test can only reach its threshold of pi through the edges it passes over
+// (those whose line runs within 1.0 of t). Such an edge, lying at least M
+// from t, sweeps less than atan(1 / sqrt(M^2 - 1)); with n edges the sum
+// stays below pi once n * atan(1 / sqrt(M^2 - 1)) <= pi. Points at least
+// that far outside the box are outside without summing anything.
+class OutsideBox {
+ public:
+  explicit OutsideBox(const Jordan& polygon) {
+    if (polygon.size() < 3) return;
+    lo_ = hi_ = polygon[0];
+    for (const RealPoint& p : polygon) {
+      lo_.x = std::min(lo_.x, p.x);
+      lo_.y = std::min(lo_.y, p.y);
+      hi_.x = std::max(hi_.x, p.x);
+      hi_.y = std::max(hi_.y, p.y);
+    }
+    const double n = static_cast<double>(polygon.size());
+    const double t = std::tan(std::numbers::pi / n);
+    margin_ = std::sqrt(1.0 + 1.0 / (t * t)) + 1.0;  // one more pixel for rounding
+    valid_ = std::isfinite(margin_);
+  }
+  bool Far(RealPoint t) const {
+    return valid_ && (t.x < lo_.x - margin_ || t.x > hi_.x + margin_ || t.y < lo_.y - margin_ ||
+                      t.y > hi_.y + margin_);
+  }
+
+ private:
+  RealPoint lo_, hi_;
+  double margin_ = 0.0;
+  bool valid_ = false;
+};
+
+}  // namespace
+
+bool ReadingPipeline::IdentifyCards() {
+  const int32_t n = std::max<int32_t>(0, store.PieceCount());
+  std::vector<double> PieceKeys(static_cast<size_t>(n) + 1, 0.0);
+  SortedPieces.assign(static_cast<size_t>(n) + 1, 0);
+  OwnerOrder.assign(static_cast<size_t>(n) + 1, 0);
+  PieceOwner.clear();
+  CardMoments.clear();
+  CardCandidateCount = 0;
+
+  Contour work;
+  for (int32_t i = 1; i <= n; ++i) {
+    work.AssignPolygon(store.PiecePolygon(i));
+    work.ComputeArea();
+    const double a = work.AreaMoments.Area;
+    if (std::abs(a) >= 1.0) {
+      PieceKeys[i] = -a;
+      if (PieceKeys[i] < 0) ++CardCandidateCount;
+    } else {
+      store.DiscardPiece(i);
+      PieceKeys[i] = 0.0;
+    }
+  }
+  if (CardCandidateCount == 0) return false;
+
+  SortedPieces = SortIndex(PieceKeys);
+
+  CardModel = Ponskaart();
+  CardModel.Resolution = scan.ScanResolution;
+  CardModel.InitCardModel(CardModel.Resolution);  // a band of one millimetre
+  CardModel.BuildModel();
+
+  CardMoments.assign(static_cast<size_t>(CardCandidateCount) + 1, ShapeMoments{});
+  bool noCard = true;
+  for (int32_t k = 1; k <= CardCandidateCount; ++k) {
+    const int32_t p = SortedPieces[k];
+    work.AssignPolygon(store.PiecePolygon(p));
+    if (MatchesModel(work, CardModel, true)) {
+      CardModel.FitModel(work, true, console_);
+      CardMoments[k] = work.AreaMoments;
+      store.CompressPiece(p);
+      noCard = false;
+    }
+  }
+  if (noCard) {
+    console_.WriteLine("fouteboel");
+    return false;
+  }
+
+  Ponskaart HoleModel;
+  HoleModel.Resolution = scan.ScanResolution;
+  HoleModel.InitHoleModel(HoleMargin());
+  HoleModel.BuildModel();
+  for (int32_t k = CardCandidateCount + 1; k <= n; ++k) {
+    const int32_t p = SortedPieces[k];
+    if (store.IsDiscarded(p)) continue;
+    work.AssignPolygon(store.PiecePolygon(p));
+    MatchesModel(work, HoleModel, false);
+  }
+
+  log_.LogTime("");
+  PieceOwner.assign(static_cast<size_t>(n) + 1, 0);
+  for (int32_t k = 1; k <= CardCandidateCount; ++k) {
+    Yield();
+    const int32_t c = SortedPieces[k];
+    PieceOwner[c] = c;
+    if (store.IsDiscarded(c)) continue;
+    work.AssignPolygon(store.PiecePolygon(c));
+    const OutsideBox outside(work.Polygon);
+    for (int32_t m = CardCandidateCount + 1; m <= n; ++m) {
+      const int32_t h = SortedPieces[m];
+      if (store.IsDiscarded(h) || PieceOwner[h] != 0) continue;
+      const RealPoint start = store.PieceStartPoint(h);
+      if (outside.Far(start)) continue;
+      if (work.PointInContour(start)) PieceOwner[h] = c;
+    }
+  }
+  log_.LogTime("Punched inside / outside");
+
+  for (int32_t j = 1; j <= n; ++j) PieceKeys[j] = PieceOwner[j];
+  OwnerOrder = SortIndex(PieceKeys);
+  return true;
+}
+
+}  // namespace tessaro

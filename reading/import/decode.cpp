@@ -1,0 +1,81 @@
+// Decoding with Leptonica: any picture it reads, made 8-bit grey (colour by
+// luminance, a palette by its entries' grey, 1-bit as black 0 / white 255,
+// 16-bit by its high byte), with the resolution the file states.
+#include <leptonica/allheaders.h>
+
+#include <limits>
+#include <memory>
+
+#include "base/errors.h"
+#include "image/leptonica_support.h"
+#include "reading/import/import.h"
+
+namespace tessaro::import {
+namespace {
+
+std::string FormatName(l_int32 format) {
+  if (L_FORMAT_IS_TIFF(format)) return "TIFF";
+  switch (format) {
+    case IFF_BMP:
+      return "BMP";
+    case IFF_JFIF_JPEG:
+      return "JPEG";
+    case IFF_PNG:
+      return "PNG";
+    case IFF_PNM:
+      return "PNM";
+    case IFF_GIF:
+      return "GIF";
+    case IFF_JP2:
+      return "JPEG 2000";
+    case IFF_WEBP:
+      return "WebP";
+    case IFF_SPIX:
+      return "SPIX";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
+
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes) {
+  const QuietLeptonica quiet;
+  // Leptonica looks at the first 12 bytes to tell the format.
+  if (fileBytes.size() < 12) throw TessaroError("too short to be a picture");
+  l_int32 format = IFF_UNKNOWN;
+  findFileFormatBuffer(fileBytes.data(), &format);
+  PixPtr pix(pixReadMem(fileBytes.data(), fileBytes.size()));
+  if (!pix) throw TessaroError("cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected)");
+
+  GreyPicture grey;
+  grey.width = pixGetWidth(pix.get());
+  grey.height = pixGetHeight(pix.get());
+  grey.depth = pixGetDepth(pix.get());
+  grey.format = FormatName(format);
+  if (grey.width < 1 || grey.height < 1) throw TessaroError("the picture has no pixels");
+  if (static_cast<int64_t>(grey.width) * grey.height > std::numeric_limits<int32_t>::max()) {
+    throw TessaroError("the picture has more than 2147483647 pixels");
+  }
+  l_int32 xres = 0, yres = 0;
+  pixGetResolution(pix.get(), &xres, &yres);
+  // Pixels that are not square cannot be read; such a file states no usable
+  // resolution.
+  grey.fileDpi = (xres > 0 && xres == yres && xres <= kMaxDpi) ? xres : 0;
+
+  PixPtr eight(pixConvertTo8(pix.get(), 0));
+  if (!eight || pixGetDepth(eight.get()) != 8)
+    throw TessaroError("cannot convert the picture to grey");
+  pix.reset();
+  const l_uint32* data = pixGetData(eight.get());
+  const l_int32 wpl = pixGetWpl(eight.get());
+  grey.tone.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
+  for (int32_t y = 0; y < grey.height; ++y) {
+    const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
+    uint8_t* out = grey.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width);
+    for (int32_t x = 0; x < grey.width; ++x) out[x] = static_cast<uint8_t>(GET_DATA_BYTE(line, x));
+  }
+  return grey;
+}
+
+}  // namespace tessaro::import

@@ -1,0 +1,153 @@
+// The import: turns a picture as scanners give it (BMP of any depth, PNG,
+// TIFF including 1-bit Group 4, JPEG, PNM; grey or colour; cards light on a
+// dark ground or dark on a light one) into the proper two-colour scan that
+// the reader takes: 1-bit BMP bytes, palette black then white, cards white
+// and holes black, rows bottom-up, the resolution in the header.
+//
+// The steps, each a function below:
+//  1. decode with Leptonica and convert to 8-bit grey (DecodeGrey);
+//  2. threshold: Otsu's on the grey histogram unless one is given; tones
+//     above the threshold are light (Binarize);
+//  3. polarity: the ground is what covers most of the picture's outermost
+//     ring of pixels; a light ground is inverted, so that the ground is black
+//     and cards are white;
+//  4. resolution (ChooseResolution): --dpi when given; else the file's own
+//     when it states one and the largest white region then has a card's area
+//     within 10 percent; else estimated from that region's area;
+//  5. the BMP bytes (EncodeScan).
+// Pixel coordinates: x right, y down, row 0 at the top. Resolutions are in
+// pixels per millimetre unless named dpi.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "image/scan.h"
+
+namespace tessaro::import {
+
+// Area of the card model, 187 x 83 mm less its cut corner, in mm^2.
+inline constexpr double kCardAreaMm2 = 15488.0;
+// How far the largest white region's area may lie from kCardAreaMm2, as a
+// fraction, for the file's resolution to be believed.
+inline constexpr double kCardAreaTolerance = 0.10;
+inline constexpr double kMmPerInch = 25.4;
+// A resolution beyond this many dpi (in a file or from --dpi) is not used.
+inline constexpr double kMaxDpi = 100000.0;
+
+enum class ResolutionSource { File, Estimated, Option, None };
+
+// "file", "estimated", "--dpi", "none".
+const char* SourceName(ResolutionSource source);
+
+struct ImportOptions {
+  std::optional<int32_t> threshold;  // 0..255: tones above it are light
+  std::optional<double> dpi;         // the resolution to use, dots per inch
+};
+
+// 8-bit grey picture, one byte per pixel, row 0 at the top.
+struct GreyPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> tone;
+  std::string format;   // "BMP", "PNG", "JPEG", "TIFF", "PNM", ...
+  int32_t depth = 0;    // bits per pixel as decoded
+  int32_t fileDpi = 0;  // resolution the file states, 0 when none or not square
+};
+
+// Two-colour picture, one byte per pixel: 1 white, 0 black; row 0 at the top.
+struct BinaryPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> white;
+};
+
+// What the import did, for the reader's report.
+struct ImportReport {
+  std::string format;
+  int32_t depth = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t threshold = 0;
+  bool thresholdGiven = false;  // from options, not Otsu
+  bool inverted = false;
+  int32_t fileDpi = 0;      // as stated in the file (0: none)
+  double regionArea = 0.0;  // inside the outer outline of the largest white region, pixels
+  double resolution = 0.0;  // pixels per millimetre written into the scan
+  ResolutionSource source = ResolutionSource::None;
+};
+
+struct ImportedPicture {
+  std::vector<uint8_t> scan;  // proper two-colour BMP bytes
+  ImportReport report;
+};
+
+// --- The steps ---
+
+// TessaroError when the bytes are no picture Leptonica can decode, or the
+// picture is larger than a scan can be (2^31 - 1 pixels).
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes);
+
+std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
+
+// Otsu's threshold: the tone t that maximises the variance between the
+// classes [0, t] and [t + 1, 255]. Where several tones give the same
+// maximum (an empty stretch of the histogram between two peaks), the middle
+// one. A histogram with one tone or none gives 127.
+int32_t OtsuThreshold(const std::array<int64_t, 256>& histogram);
+
+// White where the tone is above the threshold (below or at it when invert).
+BinaryPicture Binarize(const GreyPicture& picture, int32_t threshold, bool invert);
+
+// More than half of the outermost ring of pixels is white.
+bool BorderMostlyWhite(const BinaryPicture& picture);
+
+// The area inside the outer outline of the largest white region (its holes
+// and anything in them included), in pixels: the largest positive signed
+// area of the outlines the reader's own contour trace finds. 0 when there is
+// no white pixel.
+double LargestOutlineArea(const BinaryPicture& picture);
+
+struct ResolutionChoice {
+  double resolution = 0.0;  // pixels per millimetre
+  ResolutionSource source = ResolutionSource::None;
+};
+
+// fileDpi 0: none stated. regionArea 0: no white region; the file's
+// resolution is then taken as it is (none when it states none).
+ResolutionChoice ChooseResolution(double regionArea, int32_t fileDpi,
+                                  std::optional<double> dpiOption);
+
+// The proper 1-bit BMP of the picture (mirrored left-right when asked), its
+// resolution round(resolution * 1000) pixels per metre. TessaroError when the
+// picture or resolution does not fit a scan's header.
+std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution,
+                                bool mirrored = false);
+
+// The picture of a proper scan, and back.
+BinaryPicture PictureOfScan(const Scan& scan);
+
+// The same proper scan mirrored left-right (a card's front as its back).
+std::vector<uint8_t> MirrorScan(const Scan& scan);
+
+// The same for scan bytes; TessaroError when they are not a proper scan.
+std::vector<uint8_t> MirrorScanBytes(std::vector<uint8_t> scanBytes);
+
+// Whether the bytes are already a proper two-colour scan (checked silently).
+bool IsProperScan(const std::vector<uint8_t>& bytes);
+
+// --- The whole import ---
+
+// TessaroError when the bytes cannot be decoded or options are out of range
+// (threshold 0..255, dpi positive up to kMaxDpi).
+ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options);
+
+// What the import did, as console lines: the picture, the threshold, the
+// polarity, the resolution and where it came from.
+void DescribeImport(const ImportReport& report, ConsoleSink& console);
+
+}  // namespace tessaro::import

@@ -1,0 +1,41 @@
+#include "reading/pipeline.h"
+
+#include "shape/contour.h"
+
+namespace tessaro {
+
+ReadingPipeline::ReadingPipeline(ConsoleSink& console, RunLog& log, StatusLine& status,
+                                 ShownPicture& picture, PipelineOptions options)
+    : scan(console),
+      store(console, log),
+      console_(console),
+      log_(log),
+      status_(status),
+      picture_(picture),
+      options_(options) {
+  CodeTable[0] = "?";
+}
+
+bool ReadingPipeline::TraceAndIdentify() {
+  store.ContourScan(scan, yield_);
+  return IdentifyCards();
+}
+
+bool ReadingPipeline::IsAcceptedCard(int32_t piece) const {
+  return piece >= 1 && piece < static_cast<int32_t>(PieceOwner.size()) &&
+         !store.IsDiscarded(piece) && PieceOwner[piece] == piece;
+}
+
+int32_t ReadingPipeline::CardAt(RealPoint point) {
+  int32_t chosen = 0;
+  Contour work;
+  const int32_t n = store.PieceCount();
+  for (int32_t i = 1; i <= n; ++i) {
+    if (!IsAcceptedCard(i)) continue;
+    work.AssignPolygon(store.PiecePolygon(i));
+    if (work.PointInContour(point)) chosen = i;  // the highest piece number wins
+  }
+  return chosen;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,153 @@
+// The reading pipeline: one scan, its traced pieces, the cards and holes
+// found in them, the result drawing, and the reading of one card at a time.
+// The window and the command-line reader are two fronts over one of these;
+// every piece of state lives in the object, so independent pipelines can run
+// side by side.
+//
+// Coordinates are pixels of the scan (x right, y down). Piece numbers run
+// from 1; arrays over pieces have an unused entry 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/runlog.h"
+#include "base/types.h"
+#include "image/piece_store.h"
+#include "image/raster.h"
+#include "image/scan.h"
+#include "reading/shown_picture.h"
+#include "reading/status_line.h"
+#include "shape/card_model.h"
+#include "shape/contour.h"
+
+namespace tessaro {
+
+// Texts the pipeline shows in the status line.
+inline constexpr const char* kNoCardMessage = "Not (the backside of) any IBM punchcard";
+inline constexpr const char* kRescanMessage =
+    "This card should be scanned again: face up and backside down";
+inline constexpr const char* kDefaultCodeTableName = "ibmkaart.tex";
+
+// A card whose model fit scores below this (a length in pixels) cannot be read.
+inline constexpr double kMinimumFitScore = 10.0;
+
+struct PipelineOptions {
+  // Real punch holes are smaller than the hole model and scanning blurs
+  // their edges, so the hole model's tolerance band is at least 0.2 mm wide
+  // (and never below half a pixel). Off: the band is half a pixel at every
+  // resolution (kept to measure what the physical band changes).
+  bool physicalHoleBand = true;
+  // Refuse a card whose mirror image fits the card model better than the
+  // card itself (a card scanned face up). Off: only the fixed score gate.
+  bool mirrorSideCheck = true;
+};
+
+// What reading one card gave (for the command-line reader and tests).
+struct CardReading {
+  enum class Outcome { Rejected, CodeTableFailed, Decoded };
+  Outcome outcome = Outcome::Rejected;
+  int32_t card = 0;
+  double fitScore = 0.0;
+  double mirrorScore = 0.0;
+  RealPoint centroid;                   // of the card's outline, pixels
+  std::string text;                     // 72 characters when decoded
+  std::vector<int32_t> unknownColumns;  // card columns (1..72) found in no table entry
+  double qualityFirst = std::numeric_limits<double>::quiet_NaN();  // percent
+  double qualityLast = std::numeric_limits<double>::quiet_NaN();   // NaN: no "last" line
+  int32_t holes = 0;
+  int32_t holesWithoutCell = 0;
+};
+
+class ReadingPipeline {
+ public:
+  ReadingPipeline(ConsoleSink& console, RunLog& log, StatusLine& status, ShownPicture& picture,
+                  PipelineOptions options = {});
+
+  // Called during long steps so that a window can repaint; may be empty.
+  void SetYield(YieldFn yield) { yield_ = std::move(yield); }
+  void SetCodeTableName(std::string name) { CodeTableName = std::move(name); }
+
+  Scan scan;
+  PieceStore store;
+
+  // --- Process: trace, identify, draw ---
+  // Traces the loaded scan (nothing when it is not proper) and identifies
+  // cards; true when at least one card was accepted.
+  bool TraceAndIdentify();
+  bool IdentifyCards();
+  bool MatchesModel(Contour& contour, const Ponskaart& model, bool report);
+  bool DiffersFromModel(const Contour& contour, const Ponskaart& model) const;
+  double HoleMargin() const;
+
+  void DrawResult();
+  void ClearResultBitmap();
+  Colour NextColour();
+  void DrawGrid(Colour colour);
+
+  // --- Select and read ---
+  // The accepted card whose outline contains the point (highest piece
+  // number wins), or 0.
+  int32_t CardAt(RealPoint point);
+  bool IsAcceptedCard(int32_t piece) const;
+  bool IsHoleOf(int32_t piece, int32_t card) const;
+  CardReading ReadCard(int32_t card);
+  void PrintFitQuality(const std::string& label, double total, int32_t n);
+
+  // --- Code table and decoding ---
+  bool LoadCodeTable();
+  // Decodes HoleCells; fills text/unknown columns of the reading.
+  void DecodeCard(CardReading* reading = nullptr);
+
+  // Per-run state of the identification.
+  int32_t CardCandidateCount = 0;
+  integers SortedPieces;
+  momenten CardMoments;
+  Ponskaart CardModel;
+  integers PieceOwner;
+  integers OwnerOrder;
+
+  // Result drawing.
+  Raster ResultBitmap;
+  int32_t ColourIndex = 0;
+
+  // The grid of the card read last.
+  RealPoint GridOrigin;
+  RealPoint ColumnStep;
+  RealPoint RowStep;
+  bool GridShown = false;
+
+  // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
+  punten HoleCells;
+
+  // Entry 0 is "?"; entries 1..62: the character, then its 12 row marks.
+  std::array<std::string, 63> CodeTable;
+  std::string CodeTableName = kDefaultCodeTableName;
+
+  const PipelineOptions& Options() const { return options_; }
+
+ private:
+  void Yield() const {
+    if (yield_) yield_();
+  }
+
+  ConsoleSink& console_;
+  RunLog& log_;
+  StatusLine& status_;
+  ShownPicture& picture_;
+  PipelineOptions options_;
+  YieldFn yield_;
+};
+
+// True when |specimen - model| < tolerance (strictly).
+bool WithinTolerance(double tolerance, double modelValue, double specimenValue);
+
+// Draws the polygon closed (from its last point to the first, then on),
+// coordinates rounded half to even.
+void DrawPolygon(const Jordan& polygon, Raster& bitmap, Colour colour);
+
+}  // namespace tessaro

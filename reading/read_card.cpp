@@ -1,0 +1,169 @@
+// Reading one card: the fit gate and side check, the iterated weighted
+// least-squares fit of the 80 x 12 punch grid to the card's holes, the grid
+// dots, and the assignment of every hole to its most likely cell.
+#include <algorithm>
+#include <cmath>
+
+#include "base/format.h"
+#include "base/solver.h"
+#include "reading/pipeline.h"
+#include "shape/grid.h"
+#include "shape/likelihood.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kMaximumPasses = 100;
+constexpr double kSettledChange = 1e-9;
+
+// The outline mirrored about the vertical line x = 0 and traced in the same
+// sense (point order reversed), so its area keeps its sign.
+Jordan MirrorImage(const Jordan& polygon) {
+  Jordan mirrored(polygon.rbegin(), polygon.rend());
+  for (RealPoint& p : mirrored) p.x = -p.x;
+  return mirrored;
+}
+
+}  // namespace
+
+bool ReadingPipeline::IsHoleOf(int32_t piece, int32_t card) const {
+  return !store.IsDiscarded(piece) && PieceOwner[piece] != piece && PieceOwner[piece] == card;
+}
+
+void ReadingPipeline::PrintFitQuality(const std::string& label, double total, int32_t n) {
+  console_.WriteLine("Quality of Fit at " + label + " = " + FormatFixed(100.0 * total / n, 4, 1) +
+                     " %");
+}
+
+CardReading ReadingPipeline::ReadCard(int32_t card) {
+  CardReading reading;
+  reading.card = card;
+  if (GridShown) DrawGrid(kWhite);
+
+  int32_t position = 0;
+  for (int32_t k = 1; k <= CardCandidateCount; ++k) {
+    if (SortedPieces[k] == card) {
+      position = k;
+      break;
+    }
+  }
+  if (position == 0 || !IsAcceptedCard(card)) return reading;  // not a card of this run
+  const ShapeMoments cardMoments = CardMoments[position];
+  reading.centroid = cardMoments.Centroid;
+
+  Contour contour;
+  contour.AssignPolygon(store.PiecePolygon(card));
+  contour.ComputeAreaMoments();  // the fit reads only the area block
+
+  // A card scanned face up is the mirror image of one scanned from the back:
+  // its mirror image then fits the model better than the card itself. The
+  // mirror is scored first so that the model's axis is left as it suits the
+  // card itself, which the grid start relies on.
+  if (options_.mirrorSideCheck) {
+    Contour mirrored;
+    mirrored.AssignPolygon(MirrorImage(contour.Polygon));
+    mirrored.ComputeAreaMoments();
+    reading.mirrorScore = CardModel.FitModel(mirrored, false, console_);
+  }
+  const double q = CardModel.FitModel(contour, false, console_);
+  reading.fitScore = q;
+  const bool sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
+  if (!(q >= kMinimumFitScore) || sideWrong) {
+    status_.SetStatusColour(kRed);
+    status_.SetStatusText(kRescanMessage);
+    return reading;
+  }
+
+  status_.SetStatusColour(kBlack);
+  status_.SetStatusText("");
+
+  const int32_t pieces = store.PieceCount();
+  int32_t h = 0;
+  for (int32_t p = 1; p <= pieces; ++p)
+    if (IsHoleOf(p, card)) ++h;
+  momenten HoleMoments(static_cast<size_t>(h) + 1);
+  HoleCells.assign(static_cast<size_t>(h) + 1, IntPoint{0, 0});
+  {
+    Contour hole;
+    size_t next = 1;
+    for (int32_t p = 1; p <= pieces; ++p) {
+      if (!IsHoleOf(p, card)) continue;
+      hole.AssignPolygon(store.PiecePolygon(p));
+      hole.ComputeAreaMoments();
+      HoleMoments[next++] = hole.AreaMoments;
+    }
+  }
+  reading.holes = h;
+
+  RealPoint origin, columnStep, rowStep;
+  CardModel.GridStart(cardMoments, origin, columnStep, rowStep);
+
+  VektorRuimte solver(console_);
+  solver.SetDimension(6);
+  const int32_t n = h + 1;
+  double total = 0.0;
+  int pass = 0;
+  bool inverseFailed = false;
+  for (;;) {
+    const double previous = total;
+    matrix m;
+    kolom k;
+    total = GridSystem(HoleMoments, origin, columnStep, rowStep, m, k, console_);
+    if (pass == 0) {
+      PrintFitQuality("first", total, n);
+      reading.qualityFirst = 100.0 * total / n;
+    }
+    if (!solver.DirekteInverse(m)) {
+      inverseFailed = true;
+      break;
+    }
+    const kolom solution = solver.MatrixTimesKolom(m, k);
+    origin = {solution[1], solution[4]};
+    columnStep = {solution[2], solution[5]};
+    rowStep = {solution[3], solution[6]};
+    if (std::abs(total - previous) < kSettledChange) break;
+    ++pass;
+    if (pass == kMaximumPasses) break;
+  }
+  if (!inverseFailed) {
+    PrintFitQuality("last", total, n);
+    reading.qualityLast = 100.0 * total / n;
+  } else {
+    CardModel.GridStart(cardMoments, origin, columnStep, rowStep);
+  }
+
+  GridOrigin = origin;
+  ColumnStep = columnStep;
+  RowStep = rowStep;
+  GridShown = true;
+  DrawGrid(kBlack);
+
+  Schuine schuine(console_);
+  for (int32_t k = 1; k <= h; ++k) {
+    const ShapeMoments& hm = HoleMoments[k];
+    schuine.SetShape(hm.MomentXX, hm.MomentYY, hm.MomentXY, hm.Centroid);
+    double best = 0.0;
+    // Cells where the likelihood is exactly 0 can never be the best, so only
+    // the cells near the hole are weighed, in the same order.
+    const CellRange near = NonZeroCells(schuine, GridOrigin, ColumnStep, RowStep);
+    for (int i = near.iLo; i <= near.iHi; ++i) {
+      for (int j = near.jLo; j <= near.jHi; ++j) {
+        const RealPoint P{(i * ColumnStep.x + GridOrigin.x) + j * RowStep.x,
+                          (i * ColumnStep.y + GridOrigin.y) + j * RowStep.y};
+        const double w = schuine.Likelihood(P);
+        if (w > best) {
+          best = w;
+          HoleCells[k] = IntPoint{i + 1, j + 1};
+        }
+      }
+    }
+  }
+  for (int32_t k = 1; k <= h; ++k)
+    if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
+
+  DecodeCard(&reading);
+  return reading;
+}
+
+}  // namespace tessaro

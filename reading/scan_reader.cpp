@@ -1,0 +1,217 @@
+#include "reading/scan_reader.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "cli/read_front.h"
+
+namespace tessaro {
+
+namespace {
+
+// Results held back until it is known whether they stand.
+class HeldReport final : public ScanReport {
+ public:
+  void Card(const CardReading& reading, const ScanImport* import) override {
+    events_.push_back({true, reading, {}, 0, Copy(import)});
+  }
+  void Failure(const std::string& message, int status, const ScanImport* import) override {
+    events_.push_back({false, {}, message, status, Copy(import)});
+  }
+  void Replay(ScanReport& report) const {
+    for (const Event& e : events_) {
+      const ScanImport* import = e.import ? &*e.import : nullptr;
+      if (e.isCard) {
+        report.Card(e.reading, import);
+      } else {
+        report.Failure(e.message, e.status, import);
+      }
+    }
+  }
+
+ private:
+  static std::optional<ScanImport> Copy(const ScanImport* import) {
+    return import ? std::optional<ScanImport>(*import) : std::nullopt;
+  }
+  struct Event {
+    bool isCard;
+    CardReading reading;
+    std::string message;
+    int status;
+    std::optional<ScanImport> import;
+  };
+  std::vector<Event> events_;
+};
+
+// Every card found was refused (none passed the fit gate and side check).
+bool AllRefused(const std::vector<CardReading>& readings) {
+  if (readings.empty()) return false;
+  for (const CardReading& r : readings)
+    if (r.outcome != CardReading::Outcome::Rejected) return false;
+  return true;
+}
+
+}  // namespace
+
+struct ScanReader::Attempt {
+  Attempt(ConsoleSink& console, RunLog& log, const std::string& codeTable)
+      : pipeline(console, log, status, picture) {
+    pipeline.SetCodeTableName(codeTable);
+  }
+  RecordingStatusLine status;
+  RasterPicture picture;
+  ReadingPipeline pipeline;
+  std::vector<CardReading> readings;
+  bool broken = false;  // an error ended the reading
+};
+
+ScanReader::ScanReader(ConsoleSink& console, RunLog& log, ScanReadOptions options)
+    : console_(console), log_(log), options_(std::move(options)) {}
+
+ScanReader::~ScanReader() = default;
+
+std::unique_ptr<ScanReader::Attempt> ScanReader::NewAttempt() const {
+  return std::make_unique<Attempt>(console_, log_, options_.codeTable);
+}
+
+const Raster& ScanReader::Drawing() const {
+  static const Raster kNone;
+  return taken_ ? taken_->picture.Picture() : kNone;
+}
+
+bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored,
+                             const ScanImport* import) {
+  ReadingPipeline& pipeline = attempt.pipeline;
+  const double width = pipeline.scan.ScanWidth;
+  try {
+    if (!pipeline.TraceAndIdentify()) {
+      report.Failure(kNoCardMessage, kReadNoCard, import);
+      return false;
+    }
+    if (options_.draw) pipeline.DrawResult();
+
+    std::vector<int32_t> cards;
+    if (options_.at) {
+      RealPoint point = *options_.at;
+      if (mirrored) point.x = width - point.x;
+      const int32_t card = pipeline.CardAt(point);
+      if (card == 0) {
+        report.Failure("Now click ON punchcard", kReadNoCard, import);
+        return false;
+      }
+      cards.push_back(card);
+    } else {
+      for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+        if (pipeline.IsAcceptedCard(p)) cards.push_back(p);
+    }
+
+    for (int32_t card : cards) {
+      CardReading r = pipeline.ReadCard(card);
+      // Pixel x of the mirror image is pixel width - 1 - x of the file, so a
+      // position u there is width - u in the file.
+      if (mirrored) r.centroid.x = width - r.centroid.x;
+      attempt.readings.push_back(r);
+      if (r.outcome == CardReading::Outcome::CodeTableFailed) {
+        report.Failure(attempt.status.Text(), kReadCodeTable, import);
+        return true;
+      }
+      report.Card(r, import);
+    }
+    return true;
+  } catch (const TessaroError& e) {
+    attempt.broken = true;
+    report.Failure(e.what(), kReadBadScan, import);
+    return false;
+  }
+}
+
+bool ScanReader::Read(const std::string& file, ScanReport& report) {
+  taken_.reset();
+  std::unique_ptr<Attempt> first = NewAttempt();
+  Scan& scan = first->pipeline.scan;
+  ScanImport info;
+  const ScanImport* import = nullptr;
+  try {
+    if (!scan.LoadScanFile(file)) {
+      report.Failure("does Not exist", kReadBadScan, nullptr);
+      return false;
+    }
+    if (import::IsProperScan(scan.ScanBytes)) {
+      // A proper scan is read as it always was; only --side front mirrors it.
+      if (options_.side == ReadSide::Front) {
+        info.mirrored = true;
+        import = &info;
+        console_.WriteLine("Mirrored: reading the picture as the cards' front");
+        scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
+      }
+    } else {
+      import::ImportedPicture picture;
+      try {
+        picture = import::ImportPicture(scan.ScanBytes, options_.import);
+      } catch (const IoError&) {
+        throw;
+      } catch (const TessaroError& e) {
+        report.Failure(e.what(), kReadBadScan, nullptr);
+        return false;
+      }
+      info.converted = true;
+      info.report = picture.report;
+      import = &info;
+      import::DescribeImport(info.report, console_);
+      if (options_.side == ReadSide::Front) {
+        info.mirrored = true;
+        console_.WriteLine("Mirrored: reading the picture as the cards' front");
+        picture.scan = import::MirrorScanBytes(std::move(picture.scan));
+      }
+      scan.LoadScanBytes(std::move(picture.scan));
+    }
+    if (!scan.CheckScanHeader()) {
+      report.Failure("Not a proper B/W picture !!", kReadBadScan, import);
+      return false;
+    }
+  } catch (const TessaroError& e) {
+    report.Failure(e.what(), kReadBadScan, import);
+    return false;
+  }
+
+  const bool mayMirror = options_.side == ReadSide::Auto && info.converted;
+  if (!mayMirror) {
+    const bool ok = ReadAttempt(*first, report, info.mirrored, import);
+    taken_ = std::move(first);
+    return ok;
+  }
+
+  HeldReport held;
+  const bool ok = ReadAttempt(*first, held, false, import);
+  if (!ok || first->broken || !AllRefused(first->readings)) {
+    held.Replay(report);
+    taken_ = std::move(first);
+    return ok;
+  }
+
+  console_.WriteLine("No card passes the side check: reading the mirror image");
+  std::unique_ptr<Attempt> second = NewAttempt();
+  ScanImport mirroredInfo = info;
+  mirroredInfo.mirrored = true;
+  HeldReport heldMirror;
+  bool okMirror = false;
+  try {
+    second->pipeline.scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
+    okMirror = second->pipeline.scan.CheckScanHeader() &&
+               ReadAttempt(*second, heldMirror, true, &mirroredInfo);
+  } catch (const TessaroError& e) {
+    console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
+  }
+  if (okMirror && !second->broken && !second->readings.empty() && !AllRefused(second->readings)) {
+    heldMirror.Replay(report);
+    taken_ = std::move(second);
+    return true;
+  }
+  console_.WriteLine("No card passes in the mirror image either");
+  held.Replay(report);
+  taken_ = std::move(first);
+  return ok;
+}
+
+}  // namespace tessaro

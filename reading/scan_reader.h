@@ -1,0 +1,82 @@
+// Reading one scan file as the command-line reader does: a proper two-colour
+// scan goes to the pipeline as it is; any other picture goes through the
+// import first. The side: back reads the picture as it is, front its mirror
+// image; auto reads an imported picture as it is and, when every card found
+// is refused by the fit gate or side check, its mirror image, whose result
+// is taken when a card passes there. A proper scan is never mirrored in auto.
+//
+// Results are handed to a ScanReport in reading order. When the mirror image
+// may still be needed, the first reading's results are held back until that
+// is settled, so a report never sees a result that is then taken back.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/console.h"
+#include "base/runlog.h"
+#include "base/types.h"
+#include "image/raster.h"
+#include "reading/import/import.h"
+#include "reading/pipeline.h"
+
+namespace tessaro {
+
+enum class ReadSide { Back, Front, Auto };
+
+// What was done to the file before the pipeline read it.
+struct ScanImport {
+  bool converted = false;       // through the import (false: a proper scan as it is)
+  bool mirrored = false;        // the mirror image was read
+  import::ImportReport report;  // when converted
+};
+
+class ScanReport {
+ public:
+  virtual ~ScanReport() = default;
+  // A card read (Decoded or Rejected). Its centroid is in the file's own
+  // pixels, also when the mirror image was read. import: nullptr for a proper
+  // scan read as it is.
+  virtual void Card(const CardReading& reading, const ScanImport* import) = 0;
+  // The scan ends here (no card, code table failure, input error, ...).
+  virtual void Failure(const std::string& message, int status, const ScanImport* import) = 0;
+};
+
+struct ScanReadOptions {
+  std::optional<RealPoint> at;  // only the card under this point (file pixels)
+  import::ImportOptions import;
+  ReadSide side = ReadSide::Auto;
+  std::string codeTable;  // file name
+  // Make the result drawing (only when it is to be saved: clearing and
+  // copying a page-sized colour raster costs more than the whole reading).
+  bool draw = false;
+};
+
+class ScanReader {
+ public:
+  ScanReader(ConsoleSink& console, RunLog& log, ScanReadOptions options);
+  ~ScanReader();
+
+  // Reads the file and reports; true when it got as far as reading cards
+  // (the result drawing is then there).
+  bool Read(const std::string& file, ScanReport& report);
+
+  // The result drawing with the grid dots of the reading that was taken
+  // (the mirror image's when mirrored); valid after Read returned true.
+  const Raster& Drawing() const;
+
+ private:
+  struct Attempt;
+  std::unique_ptr<Attempt> NewAttempt() const;
+  // Traces, identifies and reads; false (with the failure reported) when no
+  // card is there to read. Readings are collected in the attempt.
+  bool ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored, const ScanImport* import);
+
+  ConsoleSink& console_;
+  RunLog& log_;
+  ScanReadOptions options_;
+  std::unique_ptr<Attempt> taken_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,47 @@
+// Schuine: how well a grid point fits one hole, exp(-q/2) for the squared
+// Mahalanobis distance q of the point from the hole's centroid under the
+// hole's second-moment matrix; 0 beyond q = (2*pi)^2. Positions in pixels.
+//
+// A degenerate hole (h = xx*yy - xy^2 not a finite number above 0, or a
+// spread that overflows when divided by h) cannot be scored: SetShape keeps
+// its centre, sets the three spreads to 0, writes "Degenerate hole ignored"
+// and Likelihood then gives 0 for every point (no "ALARM"). So no NaN or
+// infinity leaves this class.
+#pragma once
+
+#include "base/console.h"
+#include "base/types.h"
+
+namespace tessaro {
+
+class Schuine {
+ public:
+  explicit Schuine(ConsoleSink& console) : console_(&console) {}
+
+  double SpreadX = 0.0;   // xx / h
+  double SpreadY = 0.0;   // yy / h
+  double SpreadXY = 0.0;  // xy / h
+  RealPoint Centre;
+
+  // h = xx*yy - xy^2. Replaces everything of the previous hole.
+  void SetShape(double xx, double yy, double xy, RealPoint centre);
+  // The stored spreads (all 0 for a degenerate hole).
+  void GetCoefficients(double& spreadX, double& spreadY, double& spreadXY) const;
+  // Writes "ALARM" when q is negative or not a number. A negative q (a
+  // moment matrix that is not positive definite) scores exp(-q/2) > 1; if
+  // that overflows, NumericError is thrown instead of returning infinity.
+  double Likelihood(RealPoint P) const;
+
+  // Squared Mahalanobis distance of P (what Likelihood compares with the
+  // cut); 0 for a degenerate hole, whose Likelihood is nevertheless 0.
+  double Mahalanobis(RealPoint P) const;
+
+  // True after SetShape was given a degenerate hole.
+  bool Degenerate() const { return degenerate_; }
+
+ private:
+  ConsoleSink* console_;
+  bool degenerate_ = false;
+};
+
+}  // namespace tessaro

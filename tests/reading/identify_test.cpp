@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pipeline_fixture.h"
+#include "testsupport/punch/punch.h"
+
+namespace tessaro {
+namespace {
+
+using testing::PipelineRig;
+using testing::ScratchDir;
+
+// Loads a page into the pipeline's scan and traces it.
+void LoadPage(PipelineRig& rig, const punch::CoverageImage& image, const std::string& name) {
+  const auto path = ScratchDir("identify") / (name + ".bmp");
+  punch::WriteFileBytes(path.string(), punch::EncodeBmp(image));
+  ASSERT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
+  ASSERT_TRUE(rig.pipeline.scan.CheckScanHeader());
+  rig.pipeline.store.ContourScan(rig.pipeline.scan);
+  rig.console.Clear();
+}
+
+punch::CoverageImage Blank(int w, int h, double dpi, float value) {
+  punch::CoverageImage image;
+  image.width = w;
+  image.height = h;
+  image.dpi = dpi;
+  image.coverage.assign(static_cast<size_t>(w) * h, value);
+  return image;
+}
+
+TEST(IdentifyCards, OwnershipIsThatOfTheWindingTestOverEveryCard) {
+  std::vector<std::string> lines = {"OWNERSHIP 1 ABCDEFGHIJ", "OWNERSHIP 2 KLMNOPQRST",
+                                    "OWNERSHIP 3 0123456789"};
+  punch::PageSpec page = punch::DeckPage(lines, 150);
+  page.cards[0].rotationDeg = 2;
+  page.cards[2].rotationDeg = -1;
+  page.dust.count = 80;
+  page.dust.areaOfHole = 1.0;  // hole-sized specks: some pass the hole screening outside cards
+  page.seed = 4;
+  page.widthMm += 40;  // room on the right for a white patch with a hole, which is no card
+  punch::CoverageImage image = punch::RenderCoverage(page);
+  const int x0 = image.width - 100, y0 = 40;
+  for (int y = y0; y < y0 + 60; ++y)
+    for (int x = x0; x < x0 + 60; ++x) image.coverage[y * image.width + x] = 1.0f;
+  for (int y = y0 + 20; y < y0 + 39; ++y)
+    for (int x = x0 + 26; x < x0 + 34; ++x) image.coverage[y * image.width + x] = 0.0f;
+  PipelineRig rig;
+  LoadPage(rig, image, "ownership");
+  ASSERT_TRUE(rig.pipeline.IdentifyCards());
+
+  ReadingPipeline& p = rig.pipeline;
+  const int32_t n = p.store.PieceCount();
+  integers expected(n + 1, 0);
+  Contour work;
+  for (int32_t k = 1; k <= p.CardCandidateCount; ++k) {
+    const int32_t c = p.SortedPieces[k];
+    expected[c] = c;
+    if (p.store.IsDiscarded(c)) continue;
+    work.AssignPolygon(p.store.PiecePolygon(c));
+    for (int32_t m = p.CardCandidateCount + 1; m <= n; ++m) {
+      const int32_t h = p.SortedPieces[m];
+      if (p.store.IsDiscarded(h) || expected[h] != 0) continue;
+      if (work.PointInContour(p.store.PieceStartPoint(h))) expected[h] = c;
+    }
+  }
+  EXPECT_EQ(p.PieceOwner, expected);
+  int cards = 0, unowned = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    cards += p.IsAcceptedCard(i);
+    unowned += !p.store.IsDiscarded(i) && p.PieceOwner[i] == 0;
+  }
+  EXPECT_EQ(cards, 3);
+  EXPECT_GT(unowned, 0) << "the hole in the white patch belongs to no card";
+}
+
+TEST(IdentifyCards, AllBlackPictureHasNoCandidateAndSaysNothing) {
+  PipelineRig rig;
+  LoadPage(rig, Blank(40, 30, 150, 0.0f), "black");
+  EXPECT_FALSE(rig.pipeline.IdentifyCards());
+  EXPECT_TRUE(rig.console.Lines().empty());
+}
+
+TEST(IdentifyCards, WhiteShapesThatAreNoCardsAreDiscardedWithFouteboel) {
+  PipelineRig rig;
+  punch::CoverageImage image = Blank(300, 200, 150, 0.0f);
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 120; ++x) image.coverage[y * 300 + x] = 1.0f;
+  LoadPage(rig, image, "square");
+  EXPECT_FALSE(rig.pipeline.IdentifyCards());
+  EXPECT_EQ(rig.console.Lines(), std::vector<std::string>{"fouteboel"});
+  for (int32_t i = 1; i <= rig.pipeline.store.PieceCount(); ++i)
+    EXPECT_TRUE(rig.pipeline.store.IsDiscarded(i));
+}
+
+TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {
+  PipelineRig rig;
+  LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"REPORT"}, 150)), "report");
+  ASSERT_TRUE(rig.pipeline.IdentifyCards());
+  const auto& l = rig.console.Lines();
+  ASSERT_GE(l.size(), 7u);
+  EXPECT_EQ(l[0], "Area, Trace and Determinant:");
+  EXPECT_EQ(l[1].substr(45), "   : specimen");
+  EXPECT_EQ(l[2].substr(45), "   : model");
+  EXPECT_TRUE(l[3] == "Axes Allright" || l[3] == "Axes Reversed") << l[3];
+  EXPECT_EQ(l[4].rfind("Best Fit = ", 0), 0u);
+  EXPECT_EQ(l[5].rfind("Left after Compression = ", 0), 0u);
+  EXPECT_EQ(l[6], "Punched inside / outside = 0 ms");  // the test clock stands still
+}
+
+TEST(ResultDrawing, ColoursContinueFromOneProcessToTheNext) {
+  PipelineRig rig;
+  LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"COLOURS"}, 100)), "colours");
+  ASSERT_TRUE(rig.pipeline.IdentifyCards());
+  rig.pipeline.DrawResult();
+  const int32_t first = rig.pipeline.ColourIndex;
+  rig.pipeline.store.ContourScan(rig.pipeline.scan);
+  ASSERT_TRUE(rig.pipeline.IdentifyCards());
+  rig.pipeline.DrawResult();
+  EXPECT_NE(rig.pipeline.ColourIndex, first);
+  // The card, its holes and the black model outline are on the shown picture.
+  const Raster& shown = rig.picture.Picture();
+  ASSERT_EQ(shown.Width(), rig.pipeline.scan.ScanWidth);
+  const Colour cardColour = rig.pipeline.ColourIndex == 1   ? kRed
+                            : rig.pipeline.ColourIndex == 2 ? kLime
+                                                            : kBlue;
+  const auto& px = shown.Pixels();
+  EXPECT_GT(std::count(px.begin(), px.end(), cardColour), 100);
+  EXPECT_GT(std::count(px.begin(), px.end(), kBlack), 100);
+}
+
+TEST(ResultDrawing, PolygonCoordinatesRoundHalfToEven) {
+  Raster r(10, 10);
+  DrawPolygon({{2.5, 2.5}, {3.5, 2.5}}, r, kBlack);  // from (4, 2) to (2, 2) and back
+  EXPECT_EQ(r.Pixel(2, 2), kBlack);
+  EXPECT_EQ(r.Pixel(4, 2), kBlack);
+  EXPECT_EQ(r.Pixel(5, 2), kWhite);
+  EXPECT_EQ(r.Pixel(1, 2), kWhite);
+}
+
+}  // namespace
+}  // namespace tessaro

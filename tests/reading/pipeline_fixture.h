@@ -1,0 +1,36 @@
+// A pipeline with recording sinks, and a scratch directory for files.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/console.h"
+#include "base/runlog.h"
+#include "reading/pipeline.h"
+
+namespace tessaro::testing {
+
+struct PipelineRig {
+  BufferConsole console;
+  RunLog log{console, [] { return 0; }};
+  RecordingStatusLine status;
+  RasterPicture picture;
+  ReadingPipeline pipeline;
+  explicit PipelineRig(PipelineOptions options = {})
+      : pipeline(console, log, status, picture, options) {}
+};
+
+inline std::filesystem::path ScratchDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("tessaro-test-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+}  // namespace tessaro::testing

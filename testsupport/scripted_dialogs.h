@@ -1,0 +1,65 @@
+// Test double for the program's dialogs: the open dialog answers from a
+// script of queued answers (a confirmed file name or a cancel) and every box
+// is recorded instead of shown. An Execute with nothing queued counts as a
+// cancel. No window library is involved.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/ui.h"
+
+namespace tessaro::ui {
+
+class ScriptedOpenDialog final : public OpenPictureDialog {
+ public:
+  void QueueConfirm(std::string fileName) { answers_.emplace_back(std::move(fileName)); }
+  void QueueCancel() { answers_.emplace_back(std::nullopt); }
+
+  bool Execute() override {
+    ++executeCount_;
+    if (answers_.empty()) return false;
+    std::optional<std::string> answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (!answer) return false;
+    fileName_ = std::move(*answer);
+    return true;
+  }
+  std::string FileName() const override { return fileName_; }
+
+  int ExecuteCount() const { return executeCount_; }
+  size_t PendingAnswers() const { return answers_.size(); }
+
+ private:
+  std::deque<std::optional<std::string>> answers_;
+  std::string fileName_;
+  int executeCount_ = 0;
+};
+
+class ScriptedDialogs final : public DialogProvider {
+ public:
+  struct Box {
+    std::string text;
+    std::string caption;
+  };
+
+  OpenPictureDialog& OpenDialog() override { return open_; }
+  ScriptedOpenDialog& Open() { return open_; }
+
+  void ShowMessageBox(const std::string& text, const std::string& caption) override {
+    messageBoxes_.push_back({text, caption});
+  }
+  void ShowErrorBox(const std::string& text) override { errorBoxes_.push_back(text); }
+
+  const std::vector<Box>& MessageBoxes() const { return messageBoxes_; }
+  const std::vector<std::string>& ErrorBoxes() const { return errorBoxes_; }
+
+ private:
+  ScriptedOpenDialog open_;
+  std::vector<Box> messageBoxes_;
+  std::vector<std::string> errorBoxes_;
+};
+
+}  // namespace tessaro::ui

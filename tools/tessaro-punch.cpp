@@ -1,0 +1,177 @@
+// tessaro-punch: renders lines of text as punched IBM cards into a two-colour
+// BMP scan of the kind the reader takes, one card per line, cards laid one
+// under the other on one page.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/errors.h"
+#include "testsupport/punch/card_text.h"
+#include "testsupport/punch/deck.h"
+#include "testsupport/punch/punch.h"
+
+namespace {
+
+using tessaro::TessaroError;
+namespace punch = tessaro::punch;
+
+// "A<sep>B" with two positive numbers, e.g. "1.02,1.1" or "210x297".
+std::pair<double, double> ParsePair(const std::string& text, char separator,
+                                    const std::string& what) {
+  const size_t at = text.find(separator);
+  if (at != std::string::npos) {
+    try {
+      size_t used1 = 0, used2 = 0;
+      const std::string a = text.substr(0, at), b = text.substr(at + 1);
+      const double first = std::stod(a, &used1);
+      const double second = std::stod(b, &used2);
+      if (used1 == a.size() && used2 == b.size() && first > 0 && second > 0 &&
+          std::isfinite(first) && std::isfinite(second)) {
+        return {first, second};
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  throw TessaroError(what + " \"" + text + "\": expected two positive numbers as A" + separator +
+                     "B");
+}
+
+std::vector<std::string> ReadLines(std::istream& in) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) throw tessaro::IoError("standard input", "read failed");
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tessaro::StreamConsole errors(std::cerr, "standard error");
+  tessaro::StreamConsole report(std::cout);
+
+  CLI::App app{
+      "Renders text lines as punched IBM 80-column cards into a 1-bit BMP scan (cards white on "
+      "black, seen from "
+      "the back unless --front). One card per line, read from standard input unless --text is "
+      "given. With "
+      "--format, --grey, --backlit and the like it writes pictures as other scanners give them "
+      "(PNG, JPEG, "
+      "TIFF, BMP of any depth), which the reader takes through its import."};
+  std::string output;
+  std::vector<std::string> texts;
+  double dpi = 150.0;
+  std::vector<double> rotations;
+  bool front = false;
+  int dust = 0;
+  double dustSize = 0.25;
+  uint32_t seed = 1;
+  std::string holeScale;
+  std::string pageSize;
+  app.add_option("OUT.bmp", output, "Bitmap file to write")->required();
+  app.add_option("--text", texts, "Text of one card (repeatable, one card each)")
+      ->allow_extra_args(false);
+  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)");
+  app.add_option("--rotate", rotations,
+                 "Rotation in degrees, clockwise on the screen: one for all cards or one per card")
+      ->allow_extra_args(false);
+  app.add_flag("--front", front,
+               "Show the cards' front (cut corner upper left, column 1 at the left)");
+  app.add_option("--dust", dust, "Number of dust specks on the page (default 0)");
+  app.add_option("--dust-size", dustSize,
+                 "Speck area as a fraction of one hole's area (default 0.25)");
+  app.add_option("--seed", seed, "Seed of the dust and the noise (default 1)");
+  app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
+  app.add_option("--page", pageSize,
+                 "Page size WxH in millimetres (default: just large enough for the cards)");
+  // Pictures as other scanners give them, for the reader's import.
+  std::string format;
+  punch::PictureSpec picture;
+  bool noResolution = false;
+  std::optional<int32_t> fileDpi;
+  app.add_option("--format", format,
+                 "File format: bmp (default), png, jpeg or tiff; default from OUT's extension")
+      ->check(CLI::IsMember({"bmp", "png", "jpeg", "jpg", "tiff", "tif"}));
+  app.add_flag("--grey", picture.look.grey,
+               "8-bit grey instead of two colours (JPEG is always grey)");
+  app.add_flag("--colour", picture.look.colour,
+               "24-bit colour: a cream card on a dark blue ground");
+  app.add_flag("--backlit", picture.look.backlit,
+               "Lit from behind: dark card, bright holes and ground");
+  app.add_flag("--white-ground", picture.look.whiteGround,
+               "A grey card on a white ground (holes white)");
+  app.add_option("--blur", picture.look.blurPx,
+                 "Gaussian blur, standard deviation in pixels (default 0)");
+  app.add_option("--noise", picture.look.noise,
+                 "Grey noise, standard deviation in tone levels 0..255 (default 0)");
+  app.add_option("--quality", picture.jpegQuality, "JPEG quality 1..100 (default 85)");
+  auto* noRes = app.add_flag("--no-resolution", noResolution, "State no resolution in the file");
+  app.add_option("--file-dpi", fileDpi,
+                 "State this resolution in the file (whole dpi) instead of the true one")
+      ->excludes(noRes);
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    const std::vector<std::string> lines = texts.empty() ? ReadLines(std::cin) : texts;
+    if (lines.empty()) throw TessaroError("no text: give --text or lines on standard input");
+    bool bad = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (const auto problem = punch::CheckCardText(lines[i])) {
+        errors.WriteLine("tessaro-punch: line " + std::to_string(i + 1) + ": " + *problem);
+        bad = true;
+      }
+    }
+    if (bad) return 1;
+
+    std::optional<punch::PageSizeMm> pageMm;
+    if (!pageSize.empty()) {
+      const auto [w, h] = ParsePair(pageSize, 'x', "page size");
+      pageMm = punch::PageSizeMm{w, h};
+    }
+    punch::PageSpec page = punch::LayOutDeck(lines, rotations, front, dpi, pageMm);
+    page.dust.count = dust;
+    page.dust.areaOfHole = dustSize;
+    page.seed = seed;
+    if (!holeScale.empty()) {
+      const auto [sx, sy] = ParsePair(holeScale, ',', "hole scale");
+      page.holeScaleX = sx;
+      page.holeScaleY = sy;
+    }
+    if (!punch::CardsFitPage(page)) {
+      errors.WriteLine(
+          "tessaro-punch: warning: the cards do not fit on the page and are cut off at its edge");
+    }
+    if (!format.empty()) {
+      picture.format = format == "png"                         ? punch::PictureFormat::Png
+                       : (format == "jpeg" || format == "jpg") ? punch::PictureFormat::Jpeg
+                       : (format == "tiff" || format == "tif") ? punch::PictureFormat::Tiff
+                                                               : punch::PictureFormat::Bmp;
+    } else {
+      picture.format = punch::FormatOfName(output).value_or(punch::PictureFormat::Bmp);
+    }
+    picture.look.seed = seed;
+    if (noResolution) picture.fileDpi = 0;
+    if (fileDpi) picture.fileDpi = *fileDpi;
+    const punch::CoverageImage image = punch::RenderCoverage(page);
+    punch::WriteFileBytes(output, punch::EncodePicture(image, picture));
+    std::ostringstream line;
+    line << output << ": " << image.width << " x " << image.height << " pixels, " << lines.size()
+         << (lines.size() == 1 ? " card, " : " cards, ") << dpi << " dpi";
+    if (noResolution) line << " (none stated in the file)";
+    if (fileDpi) line << " (" << *fileDpi << " dpi stated in the file)";
+    report.WriteLine(line.str());
+  } catch (const std::exception& e) {
+    errors.WriteLine(std::string("tessaro-punch: ") + e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+// tessaro-read: reads scans of punched cards and prints each card's text.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <sstream>
+
+#include "cli/read_front.h"
+
+int main(int argc, char** argv) {
+  tessaro::ReadOptions options;
+  std::string at;
+  CLI::App app{
+      "tessaro-read: reads scans of IBM 80-column punched cards and prints the text of card\n"
+      "columns 1-72, one line per card, on standard output (nothing else goes there).\n"
+      "A scan is a two-colour BMP, cards white on black, seen from the back. Any other picture\n"
+      "(BMP of any depth, PNG, TIFF, JPEG, PNM; grey or colour; light cards on a dark ground or\n"
+      "dark cards on a light one) is imported first: Otsu's threshold (or --threshold), inverted\n"
+      "when its border is mostly light, the resolution from the file when the largest white\n"
+      "region then has a card's area within 10 %, else estimated from that area (or --dpi).\n"
+      "A proper two-colour BMP is read as it is.\n"
+      "Every accepted card of a scan is read in ascending piece number, or with --at only\n"
+      "the card under that point.\n\n"
+      "Exit status (the highest that applies):\n"
+      "  0  every card read with every column known\n"
+      "  1  a card refused by the fit gate, or a column unknown\n"
+      "  2  a scan missing, unreadable, or a picture that cannot be decoded\n"
+      "  3  no card found in a scan (or none at --at)\n"
+      "  4  the code table missing or damaged\n"
+      "Failures are reported on standard error, one line each, with the file name."};
+  app.add_option("scans", options.scans, "scan files (BMP, PNG, TIFF, JPEG, PNM)")
+      ->required()
+      ->type_name("SCAN");
+  app.add_option("--at", at, "read only the card under this pixel, as a click would")
+      ->type_name("X,Y");
+  std::string side = "auto";
+  app.add_option("--threshold", options.import.threshold,
+                 "imported pictures: tones above N are light (default: Otsu's threshold)")
+      ->check(CLI::Range(0, 255))
+      ->type_name("N");
+  app.add_option(
+         "--dpi", options.import.dpi,
+         "imported pictures: the resolution, dots per inch (default: the file's or estimated)")
+      ->check(CLI::Range(1e-9, tessaro::import::kMaxDpi))
+      ->type_name("N");
+  app.add_option(
+         "--side", side,
+         "back: read as scanned; front: the pictures show the cards' front, read the mirror image; "
+         "auto (default): an imported picture whose every card is refused by the side check is "
+         "read "
+         "mirrored, and that result taken when a card passes there")
+      ->check(CLI::IsMember({"back", "front", "auto"}));
+  app.add_flag(
+      "--verbose,-v", options.verbose,
+      "also send the console diagnostics (header report, what the import did: format, threshold, "
+      "inversion, resolution and its source; fit lines, timings) to standard error");
+  app.add_flag(
+      "--json", options.json,
+      "one JSON object per card instead of the text (file, card, centroid, text, "
+      "unknown_columns, quality_first, quality_last, holes, holes_without_cell, and \"import\" "
+      "when the file was converted or mirrored: format, threshold, inverted, resolution, "
+      "resolution_source, mirrored, ...); a failed scan gives an object with \"error\"");
+  app.add_option(
+         "--drawing", options.drawing,
+         "save the result drawing with the grid dots as PNG (several scans: FILE-1.png, ...)")
+      ->type_name("FILE.png");
+  app.add_option(
+         "--code-table", options.codeTable,
+         "code table file (default: ibmkaart.tex in the current directory, else the shipped one)")
+      ->type_name("FILE");
+  app.add_option("--log", options.log, "append the run log (timed steps) to this file")
+      ->type_name("FILE");
+  CLI11_PARSE(app, argc, argv);
+  options.side = side == "back"    ? tessaro::ReadSide::Back
+                 : side == "front" ? tessaro::ReadSide::Front
+                                   : tessaro::ReadSide::Auto;
+
+  if (!at.empty()) {
+    std::istringstream in(at);
+    double x = 0, y = 0;
+    char comma = 0;
+    if (!(in >> x >> comma >> y) || comma != ',' || !in.eof()) {
+      std::cerr << "tessaro-read: --at takes X,Y (pixels), not \"" << at << "\"\n";
+      return 2;
+    }
+    options.at = tessaro::RealPoint{x, y};
+  }
+  return tessaro::ReadScans(options, std::cout, std::cerr);
+}

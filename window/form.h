@@ -1,0 +1,85 @@
+// The main window's logic: its components, its interaction state and the
+// handlers of its commands (Open, Exit, Process, Select and the click on the
+// image), over the window layer of platform/ui.h and one reading pipeline.
+//
+// Every handler frames its work with SetBusy/SetReady and restores the window
+// on every path, also after an error, which is then shown in a message box.
+// While a command runs (Process lets the window repaint), every other command
+// and click is refused, not queued.
+#pragma once
+
+#include <string>
+
+#include "base/console.h"
+#include "base/runlog.h"
+#include "reading/pipeline.h"
+#include "window/ui.h"
+
+namespace tessaro {
+
+inline constexpr const char* kGreeting = "Content of IBM PunchCards";
+inline constexpr const char* kRunLogName = "Rovodira.log";
+inline constexpr Colour kGreetingBlue = kBlue;
+
+class TForm1 final : public StatusLine, public ShownPicture {
+ public:
+  TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& console,
+         RunLog::Clock clock = &RunLog::LocalTimeOfDayMs);
+  ~TForm1() override;
+
+  // Components.
+  ui::MainWindow& Form1;
+  ui::ImageView& Image1;
+  ui::StatusField& Edit1;
+  ui::Menu& File1;
+  ui::MenuItem& Open1;
+  ui::MenuItem& Exit1;
+  ui::Menu& Exit2;  // the "&Edit" menu
+  ui::MenuItem& Process1;
+  ui::MenuItem& Select1;
+
+  // Handlers.
+  void Starten();
+  void Stoppen();
+  void Open1Click();
+  void Exit1Click();
+  void Process1Click();
+  void Select1Click();
+  void Kiezen(ui::MouseButton Button, int32_t X, int32_t Y);
+
+  void SetBusy();
+  void SetReady();
+
+  // Interaction state.
+  std::string ScanFileName;
+  bool SelectArmed = false;
+  bool FirstSelect = true;
+  bool CommandRunning() const { return running_; }
+
+  ReadingPipeline& Pipeline() { return pipeline_; }
+
+  // StatusLine: the status field Edit1.
+  void SetStatusColour(Colour colour) override { Edit1.SetFontColour(colour); }
+  void SetStatusText(const std::string& text) override { Edit1.SetText(text); }
+  // ShownPicture: the image control Image1.
+  void ShowRaster(const Raster& picture) override;
+  void SetShownPixel(int32_t x, int32_t y, Colour colour) override {
+    Image1.SetPixel(x, y, colour);
+  }
+
+ private:
+  // Runs one command: refuses it while another runs, restores the window
+  // (ready, normal cursor) on every path and shows an error's text in a box.
+  template <typename Body>
+  void RunCommand(Body body);
+  void Report(Colour colour, const std::string& text);
+
+  ui::Application& app_;
+  ConsoleSink& console_;
+  RunLog log_;
+  ReadingPipeline pipeline_;
+  bool running_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace tessaro

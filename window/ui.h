@@ -1,0 +1,167 @@
+// The window layer the program stands on, as small abstract classes: the
+// application and its message loop, the main window with its menu, the image
+// control, the status field and the dialogs. The window logic is written
+// against these; platform/qt/ implements them with Qt Widgets, and tests may
+// put doubles in their place. No window library appears here.
+//
+// Conventions:
+//  - Colours are 0x00BBGGRR (red in the lowest byte), as in Raster.
+//  - Texts are UTF-8. Captions may carry '&' accelerator marks ("E&xit").
+//  - Picture coordinates: x to the right, y down, (0, 0) the top left pixel.
+//  - Callbacks run inside the message loop, on the one thread. An exception
+//    that leaves a callback ends that callback only: the application shows
+//    its text with Application::ShowError and the loop goes on.
+//  - Objects handed out by reference (menus, items, the image control, the
+//    status field, dialogs) belong to their creator and live as long as it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "image/raster.h"
+
+namespace tessaro::ui {
+
+enum class MouseButton { Left, Right, Middle };
+enum class WindowCursor { Default, Busy };      // Busy: the hourglass
+enum class ImageCursor { Default, HandPoint };  // Default: as the window's
+
+// Open-picture dialog. It starts in the current working directory (taken at
+// its first Execute); a typed path is accepted whether or not it exists.
+class OpenPictureDialog {
+ public:
+  virtual ~OpenPictureDialog() = default;
+  // Shows the dialog and waits. True when the user confirmed a file name;
+  // false on cancel, and FileName() then keeps its previous value.
+  virtual bool Execute() = 0;
+  virtual std::string FileName() const = 0;
+};
+
+// The dialogs of the program, replaceable as a whole by a test double.
+class DialogProvider {
+ public:
+  virtual ~DialogProvider() = default;
+  virtual OpenPictureDialog& OpenDialog() = 0;
+  // A message box with text, caption and one OK button; waits until closed.
+  virtual void ShowMessageBox(const std::string& text, const std::string& caption) = 0;
+  // The box for an error raised in a handler: its text, one OK button.
+  virtual void ShowErrorBox(const std::string& text) = 0;
+};
+
+class MenuItem {
+ public:
+  virtual ~MenuItem() = default;
+  virtual std::string Caption() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;  // the item's own state, not its menu's
+  virtual void SetOnClick(std::function<void()> onClick) = 0;
+  // Chooses the item as the user would: runs the click callback only when
+  // both the item and its menu are enabled.
+  virtual void Click() = 0;
+};
+
+// A top-level menu of the menu bar. Disabled as a whole, none of its items
+// can be chosen (their own enabled state is kept).
+class Menu {
+ public:
+  virtual ~Menu() = default;
+  virtual std::string Caption() const = 0;
+  virtual MenuItem& AddItem(const std::string& caption) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+};
+
+// The image control: shows a picture unscaled at its top left corner. The
+// control has a size of its own; when it is larger than the window it
+// scrolls. Showing a picture does not change the control's size.
+class ImageView {
+ public:
+  virtual ~ImageView() = default;
+  virtual void SetSize(int32_t width, int32_t height) = 0;  // negative counts as 0
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+
+  // The picture becomes a copy of the raster.
+  virtual void ShowRaster(const Raster& picture) = 0;
+  // The picture becomes the file, read by the platform's picture loader
+  // (by file content and extension; two-colour bitmaps included). Throws
+  // IoError when the file cannot be read as a picture; the shown picture
+  // is then unchanged.
+  virtual void LoadPicture(const std::string& fileName) = 0;
+  // Sets one pixel of the shown picture; pixels outside it are skipped.
+  virtual void SetPixel(int32_t x, int32_t y, Colour colour) = 0;
+  // A copy of the shown picture (empty when none was shown).
+  virtual Raster Picture() const = 0;
+
+  virtual void SetCursor(ImageCursor cursor) = 0;
+  virtual ImageCursor Cursor() const = 0;
+
+  // Mouse button pressed over the control; x, y in the picture's own pixels
+  // (the control's coordinates, whatever the scroll position).
+  using MouseDownHandler = std::function<void(MouseButton button, int32_t x, int32_t y)>;
+  virtual void SetOnMouseDown(MouseDownHandler onMouseDown) = 0;
+};
+
+// The read-only one-line status field. Texts set by the program are shown
+// whole; the typing limit MaxLength() cannot apply to a read-only field.
+class StatusField {
+ public:
+  virtual ~StatusField() = default;
+  virtual void SetText(const std::string& text) = 0;
+  virtual std::string Text() const = 0;
+  virtual void SetFontColour(Colour colour) = 0;
+  virtual Colour FontColour() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+  virtual int32_t MaxLength() const = 0;
+};
+
+// Outer position and size of a window in screen pixels.
+struct Bounds {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+// The main window: a menu bar, the status field in a panel at the top, and
+// the image control below it. Closing it ends the message loop.
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual std::string Caption() const = 0;
+  virtual void SetBounds(const Bounds& bounds) = 0;
+  virtual Bounds GetBounds() const = 0;
+  virtual void Show() = 0;
+  virtual void Close() = 0;
+  virtual void Repaint() = 0;  // paints the window at once
+  // Busy shows the hourglass over the window at once, before the caller's
+  // long work starts.
+  virtual void SetCursor(WindowCursor cursor) = 0;
+  virtual WindowCursor Cursor() const = 0;
+
+  // Appends a top-level menu to the menu bar.
+  virtual Menu& AddMenu(const std::string& caption) = 0;
+  virtual ImageView& Image() = 0;
+  virtual StatusField& Status() = 0;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Handles the window's pending events from inside a long loop so that it
+  // repaints. Cheap: it may be called once per row or segment of work.
+  virtual void ProcessPendingEvents() = 0;
+  // Runs the message loop until the main window closes; returns the exit code.
+  virtual int Run() = 0;
+  // Shows the text of an error raised in a handler (through Dialogs()).
+  virtual void ShowError(const std::string& text) = 0;
+  virtual DialogProvider& Dialogs() = 0;
+  // Puts other dialogs in place (not owned); nullptr restores the platform's.
+  virtual void SetDialogs(DialogProvider* dialogs) = 0;
+};
+
+}  // namespace tessaro::ui
