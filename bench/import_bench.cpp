@@ -62,15 +62,14 @@ void Keep(double& best, double v) { best = std::min(best, v); }
 void ReadRest(std::vector<uint8_t> scan, const std::vector<std::string>& expected, Times& t) {
   NullConsole quiet;
   RunLog log(quiet, [] { return 0; });
-  RecordingStatusLine status;
   RasterPicture picture;
-  ReadingPipeline pipeline(quiet, log, status, picture);
+  ReadingPipeline pipeline(quiet, log, picture);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
   pipeline.scan.LoadScanBytes(std::move(scan));
   pipeline.scan.CheckScanHeader();
   const auto t1 = Clock::now();
-  const bool ok = pipeline.TraceAndIdentify();
+  const bool ok = static_cast<bool>(pipeline.TraceAndIdentify());
   const auto t2 = Clock::now();
   if (ok) pipeline.DrawResult();
   const auto t3 = Clock::now();

@@ -45,9 +45,8 @@ Steps Measure(const std::string& file, const std::vector<std::string>& expected,
   for (int r = 0; r < runs; ++r) {
     NullConsole quiet;
     RunLog log(quiet, [] { return 0; });
-    RecordingStatusLine status;
     RasterPicture picture;
-    ReadingPipeline pipeline(quiet, log, status, picture);
+    ReadingPipeline pipeline(quiet, log, picture);
     pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
     const auto t0 = Clock::now();
     pipeline.scan.LoadScanFile(file);
@@ -55,7 +54,7 @@ Steps Measure(const std::string& file, const std::vector<std::string>& expected,
     const auto t1 = Clock::now();
     pipeline.store.ContourScan(pipeline.scan);
     const auto t2 = Clock::now();
-    const bool ok = pipeline.IdentifyCards();
+    const bool ok = static_cast<bool>(pipeline.IdentifyCards());
     const auto t3 = Clock::now();
     if (ok) pipeline.DrawResult();
     const auto t4 = Clock::now();

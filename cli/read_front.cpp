@@ -9,6 +9,7 @@
 #include "base/runlog.h"
 #include "cli/png_writer.h"
 #include "reading/data_files.h"
+#include "reading/messages.h"
 #include "reading/pipeline.h"
 
 namespace tessaro {

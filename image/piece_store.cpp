@@ -47,8 +47,7 @@ void PieceStore::FreeScan(Scan& scan) {
   Pieces.shrink_to_fit();
 }
 
-Jordan PieceStore::PiecePolygon(int32_t p) {
-  LastPieceNumber = p;
+Jordan PieceStore::PiecePolygon(int32_t p) const {
   const int32_t s = Pieces[static_cast<size_t>(p)];
   size_t n = 1;
   for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s;

@@ -50,15 +50,12 @@ class PieceStore {
   void FreeScan(Scan& scan);
 
   int32_t PieceCount() const { return static_cast<int32_t>(Pieces.size()) - 1; }
-  Jordan PiecePolygon(int32_t p);
-  int32_t LastPiece() const { return LastPieceNumber; }
+  Jordan PiecePolygon(int32_t p) const;
   void DrawPiece(Raster& bitmap, int32_t p, Colour colour) const;
   void DiscardPiece(int32_t p);
   bool IsDiscarded(int32_t p) const;
   RealPoint PieceStartPoint(int32_t p) const;
   void CompressPiece(int32_t p);
-
-  int32_t LastPieceNumber = 0;
 
  private:
   ConsoleSink* console_;

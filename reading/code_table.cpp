@@ -1,6 +1,6 @@
-// The card code table file: line 12 holds the 62 characters at positions
-// 5..66, lines 14..25 their marks for the 12 row lines ("O" punched, space
-// not). It is read anew for every decoded card.
+// The card code table file; the pipeline reads it anew for every decoded card.
+#include "reading/code_table.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -35,23 +35,11 @@ std::string ReadLine(std::istream& in) {
   return line;
 }
 
-// before, two spaces, the quoted file name, two spaces, after.
-std::string Quoted(std::string_view before, const std::string& name, std::string_view after) {
-  std::string message(before);
-  message.append("  \"").append(name).append("\"  ").append(after);
-  return message;
-}
-
 }  // namespace
 
-bool ReadingPipeline::LoadCodeTable() {
-  const std::string& name = CodeTableName;
+CodeTableLoad LoadCodeTableFile(const std::string& name, CodeTableEntries& CodeTable) {
   std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
-    status_.SetStatusColour(kRed);
-    status_.SetStatusText(Quoted("TextFile", name, "with punchcard specifications: missing"));
-    return false;
-  }
+  if (!std::filesystem::exists(name, ec)) return {CodeTableLoad::Outcome::Missing, name};
   if (std::filesystem::is_directory(name, ec)) throw IoError(name, std::strerror(EISDIR));
   std::ifstream in(name, std::ios::binary);
   if (!in) throw IoError(name, std::strerror(errno));
@@ -72,11 +60,13 @@ bool ReadingPipeline::LoadCodeTable() {
       for (int k = 1; k <= kEntries; ++k) CodeTable[k].push_back(marks[k + 3]);
     }
   } catch (const DamagedTable&) {
-    status_.SetStatusColour(kRed);
-    status_.SetStatusText(Quoted("Errors in", name, "with supposed punchcard specifications"));
-    return false;
+    return {CodeTableLoad::Outcome::Damaged, name};
   }
-  return true;
+  return {CodeTableLoad::Outcome::Loaded, name};
+}
+
+CodeTableLoad ReadingPipeline::LoadCodeTable() {
+  return LoadCodeTableFile(CodeTableName, CodeTable);
 }
 
 }  // namespace tessaro

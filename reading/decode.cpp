@@ -12,9 +12,11 @@ namespace {
 constexpr int kDecodedColumns = 72;
 }
 
-void ReadingPipeline::DecodeCard(CardReading* reading) {
-  if (!LoadCodeTable()) {
-    if (reading) reading->outcome = CardReading::Outcome::CodeTableFailed;
+void ReadingPipeline::DecodeCard(CardReading& reading) {
+  const CodeTableLoad load = LoadCodeTable();
+  if (!load) {
+    reading.outcome = CardReading::Outcome::CodeTableFailed;
+    reading.codeTable = load;
     return;
   }
   std::string ColumnPatterns[kGridColumns];
@@ -32,7 +34,6 @@ void ReadingPipeline::DecodeCard(CardReading* reading) {
   const std::string rule(kDecodedColumns, '-');
   console_.WriteLine(rule);
   std::string text;
-  bool allKnown = true;
   std::vector<int32_t> unknown;
   for (int k = 1; k <= kDecodedColumns; ++k) {
     const std::string& pattern = ColumnPatterns[k - 1];
@@ -47,20 +48,16 @@ void ReadingPipeline::DecodeCard(CardReading* reading) {
       text.push_back(CodeTable[found][0]);
     } else {
       text.push_back(CodeTable[0][0]);
-      allKnown = false;
       unknown.push_back(k);
     }
   }
   console_.WriteLine(text);
   console_.WriteLine(rule);
-  if (!allKnown) console_.WriteLine("? = unknown");
-  status_.SetStatusColour(allKnown ? kBlack : kRed);
-  status_.SetStatusText(text);
-  if (reading) {
-    reading->outcome = CardReading::Outcome::Decoded;
-    reading->text = text;
-    reading->unknownColumns = unknown;
-  }
+  if (!unknown.empty()) console_.WriteLine("? = unknown");
+  reading.outcome = CardReading::Outcome::Decoded;
+  reading.codeTable = load;
+  reading.text = std::move(text);
+  reading.unknownColumns = std::move(unknown);
 }
 
 }  // namespace tessaro

@@ -24,11 +24,11 @@ bool ReadingPipeline::DiffersFromModel(const Contour& contour, const Ponskaart& 
   return false;
 }
 
-bool ReadingPipeline::MatchesModel(Contour& contour, const Ponskaart& model, bool report) {
-  const int32_t p = store.LastPiece();
+bool ReadingPipeline::MatchesModel(int32_t piece, Contour& contour, const Ponskaart& model,
+                                   bool report) {
   contour.ComputeAreaMoments();  // the model comparison and the fit read only the area block
   if (DiffersFromModel(contour, model)) {
-    store.DiscardPiece(p);
+    store.DiscardPiece(piece);
     return false;
   }
   if (report) {
@@ -94,14 +94,17 @@ class OutsideBox {
 
 }  // namespace
 
-bool ReadingPipeline::IdentifyCards() {
+Identification ReadingPipeline::IdentifyCards() {
   const int32_t n = std::max<int32_t>(0, store.PieceCount());
   std::vector<double> PieceKeys(static_cast<size_t>(n) + 1, 0.0);
   SortedPieces.assign(static_cast<size_t>(n) + 1, 0);
   OwnerOrder.assign(static_cast<size_t>(n) + 1, 0);
   PieceOwner.clear();
   CardMoments.clear();
+  CardOutlineMoments.clear();
+  CardPoses.clear();
   CardCandidateCount = 0;
+  Identification result;
 
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
@@ -116,7 +119,7 @@ bool ReadingPipeline::IdentifyCards() {
       PieceKeys[i] = 0.0;
     }
   }
-  if (CardCandidateCount == 0) return false;
+  if (CardCandidateCount == 0) return result;
 
   SortedPieces = SortIndex(PieceKeys);
 
@@ -125,21 +128,33 @@ bool ReadingPipeline::IdentifyCards() {
   CardModel.InitCardModel(CardModel.Resolution);  // a band of one millimetre
   CardModel.BuildModel();
 
-  CardMoments.assign(static_cast<size_t>(CardCandidateCount) + 1, ShapeMoments{});
-  bool noCard = true;
+  const size_t slots = static_cast<size_t>(CardCandidateCount) + 1;
+  CardMoments.assign(slots, ShapeMoments{});
+  CardOutlineMoments.assign(slots, ShapeMoments{});
+  CardPoses.assign(slots, ModelPose{});
+  // Each card's "Axes" line compares with the axis chosen for the card
+  // before it (the model's own one for the first).
+  ModelPose reported = CardModel.OwnPose();
   for (int32_t k = 1; k <= CardCandidateCount; ++k) {
     const int32_t p = SortedPieces[k];
     work.AssignPolygon(store.PiecePolygon(p));
-    if (MatchesModel(work, CardModel, true)) {
-      CardModel.FitModel(work, true, console_);
+    if (MatchesModel(p, work, CardModel, true)) {
+      reported = CardModel.FitModel(work, reported, true, console_);
       CardMoments[k] = work.AreaMoments;
       store.CompressPiece(p);
-      noCard = false;
+      // The kept outline is the compressed one: its moments and pose serve
+      // the side check, the grid start and the drawing.
+      work.AssignPolygon(store.PiecePolygon(p));
+      work.ComputeAreaMoments();
+      CardOutlineMoments[k] = work.AreaMoments;
+      CardPoses[k] = CardModel.FitModel(work, false, console_);
+      ++result.cards;
     }
   }
-  if (noCard) {
+  if (result.cards == 0) {
     console_.WriteLine("fouteboel");
-    return false;
+    result.outcome = Identification::Outcome::NoCardShape;
+    return result;
   }
 
   Ponskaart HoleModel;
@@ -150,7 +165,7 @@ bool ReadingPipeline::IdentifyCards() {
     const int32_t p = SortedPieces[k];
     if (store.IsDiscarded(p)) continue;
     work.AssignPolygon(store.PiecePolygon(p));
-    MatchesModel(work, HoleModel, false);
+    MatchesModel(p, work, HoleModel, false);
   }
 
   log_.LogTime("");
@@ -174,7 +189,8 @@ bool ReadingPipeline::IdentifyCards() {
 
   for (int32_t j = 1; j <= n; ++j) PieceKeys[j] = PieceOwner[j];
   OwnerOrder = SortIndex(PieceKeys);
-  return true;
+  result.outcome = Identification::Outcome::CardsFound;
+  return result;
 }
 
 }  // namespace tessaro

@@ -4,21 +4,36 @@
 
 namespace tessaro {
 
-ReadingPipeline::ReadingPipeline(ConsoleSink& console, RunLog& log, StatusLine& status,
-                                 ShownPicture& picture, PipelineOptions options)
+ReadingPipeline::ReadingPipeline(ConsoleSink& console, RunLog& log, ShownPicture& picture,
+                                 PipelineOptions options)
     : scan(console),
       store(console, log),
       console_(console),
       log_(log),
-      status_(status),
       picture_(picture),
       options_(options) {
   CodeTable[0] = "?";
 }
 
-bool ReadingPipeline::TraceAndIdentify() {
+void ReadingPipeline::ClearResult() {
+  ResultBitmap = Raster();
+  GridShown = false;
+}
+
+void ReadingPipeline::Release() {
+  store.FreeScan(scan);
+  ResultBitmap = Raster();
+}
+
+Identification ReadingPipeline::TraceAndIdentify() {
   store.ContourScan(scan, yield_);
   return IdentifyCards();
+}
+
+int32_t ReadingPipeline::CandidatePosition(int32_t piece) const {
+  for (int32_t k = 1; k <= CardCandidateCount; ++k)
+    if (SortedPieces[k] == piece) return k;
+  return 0;
 }
 
 bool ReadingPipeline::IsAcceptedCard(int32_t piece) const {

@@ -2,7 +2,8 @@
 // found in them, the result drawing, and the reading of one card at a time.
 // The window and the command-line reader are two fronts over one of these;
 // every piece of state lives in the object, so independent pipelines can run
-// side by side.
+// side by side. The steps return what they came to (an outcome and its
+// detail); the fronts decide what the user is shown (reading/messages.h).
 //
 // Coordinates are pixels of the scan (x right, y down). Piece numbers run
 // from 1; arrays over pieces have an unused entry 0.
@@ -20,18 +21,12 @@
 #include "image/piece_store.h"
 #include "image/raster.h"
 #include "image/scan.h"
+#include "reading/code_table.h"
 #include "reading/shown_picture.h"
-#include "reading/status_line.h"
 #include "shape/card_model.h"
 #include "shape/contour.h"
 
 namespace tessaro {
-
-// Texts the pipeline shows in the status line.
-inline constexpr const char* kNoCardMessage = "Not (the backside of) any IBM punchcard";
-inline constexpr const char* kRescanMessage =
-    "This card should be scanned again: face up and backside down";
-inline constexpr const char* kDefaultCodeTableName = "ibmkaart.tex";
 
 // A card whose model fit scores below this (a length in pixels) cannot be read.
 inline constexpr double kMinimumFitScore = 10.0;
@@ -47,10 +42,29 @@ struct PipelineOptions {
   bool mirrorSideCheck = true;
 };
 
-// What reading one card gave (for the command-line reader and tests).
+// What identifying the cards of a scan came to.
+struct Identification {
+  enum class Outcome {
+    CardsFound,   // at least one piece matches the card model
+    NoCandidate,  // no piece encloses an area of a pixel or more
+    NoCardShape,  // pieces there, but none matches the card model ("fouteboel")
+  };
+  Outcome outcome = Outcome::NoCandidate;
+  int32_t cards = 0;  // accepted cards
+  explicit operator bool() const { return outcome == Outcome::CardsFound; }
+};
+
+// What reading one card gave.
 struct CardReading {
-  enum class Outcome { Rejected, CodeTableFailed, Decoded };
+  enum class Outcome {
+    NotACard,         // the piece is no accepted card of this run
+    Rejected,         // the fit gate or the side check refused the card
+    CodeTableFailed,  // grid fitted, but the code table could not be loaded
+    Decoded,
+  };
   Outcome outcome = Outcome::Rejected;
+  bool sideWrong = false;   // Rejected: its mirror image fits the model better
+  CodeTableLoad codeTable;  // CodeTableFailed: which file and why
   int32_t card = 0;
   double fitScore = 0.0;
   double mirrorScore = 0.0;
@@ -65,7 +79,7 @@ struct CardReading {
 
 class ReadingPipeline {
  public:
-  ReadingPipeline(ConsoleSink& console, RunLog& log, StatusLine& status, ShownPicture& picture,
+  ReadingPipeline(ConsoleSink& console, RunLog& log, ShownPicture& picture,
                   PipelineOptions options = {});
 
   // Called during long steps so that a window can repaint; may be empty.
@@ -75,15 +89,23 @@ class ReadingPipeline {
   Scan scan;
   PieceStore store;
 
+  // Forgets the result drawing and the grid (a new scan comes).
+  void ClearResult();
+  // Releases the traced pieces, the scan's bytes and the result drawing.
+  void Release();
+
   // --- Process: trace, identify, draw ---
   // Traces the loaded scan (nothing when it is not proper) and identifies
-  // cards; true when at least one card was accepted.
-  bool TraceAndIdentify();
-  bool IdentifyCards();
-  bool MatchesModel(Contour& contour, const Ponskaart& model, bool report);
+  // the cards.
+  Identification TraceAndIdentify();
+  Identification IdentifyCards();
+  // Screening: true when the contour (of the given piece) matches the model
+  // in area, trace and determinant; otherwise the piece is discarded.
+  bool MatchesModel(int32_t piece, Contour& contour, const Ponskaart& model, bool report);
   bool DiffersFromModel(const Contour& contour, const Ponskaart& model) const;
   double HoleMargin() const;
 
+  // Draws the result and shows it; no grid is shown after it.
   void DrawResult();
   void ClearResultBitmap();
   Colour NextColour();
@@ -99,14 +121,20 @@ class ReadingPipeline {
   void PrintFitQuality(const std::string& label, double total, int32_t n);
 
   // --- Code table and decoding ---
-  bool LoadCodeTable();
-  // Decodes HoleCells; fills text/unknown columns of the reading.
-  void DecodeCard(CardReading* reading = nullptr);
+  // Loads CodeTable from CodeTableName (anew for every card decoded).
+  CodeTableLoad LoadCodeTable();
+  // Decodes HoleCells: Decoded with the text and unknown columns, or
+  // CodeTableFailed with the load's outcome.
+  void DecodeCard(CardReading& reading);
 
   // Per-run state of the identification.
   int32_t CardCandidateCount = 0;
   integers SortedPieces;
-  momenten CardMoments;
+  momenten CardMoments;  // of each candidate's traced outline, by position in SortedPieces
+  // Of each accepted candidate's compressed outline (the one kept): its area
+  // moments and the card model's pose on it, by position in SortedPieces.
+  momenten CardOutlineMoments;
+  std::vector<ModelPose> CardPoses;
   Ponskaart CardModel;
   integers PieceOwner;
   integers OwnerOrder;
@@ -125,7 +153,7 @@ class ReadingPipeline {
   punten HoleCells;
 
   // Entry 0 is "?"; entries 1..62: the character, then its 12 row marks.
-  std::array<std::string, 63> CodeTable;
+  CodeTableEntries CodeTable;
   std::string CodeTableName = kDefaultCodeTableName;
 
   const PipelineOptions& Options() const { return options_; }
@@ -134,10 +162,11 @@ class ReadingPipeline {
   void Yield() const {
     if (yield_) yield_();
   }
+  // Position of the piece among the card candidates (1..), or 0.
+  int32_t CandidatePosition(int32_t piece) const;
 
   ConsoleSink& console_;
   RunLog& log_;
-  StatusLine& status_;
   ShownPicture& picture_;
   PipelineOptions options_;
   YieldFn yield_;

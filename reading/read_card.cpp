@@ -41,42 +41,30 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   reading.card = card;
   if (GridShown) DrawGrid(kWhite);
 
-  int32_t position = 0;
-  for (int32_t k = 1; k <= CardCandidateCount; ++k) {
-    if (SortedPieces[k] == card) {
-      position = k;
-      break;
-    }
-  }
-  if (position == 0 || !IsAcceptedCard(card)) return reading;  // not a card of this run
-  const ShapeMoments cardMoments = CardMoments[position];
-  reading.centroid = cardMoments.Centroid;
-
-  Contour contour;
-  contour.AssignPolygon(store.PiecePolygon(card));
-  contour.ComputeAreaMoments();  // the fit reads only the area block
-
-  // A card scanned face up is the mirror image of one scanned from the back:
-  // its mirror image then fits the model better than the card itself. The
-  // mirror is scored first so that the model's axis is left as it suits the
-  // card itself, which the grid start relies on.
-  if (options_.mirrorSideCheck) {
-    Contour mirrored;
-    mirrored.AssignPolygon(MirrorImage(contour.Polygon));
-    mirrored.ComputeAreaMoments();
-    reading.mirrorScore = CardModel.FitModel(mirrored, false, console_);
-  }
-  const double q = CardModel.FitModel(contour, false, console_);
-  reading.fitScore = q;
-  const bool sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
-  if (!(q >= kMinimumFitScore) || sideWrong) {
-    status_.SetStatusColour(kRed);
-    status_.SetStatusText(kRescanMessage);
+  const int32_t position = CandidatePosition(card);
+  if (position == 0 || !IsAcceptedCard(card)) {  // not a card of this run
+    reading.outcome = CardReading::Outcome::NotACard;
     return reading;
   }
+  const ShapeMoments cardMoments = CardMoments[position];
+  const ModelPose pose = CardPoses[position];
+  reading.centroid = cardMoments.Centroid;
 
-  status_.SetStatusColour(kBlack);
-  status_.SetStatusText("");
+  // A card scanned face up is the mirror image of one scanned from the back:
+  // its mirror image then fits the model better than the card itself.
+  if (options_.mirrorSideCheck) {
+    Contour mirrored;
+    mirrored.AssignPolygon(MirrorImage(store.PiecePolygon(card)));
+    mirrored.ComputeAreaMoments();
+    reading.mirrorScore = CardModel.FitModel(mirrored, false, console_).score;
+  }
+  const double q = pose.score;
+  reading.fitScore = q;
+  reading.sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
+  if (!(q >= kMinimumFitScore) || reading.sideWrong) {
+    reading.outcome = CardReading::Outcome::Rejected;
+    return reading;
+  }
 
   const int32_t pieces = store.PieceCount();
   int32_t h = 0;
@@ -97,7 +85,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   reading.holes = h;
 
   RealPoint origin, columnStep, rowStep;
-  CardModel.GridStart(cardMoments, origin, columnStep, rowStep);
+  CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
 
   VektorRuimte solver(console_);
   solver.SetDimension(6);
@@ -130,7 +118,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     PrintFitQuality("last", total, n);
     reading.qualityLast = 100.0 * total / n;
   } else {
-    CardModel.GridStart(cardMoments, origin, columnStep, rowStep);
+    CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
   }
 
   GridOrigin = origin;
@@ -162,7 +150,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
 
-  DecodeCard(&reading);
+  DecodeCard(reading);
   return reading;
 }
 

@@ -42,23 +42,23 @@ void ReadingPipeline::DrawResult() {
       PieceOwner.size() > static_cast<size_t>(n)) {
     int32_t previous = OwnerOrder[1];
     Colour colour = NextColour();
-    Contour work;
     for (int32_t k = 1; k <= n; ++k) {
       const int32_t current = OwnerOrder[k];
       if (!store.IsDiscarded(current)) {
         if (PieceOwner[previous] < PieceOwner[current]) colour = NextColour();
         store.DrawPiece(ResultBitmap, current, colour);
         if (PieceOwner[current] == current) {
-          work.AssignPolygon(store.PiecePolygon(current));
-          work.ComputeAreaMoments();  // the fit reads only the area block
-          CardModel.FitModel(work, false, console_);
-          DrawPolygon(CardModel.ModelOutline(work), ResultBitmap, kBlack);
+          const int32_t k = CandidatePosition(current);
+          if (k > 0)
+            DrawPolygon(CardModel.ModelOutline(CardOutlineMoments[k], CardPoses[k]), ResultBitmap,
+                        kBlack);
         }
       }
       previous = current;
     }
   }
   picture_.ShowRaster(ResultBitmap);
+  GridShown = false;  // the dots were on the picture just replaced
 }
 
 void ReadingPipeline::DrawGrid(Colour colour) {

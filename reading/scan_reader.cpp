@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "cli/read_front.h"
+#include "reading/messages.h"
 
 namespace tessaro {
 
@@ -56,10 +57,9 @@ bool AllRefused(const std::vector<CardReading>& readings) {
 
 struct ScanReader::Attempt {
   Attempt(ConsoleSink& console, RunLog& log, const std::string& codeTable)
-      : pipeline(console, log, status, picture) {
+      : pipeline(console, log, picture) {
     pipeline.SetCodeTableName(codeTable);
   }
-  RecordingStatusLine status;
   RasterPicture picture;
   ReadingPipeline pipeline;
   std::vector<CardReading> readings;
@@ -97,7 +97,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       if (mirrored) point.x = width - point.x;
       const int32_t card = pipeline.CardAt(point);
       if (card == 0) {
-        report.Failure("Now click ON punchcard", kReadNoCard, import);
+        report.Failure(kClickOnCardMessage, kReadNoCard, import);
         return false;
       }
       cards.push_back(card);
@@ -113,7 +113,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       if (mirrored) r.centroid.x = width - r.centroid.x;
       attempt.readings.push_back(r);
       if (r.outcome == CardReading::Outcome::CodeTableFailed) {
-        report.Failure(attempt.status.Text(), kReadCodeTable, import);
+        report.Failure(CodeTableMessage(r.codeTable), kReadCodeTable, import);
         return true;
       }
       report.Card(r, import);
@@ -167,7 +167,7 @@ bool ScanReader::Read(const std::string& file, ScanReport& report) {
       scan.LoadScanBytes(std::move(picture.scan));
     }
     if (!scan.CheckScanHeader()) {
-      report.Failure("Not a proper B/W picture !!", kReadBadScan, import);
+      report.Failure(kNotProperMessage, kReadBadScan, import);
       return false;
     }
   } catch (const TessaroError& e) {

@@ -19,6 +19,7 @@
 #include "base/types.h"
 #include "image/raster.h"
 #include "reading/import/import.h"
+#include "reading/messages.h"
 #include "reading/pipeline.h"
 
 namespace tessaro {

@@ -11,6 +11,16 @@
 
 namespace tessaro {
 
+// How the card model lies on one specimen. The model's axis has two
+// directions; the fit takes the one that lays the model's cut corner best
+// onto the specimen. Centroid goes onto centroid and this model axis onto
+// the specimen's axis.
+struct ModelPose {
+  RealPoint axis;         // the model axis used, unit length
+  bool reversed = false;  // axis is the model's own axis negated
+  double score = 0.0;     // the CornerScore with that axis
+};
+
 // The message of the error raised when a model is to be built at resolution 0.
 extern const char* const kZeroResolutionMessage;
 // The message for a negative or non-finite resolution.
@@ -33,23 +43,34 @@ class Ponskaart : public Contour {
   void BuildModel();
 
   // --- Model fit (card model only) ---
-  // Length of specimen outline near where the model puts its cut corner.
+  // The pose with the model's own axis, not reversed (score 0).
+  ModelPose OwnPose() const;
+  // Length of specimen outline near where the pose puts the model's cut
+  // corner (default: the model's own axis).
   double CornerScore(const Contour& specimen) const;
-  // Better CornerScore of the two axis directions; leaves AreaMoments.Axis in
-  // the better one. With report: "Axes Reversed"/"Axes Allright" and
-  // "Best Fit = " + score (10 wide, 5 decimals) on the console.
-  double FitModel(const Contour& specimen, bool report, ConsoleSink& console);
+  double CornerScore(const Contour& specimen, const ModelPose& pose) const;
+  // The better pose of the two axis directions, start's axis or its
+  // reverse (start's on a tie; default: the model's own axis); the model
+  // itself is left as it is. With report: "Axes Reversed" (the reverse of
+  // start's axis won) or "Axes Allright", then "Best Fit = " + score (10
+  // wide, 5 decimals) on the console.
+  ModelPose FitModel(const Contour& specimen, bool report, ConsoleSink& console) const;
+  ModelPose FitModel(const Contour& specimen, const ModelPose& start, bool report,
+                     ConsoleSink& console) const;
   // The model's polygon carried onto the specimen.
   Jordan ModelOutline(const Contour& specimen) const;
+  // The same onto a specimen with the given area moments, in the given pose.
+  Jordan ModelOutline(const ShapeMoments& specimen, const ModelPose& pose) const;
 
   // Carries a model-frame point (or, with displacement, a vector) onto the
-  // specimen with the given area moments.
-  RealPoint MapPoint(RealPoint p, const ShapeMoments& specimen) const;
-  RealPoint MapDisplacement(RealPoint d, const ShapeMoments& specimen) const;
+  // specimen with the given area moments, in the given pose.
+  RealPoint MapPoint(RealPoint p, const ShapeMoments& specimen, const ModelPose& pose) const;
+  RealPoint MapDisplacement(RealPoint d, const ShapeMoments& specimen, const ModelPose& pose) const;
 
   // --- Grid start ---
-  void GridStart(const ShapeMoments& card, RealPoint& GridOrigin, RealPoint& ColumnStep,
-                 RealPoint& RowStep) const;
+  // The punch grid of the model carried onto the card in the given pose.
+  void GridStart(const ShapeMoments& card, const ModelPose& pose, RealPoint& GridOrigin,
+                 RealPoint& ColumnStep, RealPoint& RowStep) const;
 };
 
 void NegatePoint(RealPoint& p);

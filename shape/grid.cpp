@@ -10,14 +10,14 @@
 
 namespace tessaro {
 
-void Ponskaart::GridStart(const ShapeMoments& card, RealPoint& GridOrigin, RealPoint& ColumnStep,
-                          RealPoint& RowStep) const {
+void Ponskaart::GridStart(const ShapeMoments& card, const ModelPose& pose, RealPoint& GridOrigin,
+                          RealPoint& ColumnStep, RealPoint& RowStep) const {
   // The grid in the model's millimetre frame, carried onto the card like the
   // model itself: the origin as a position, the steps as displacements.
   const double R = Resolution;
-  GridOrigin = MapPoint(RealPoint{5.7125 * R, -6.75 * R}, card);
-  ColumnStep = MapDisplacement(RealPoint{2.225 * R, 0.0}, card);
-  RowStep = MapDisplacement(RealPoint{0.0, -6.315 * R}, card);
+  GridOrigin = MapPoint(RealPoint{5.7125 * R, -6.75 * R}, card, pose);
+  ColumnStep = MapDisplacement(RealPoint{2.225 * R, 0.0}, card, pose);
+  RowStep = MapDisplacement(RealPoint{0.0, -6.315 * R}, card, pose);
 }
 
 namespace {

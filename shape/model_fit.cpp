@@ -17,24 +17,32 @@ void NegatePoint(RealPoint& p) {
 
 // Centroid onto centroid, model axis onto specimen axis. Both axes have
 // length 1, so the mapping turns and shifts without scaling.
-RealPoint Ponskaart::MapPoint(RealPoint p, const ShapeMoments& specimen) const {
+RealPoint Ponskaart::MapPoint(RealPoint p, const ShapeMoments& specimen,
+                              const ModelPose& pose) const {
   const RealPoint a = ShiftPoint(p, AreaMoments.Centroid, -1);
-  const RealPoint b = TurnPoint(a, AreaMoments.Axis, -1);
+  const RealPoint b = TurnPoint(a, pose.axis, -1);
   const RealPoint c = TurnPoint(b, specimen.Axis, +1);
   return ShiftPoint(c, specimen.Centroid, +1);
 }
 
-RealPoint Ponskaart::MapDisplacement(RealPoint d, const ShapeMoments& specimen) const {
-  return TurnPoint(TurnPoint(d, AreaMoments.Axis, -1), specimen.Axis, +1);
+RealPoint Ponskaart::MapDisplacement(RealPoint d, const ShapeMoments& specimen,
+                                     const ModelPose& pose) const {
+  return TurnPoint(TurnPoint(d, pose.axis, -1), specimen.Axis, +1);
 }
 
+ModelPose Ponskaart::OwnPose() const { return ModelPose{AreaMoments.Axis, false, 0.0}; }
+
 double Ponskaart::CornerScore(const Contour& specimen) const {
+  return CornerScore(specimen, OwnPose());
+}
+
+double Ponskaart::CornerScore(const Contour& specimen, const ModelPose& pose) const {
   const double R = Resolution;
   // The ends of the model's cut edge and its midpoint, carried onto the specimen.
   const RealPoint E1{187.0 * R, -72.0 * R};
   const RealPoint E2{181.0 * R, -83.0 * R};
   const RealPoint M{184.0 * R, -77.5 * R};
-  const RealPoint Mp = MapPoint(M, specimen.AreaMoments);
+  const RealPoint Mp = MapPoint(M, specimen.AreaMoments, pose);
 
   // sigma is a sixth of the cut edge's length.
   const double dx = E1.x - E2.x;
@@ -61,28 +69,33 @@ double Ponskaart::CornerScore(const Contour& specimen) const {
   return score;
 }
 
-double Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& console) {
-  const double q1 = CornerScore(specimen);
-  NegatePoint(AreaMoments.Axis);
-  const double q2 = CornerScore(specimen);
-  double result;
-  if (q2 > q1) {
-    // The reversed axis stays in the model.
-    result = q2;
-    if (report) console.WriteLine("Axes Reversed");
-  } else {
-    NegatePoint(AreaMoments.Axis);
-    result = q1;
-    if (report) console.WriteLine("Axes Allright");
+ModelPose Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& console) const {
+  return FitModel(specimen, OwnPose(), report, console);
+}
+
+ModelPose Ponskaart::FitModel(const Contour& specimen, const ModelPose& start, bool report,
+                              ConsoleSink& console) const {
+  ModelPose kept{start.axis, start.reversed, 0.0};
+  kept.score = CornerScore(specimen, kept);
+  ModelPose turned{start.axis, !start.reversed, 0.0};
+  NegatePoint(turned.axis);
+  turned.score = CornerScore(specimen, turned);
+  const bool reverse = turned.score > kept.score;
+  const ModelPose& best = reverse ? turned : kept;
+  if (report) {
+    console.WriteLine(reverse ? "Axes Reversed" : "Axes Allright");
+    console.WriteLine("Best Fit = " + FormatFixed(best.score, 10, 5));
   }
-  if (report) console.WriteLine("Best Fit = " + FormatFixed(result, 10, 5));
-  return result;
+  return best;
 }
 
 Jordan Ponskaart::ModelOutline(const Contour& specimen) const {
+  return ModelOutline(specimen.AreaMoments, OwnPose());
+}
+
+Jordan Ponskaart::ModelOutline(const ShapeMoments& specimen, const ModelPose& pose) const {
   Jordan outline(Polygon.size());
-  for (size_t i = 0; i < Polygon.size(); ++i)
-    outline[i] = MapPoint(Polygon[i], specimen.AreaMoments);
+  for (size_t i = 0; i < Polygon.size(); ++i) outline[i] = MapPoint(Polygon[i], specimen, pose);
   return outline;
 }
 

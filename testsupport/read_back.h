@@ -42,14 +42,13 @@ inline PageReading ReadPage(const punch::PageSpec& page, PipelineOptions options
   punch::WriteFileBytes(path.string(), punch::PunchPage(page));
   BufferConsole console;
   RunLog log(console, [] { return 0; });
-  RecordingStatusLine status;
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, status, picture, options);
+  ReadingPipeline pipeline(console, log, picture, options);
   pipeline.SetCodeTableName(codeTable);
   PageReading result;
   if (pipeline.scan.LoadScanFile(path.string()) && pipeline.scan.CheckScanHeader()) {
     result.proper = true;
-    result.identified = pipeline.TraceAndIdentify();
+    result.identified = static_cast<bool>(pipeline.TraceAndIdentify());
     if (result.identified) {
       pipeline.DrawResult();
       for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)

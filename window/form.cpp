@@ -27,7 +27,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       app_(app),
       console_(console),
       log_(console, std::move(clock)),
-      pipeline_(console, log_, *this, *this) {
+      pipeline_(console, log_, *this) {
   Form1.SetCaption("Tessaro");
   Form1.SetBounds(kFormBounds);
   Image1.SetSize(kImageWidth, kImageHeight);
@@ -44,10 +44,9 @@ TForm1::~TForm1() { Stoppen(); }
 
 void TForm1::Starten() {
   log_.SetLogName(kRunLogName);
-  pipeline_.ResultBitmap = Raster();
+  pipeline_.ClearResult();
   SelectArmed = false;
   FirstSelect = true;
-  pipeline_.GridShown = false;
   Report(kGreetingBlue, kGreeting);
   Process1.SetEnabled(false);
   Select1.SetEnabled(false);
@@ -56,8 +55,7 @@ void TForm1::Starten() {
 void TForm1::Stoppen() {
   if (stopped_) return;
   stopped_ = true;
-  pipeline_.store.FreeScan(pipeline_.scan);
-  pipeline_.ResultBitmap = Raster();
+  pipeline_.Release();
 }
 
 void TForm1::SetBusy() {
@@ -73,6 +71,23 @@ void TForm1::SetReady() {
 void TForm1::Report(Colour colour, const std::string& text) {
   Edit1.SetFontColour(colour);
   Edit1.SetText(text);
+}
+
+void TForm1::ReportReading(const CardReading& reading) {
+  switch (reading.outcome) {
+    case CardReading::Outcome::NotACard:
+      break;
+    case CardReading::Outcome::Rejected:
+      Report(kRed, kRescanMessage);
+      break;
+    case CardReading::Outcome::CodeTableFailed:
+      Report(kRed, CodeTableMessage(reading.codeTable));
+      break;
+    case CardReading::Outcome::Decoded:
+      // Black when every column is known, red when a "?" stands for one.
+      Report(reading.unknownColumns.empty() ? kBlack : kRed, reading.text);
+      break;
+  }
 }
 
 void TForm1::ShowRaster(const Raster& picture) {
@@ -112,7 +127,7 @@ void TForm1::Open1Click() {
       return;
     }
     if (!pipeline_.scan.CheckScanHeader()) {
-      Report(kRed, ScanFileName + " : Not a proper B/W picture !!");
+      Report(kRed, ScanFileName + " : " + kNotProperMessage);
       return;
     }
     Report(kBlack, "");
@@ -133,21 +148,20 @@ void TForm1::Process1Click() {
     Form1.SetCursor(ui::WindowCursor::Busy);
     // A scan that failed its check is never traced.
     if (!pipeline_.scan.IsProper()) {
-      Report(kRed, ScanFileName + " : Not a proper B/W picture !!");
+      Report(kRed, ScanFileName + " : " + kNotProperMessage);
       return;
     }
     if (!(pipeline_.scan.ScanResolution > 0)) {
       Report(kRed, kZeroResolutionMessage);
       return;
     }
-    const bool ok = pipeline_.TraceAndIdentify();
+    const Identification found = pipeline_.TraceAndIdentify();
     Form1.SetCursor(ui::WindowCursor::Default);
-    if (ok) {
+    if (found) {
       Report(kBlack, "");
       pipeline_.DrawResult();
       Process1.SetEnabled(false);
       Select1.SetEnabled(true);
-      pipeline_.GridShown = false;
     } else {
       Report(kRed, kNoCardMessage);
     }
@@ -173,14 +187,17 @@ void TForm1::Kiezen(ui::MouseButton Button, int32_t X, int32_t Y) {
     const int32_t chosen =
         pipeline_.CardAt(RealPoint{static_cast<double>(X), static_cast<double>(Y)});
     if (chosen == 0) {
-      Report(kRed, "Now click ON punchcard");
+      Report(kRed, kClickOnCardMessage);
       return;
     }
     // The selection ends with this click whatever the reading finds, also
     // when it ends in an error.
     SelectArmed = false;
     Image1.SetCursor(ui::ImageCursor::Default);
-    pipeline_.ReadCard(chosen);
+    // The status line is cleared while the card is read, as an error
+    // raised on the way leaves it.
+    Report(kBlack, "");
+    ReportReading(pipeline_.ReadCard(chosen));
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/console.h"
 #include "base/runlog.h"
+#include "reading/messages.h"
 #include "reading/pipeline.h"
 #include "window/ui.h"
 
@@ -21,7 +22,7 @@ inline constexpr const char* kGreeting = "Content of IBM PunchCards";
 inline constexpr const char* kRunLogName = "Rovodira.log";
 inline constexpr Colour kGreetingBlue = kBlue;
 
-class TForm1 final : public StatusLine, public ShownPicture {
+class TForm1 final : public ShownPicture {
  public:
   TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& console,
          RunLog::Clock clock = &RunLog::LocalTimeOfDayMs);
@@ -50,6 +51,13 @@ class TForm1 final : public StatusLine, public ShownPicture {
   void SetBusy();
   void SetReady();
 
+  // The status line: a text in a font colour.
+  void Report(Colour colour, const std::string& text);
+  // What a card's reading came to, in the status line: the text in black
+  // (red when a column is unknown), the refusal or the code table's trouble
+  // in red; nothing for a piece that is no card.
+  void ReportReading(const CardReading& reading);
+
   // Interaction state.
   std::string ScanFileName;
   bool SelectArmed = false;
@@ -58,9 +66,6 @@ class TForm1 final : public StatusLine, public ShownPicture {
 
   ReadingPipeline& Pipeline() { return pipeline_; }
 
-  // StatusLine: the status field Edit1.
-  void SetStatusColour(Colour colour) override { Edit1.SetFontColour(colour); }
-  void SetStatusText(const std::string& text) override { Edit1.SetText(text); }
   // ShownPicture: the image control Image1.
   void ShowRaster(const Raster& picture) override;
   void SetShownPixel(int32_t x, int32_t y, Colour colour) override {
@@ -72,7 +77,6 @@ class TForm1 final : public StatusLine, public ShownPicture {
   // (ready, normal cursor) on every path and shows an error's text in a box.
   template <typename Body>
   void RunCommand(Body body);
-  void Report(Colour colour, const std::string& text);
 
   ui::Application& app_;
   ConsoleSink& console_;

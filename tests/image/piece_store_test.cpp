@@ -133,19 +133,6 @@ TEST_F(PieceStoreTest, PolygonIsInPixelsFromTheFirstNode) {
   EXPECT_EQ(store.PiecePolygon(1).front(), store.PieceStartPoint(1));
 }
 
-TEST_F(PieceStoreTest, LastPieceIsTheLatestPolygonAndSurvivesATrace) {
-  EXPECT_EQ(store.LastPiece(), 0);
-  Trace(Picture::FromText({"...", ".#.", "..."}));
-  store.PiecePolygon(2);
-  store.DiscardPiece(1);
-  store.PieceStartPoint(1);
-  EXPECT_EQ(store.LastPiece(), 2);
-  store.PiecePolygon(1);
-  EXPECT_EQ(store.LastPiece(), 1);
-  Trace(Picture::Filled(3, 3, false));
-  EXPECT_EQ(store.LastPiece(), 1);
-}
-
 TEST_F(PieceStoreTest, RetracingRestoresDiscardedAndReducedPieces) {
   Trace(WhiteRectangle());
   store.CompressPiece(1);

@@ -186,9 +186,8 @@ std::vector<std::string> PlainRead(const std::string& path) {
   // The window's way: a proper scan, no import.
   BufferConsole console;
   RunLog log(console, [] { return 0; });
-  RecordingStatusLine status;
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, status, picture);
+  ReadingPipeline pipeline(console, log, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader())

@@ -15,9 +15,8 @@ using namespace testing;
 std::pair<std::vector<std::string>, std::string> PlainPipeline(const std::string& path) {
   BufferConsole console;
   RunLog log(console, [] { return 0; });
-  RecordingStatusLine status;
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, status, picture);
+  ReadingPipeline pipeline(console, log, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() &&

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "pipeline_fixture.h"
+#include "reading/messages.h"
 
 namespace tessaro {
 namespace {
@@ -59,7 +60,10 @@ class CodeTableTest : public ::testing::Test {
 TEST_F(CodeTableTest, LoadsEntriesFromCharacterAndRowLines) {
   TableLines t = MakeTable();
   WriteText(file, Join(t.lines, "\n") + "line 26 is never read\n");
-  ASSERT_TRUE(rig.pipeline.LoadCodeTable());
+  const CodeTableLoad load = rig.pipeline.LoadCodeTable();
+  ASSERT_TRUE(load);
+  EXPECT_EQ(load.file, file);
+  EXPECT_EQ(CodeTableMessage(load), "");
   EXPECT_EQ(rig.pipeline.CodeTable[0], "?");
   for (int k = 1; k <= 62; ++k) {
     std::string expected(1, static_cast<char>('!' + k - 1));
@@ -98,12 +102,13 @@ TEST_F(CodeTableTest, EditedFileIsReadAgain) {
   EXPECT_EQ(rig.pipeline.CodeTable[1][0], 'Z');
 }
 
-TEST_F(CodeTableTest, MissingFileLeavesTableAndSaysSoInRed) {
+TEST_F(CodeTableTest, MissingFileLeavesTableAndSaysSo) {
   rig.pipeline.CodeTable[0] = "x";
-  EXPECT_FALSE(rig.pipeline.LoadCodeTable());
-  EXPECT_EQ(rig.status.Text(),
+  const CodeTableLoad load = rig.pipeline.LoadCodeTable();
+  EXPECT_FALSE(load);
+  EXPECT_EQ(load.outcome, CodeTableLoad::Outcome::Missing);
+  EXPECT_EQ(CodeTableMessage(load),
             "TextFile  \"" + file + "\"  with punchcard specifications: missing");
-  EXPECT_EQ(rig.status.TextColour(), kRed);
   EXPECT_EQ(rig.pipeline.CodeTable[0], "x");
   EXPECT_TRUE(rig.console.Lines().empty());
 }
@@ -132,10 +137,10 @@ TEST_F(CodeTableTest, DamagedFilesAreRefused) {
   };
   for (const Case& c : cases) {
     WriteText(file, c.text);
-    rig.status.SetStatusText("");
-    EXPECT_FALSE(rig.pipeline.LoadCodeTable()) << c.what;
-    EXPECT_EQ(rig.status.Text(), Damaged()) << c.what;
-    EXPECT_EQ(rig.status.TextColour(), kRed) << c.what;
+    const CodeTableLoad load = rig.pipeline.LoadCodeTable();
+    EXPECT_FALSE(load) << c.what;
+    EXPECT_EQ(load.outcome, CodeTableLoad::Outcome::Damaged) << c.what;
+    EXPECT_EQ(CodeTableMessage(load), Damaged()) << c.what;
   }
 }
 

@@ -23,18 +23,17 @@ class DecodeTest : public ::testing::Test {
   }
   CardReading Decode() {
     CardReading r;
-    rig.pipeline.DecodeCard(&r);
+    rig.pipeline.DecodeCard(r);
     return r;
   }
   PipelineRig rig;
 };
 
-TEST_F(DecodeTest, BlankCardIsSeventyTwoSpacesInBlack) {
+TEST_F(DecodeTest, BlankCardIsSeventyTwoSpacesAllKnown) {
   CardReading r = Decode();
   EXPECT_EQ(r.outcome, CardReading::Outcome::Decoded);
   EXPECT_EQ(r.text, std::string(72, ' '));
-  EXPECT_EQ(rig.status.Text(), std::string(72, ' '));
-  EXPECT_EQ(rig.status.TextColour(), kBlack);
+  EXPECT_TRUE(r.unknownColumns.empty());
   const auto& lines = rig.console.Lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Rendering of PunchCard (1-72):");
@@ -64,13 +63,12 @@ TEST_F(DecodeTest, ColumnsRunRightToLeftAndRowsTopDown) {
   EXPECT_TRUE(r.unknownColumns.empty());
 }
 
-TEST_F(DecodeTest, UnknownPatternIsQuestionMarkInRed) {
+TEST_F(DecodeTest, UnknownPatternIsQuestionMarkAndAnUnknownColumn) {
   Punch(5, 1);
   Punch(5, 2);  // 1-2 is no character
   CardReading r = Decode();
   EXPECT_EQ(r.text[4], '?');
   EXPECT_EQ(r.unknownColumns, std::vector<int32_t>{5});
-  EXPECT_EQ(rig.status.TextColour(), kRed);
   EXPECT_EQ(rig.console.Lines().back(), "? = unknown");
 }
 
@@ -92,8 +90,9 @@ TEST_F(DecodeTest, MissingTableStopsBeforeAnyConsoleLine) {
   rig.pipeline.SetCodeTableName("/nonexistent/ibmkaart.tex");
   CardReading r = Decode();
   EXPECT_EQ(r.outcome, CardReading::Outcome::CodeTableFailed);
+  EXPECT_EQ(r.codeTable.outcome, CodeTableLoad::Outcome::Missing);
+  EXPECT_EQ(r.codeTable.file, "/nonexistent/ibmkaart.tex");
   EXPECT_TRUE(rig.console.Lines().empty());
-  EXPECT_EQ(rig.status.TextColour(), kRed);
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST(IdentifyCards, OwnershipIsThatOfTheWindingTestOverEveryCard) {
 TEST(IdentifyCards, AllBlackPictureHasNoCandidateAndSaysNothing) {
   PipelineRig rig;
   LoadPage(rig, Blank(40, 30, 150, 0.0f), "black");
-  EXPECT_FALSE(rig.pipeline.IdentifyCards());
+  const Identification found = rig.pipeline.IdentifyCards();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(found.outcome, Identification::Outcome::NoCandidate);
   EXPECT_TRUE(rig.console.Lines().empty());
 }
 
@@ -89,10 +91,36 @@ TEST(IdentifyCards, WhiteShapesThatAreNoCardsAreDiscardedWithFouteboel) {
   for (int y = 20; y < 80; ++y)
     for (int x = 20; x < 120; ++x) image.coverage[y * 300 + x] = 1.0f;
   LoadPage(rig, image, "square");
-  EXPECT_FALSE(rig.pipeline.IdentifyCards());
+  const Identification found = rig.pipeline.IdentifyCards();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(found.outcome, Identification::Outcome::NoCardShape);
+  EXPECT_EQ(found.cards, 0);
   EXPECT_EQ(rig.console.Lines(), std::vector<std::string>{"fouteboel"});
   for (int32_t i = 1; i <= rig.pipeline.store.PieceCount(); ++i)
     EXPECT_TRUE(rig.pipeline.store.IsDiscarded(i));
+}
+
+TEST(IdentifyCards, ScreeningDiscardsThePieceItIsGiven) {
+  // Two white squares: the one screened is discarded, whichever outline was
+  // asked for last.
+  PipelineRig rig;
+  punch::CoverageImage image = Blank(300, 200, 150, 0.0f);
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 120; ++x) image.coverage[y * 300 + x] = 1.0f;
+  for (int y = 100; y < 160; ++y)
+    for (int x = 150; x < 250; ++x) image.coverage[y * 300 + x] = 1.0f;
+  LoadPage(rig, image, "two-squares");
+  ASSERT_GE(rig.pipeline.store.PieceCount(), 2);
+  Ponskaart model;
+  model.Resolution = 150 / 25.4;
+  model.InitCardModel(model.Resolution);
+  model.BuildModel();
+  Contour first;
+  first.AssignPolygon(rig.pipeline.store.PiecePolygon(1));
+  rig.pipeline.store.PiecePolygon(2);
+  EXPECT_FALSE(rig.pipeline.MatchesModel(1, first, model, false));
+  EXPECT_TRUE(rig.pipeline.store.IsDiscarded(1));
+  EXPECT_FALSE(rig.pipeline.store.IsDiscarded(2));
 }
 
 TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {

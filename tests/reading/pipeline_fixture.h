@@ -14,11 +14,9 @@ namespace tessaro::testing {
 struct PipelineRig {
   BufferConsole console;
   RunLog log{console, [] { return 0; }};
-  RecordingStatusLine status;
   RasterPicture picture;
   ReadingPipeline pipeline;
-  explicit PipelineRig(PipelineOptions options = {})
-      : pipeline(console, log, status, picture, options) {}
+  explicit PipelineRig(PipelineOptions options = {}) : pipeline(console, log, picture, options) {}
 };
 
 inline std::filesystem::path ScratchDir(const std::string& name) {

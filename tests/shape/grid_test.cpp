@@ -132,9 +132,9 @@ TEST(GridStart, OnTheModelItselfAndHalfTurned) {
       c.ComputeMoments();
       return c;
     }();
-    model.FitModel(self, false, console);
+    const ModelPose pose = model.FitModel(self, false, console);
     RealPoint O, C, Rs;
-    model.GridStart(self.AreaMoments, O, C, Rs);
+    model.GridStart(self.AreaMoments, pose, O, C, Rs);
     const double tol = 1e-9 * R;
     EXPECT_NEAR(O.x, 5.7125 * R, tol);
     EXPECT_NEAR(O.y, -6.75 * R, tol);
@@ -151,9 +151,9 @@ TEST(GridStart, OnTheModelItselfAndHalfTurned) {
     spec.AssignPolygon(turned);
     spec.ComputeMoments();
     BufferConsole lines;
-    model.FitModel(spec, true, lines);
+    const ModelPose turnedPose = model.FitModel(spec, true, lines);
     EXPECT_EQ(lines.Lines()[0], "Axes Reversed");
-    model.GridStart(spec.AreaMoments, O, C, Rs);
+    model.GridStart(spec.AreaMoments, turnedPose, O, C, Rs);
     EXPECT_EQ(FormatFixed(O.x / R, 0, 5), "180.89759");
     EXPECT_EQ(FormatFixed(O.y / R, 0, 5), "-76.08878");
     EXPECT_NEAR(C.x, -2.225 * R, tol);

@@ -50,13 +50,17 @@ TEST(ModelFit, ModelOntoItself) {
     // The cut edge's midpoint falls on itself with weight 1: its length.
     EXPECT_NEAR(model.CornerScore(self), std::sqrt(157.0) * R, 1e-9 * R);
     BufferConsole console;
-    const double score = model.FitModel(self, true, console);
+    const ModelPose pose = model.FitModel(self, true, console);
+    const double score = pose.score;
     EXPECT_EQ(FormatFixed(score / R, 0, 5), "12.52996");
     ASSERT_EQ(console.Lines().size(), 2u);
     EXPECT_EQ(console.Lines()[0], "Axes Allright");
     EXPECT_EQ(console.Lines()[1], "Best Fit = " + FormatFixed(score, 10, 5));
+    EXPECT_FALSE(pose.reversed);
+    EXPECT_EQ(pose.axis, axis);
     EXPECT_EQ(model.AreaMoments.Axis, axis);
     ExpectSamePolygon(model.ModelOutline(self), model.Polygon, 1e-9 * R);
+    ExpectSamePolygon(model.ModelOutline(self.AreaMoments, pose), model.Polygon, 1e-9 * R);
   }
   BufferConsole console;
   Ponskaart model = CardModel(1.0);
@@ -64,34 +68,45 @@ TEST(ModelFit, ModelOntoItself) {
   EXPECT_EQ(console.Lines()[1], "Best Fit =   12.52996");
 }
 
-TEST(ModelFit, HalfTurnedCardReversesTheAxisAndKeepsIt) {
+TEST(ModelFit, HalfTurnedCardReversesTheAxisInThePoseAndLeavesTheModel) {
   Ponskaart model = CardModel(1.0);
   const RealPoint axis = model.AreaMoments.Axis;
   const Jordan turned = Turned(model.Polygon, model.AreaMoments.Centroid, std::numbers::pi);
   const Contour specimen = Specimen(turned);
 
   BufferConsole console;
-  const double first = model.FitModel(specimen, true, console);
-  EXPECT_EQ(FormatFixed(first, 0, 5), "12.52996");
+  const ModelPose first = model.FitModel(specimen, true, console);
+  EXPECT_EQ(FormatFixed(first.score, 0, 5), "12.52996");
   ASSERT_EQ(console.Lines().size(), 2u);
   EXPECT_EQ(console.Lines()[0], "Axes Reversed");
   EXPECT_EQ(console.Lines()[1], "Best Fit =   12.52996");
-  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
-  ExpectSamePolygon(model.ModelOutline(specimen), turned, 1e-9);
+  EXPECT_TRUE(first.reversed);
+  EXPECT_EQ(first.axis, (RealPoint{-axis.x, -axis.y}));
+  EXPECT_EQ(model.AreaMoments.Axis, axis);
+  ExpectSamePolygon(model.ModelOutline(specimen.AreaMoments, first), turned, 1e-9);
 
-  // The reversal stays in the model: the same card now fits as it is.
+  // Fitted again from the model: the same pose, nothing carried over.
   console.Clear();
-  const double second = model.FitModel(specimen, true, console);
-  EXPECT_EQ(second, first);
+  const ModelPose again = model.FitModel(specimen, true, console);
+  EXPECT_EQ(again.score, first.score);
+  EXPECT_EQ(again.axis, first.axis);
+  EXPECT_EQ(console.Lines()[0], "Axes Reversed");
+
+  // Started from the reversed pose, the same card fits as it is.
+  console.Clear();
+  const ModelPose fromFirst = model.FitModel(specimen, first, true, console);
+  EXPECT_EQ(fromFirst.score, first.score);
   EXPECT_EQ(console.Lines()[0], "Axes Allright");
-  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
+  EXPECT_TRUE(fromFirst.reversed);
+  EXPECT_EQ(fromFirst.axis, first.axis);
 
   // Without report nothing is written, and the choice is the same.
   console.Clear();
-  model.AreaMoments.Axis = axis;
-  EXPECT_EQ(model.FitModel(specimen, false, console), first);
+  const ModelPose quiet = model.FitModel(specimen, false, console);
+  EXPECT_EQ(quiet.score, first.score);
+  EXPECT_EQ(quiet.axis, first.axis);
   EXPECT_TRUE(console.Lines().empty());
-  EXPECT_EQ(model.AreaMoments.Axis, (RealPoint{-axis.x, -axis.y}));
+  EXPECT_EQ(model.AreaMoments.Axis, axis);
 }
 
 TEST(ModelFit, MirroredCardScoresZeroBothWays) {
@@ -105,7 +120,9 @@ TEST(ModelFit, MirroredCardScoresZeroBothWays) {
   EXPECT_GT(specimen.AreaMoments.Area, 0.0);
   EXPECT_EQ(model.CornerScore(specimen), 0.0);
   BufferConsole console;
-  EXPECT_EQ(model.FitModel(specimen, true, console), 0.0);
+  const ModelPose pose = model.FitModel(specimen, true, console);
+  EXPECT_EQ(pose.score, 0.0);
+  EXPECT_FALSE(pose.reversed);  // a tie keeps the start's axis
   ASSERT_EQ(console.Lines().size(), 2u);
   EXPECT_EQ(console.Lines()[0], "Axes Allright");
   EXPECT_EQ(console.Lines()[1], "Best Fit =    0.00000");
@@ -129,10 +146,10 @@ TEST(ModelFit, TurnedAndShiftedCardsGetTheModelOutlineOnTop) {
     const Jordan card = Turned(model.Polygon, {500, 300}, k.angle, {1234.5, 877.25});
     const Contour specimen = Specimen(card);
     BufferConsole console;
-    const double score = model.FitModel(specimen, true, console);
-    EXPECT_NEAR(score, std::sqrt(157.0) * R, 1e-6) << k.angle;
+    const ModelPose pose = model.FitModel(specimen, true, console);
+    EXPECT_NEAR(pose.score, std::sqrt(157.0) * R, 1e-6) << k.angle;
     EXPECT_EQ(console.Lines()[0], k.line) << k.angle;
-    ExpectSamePolygon(model.ModelOutline(specimen), card, 1e-8);
+    ExpectSamePolygon(model.ModelOutline(specimen.AreaMoments, pose), card, 1e-8);
   }
 }
 

@@ -147,5 +147,50 @@ TEST_F(SelectTest, CardScannedFaceUpIsRefused) {
   ExpectWindowCursorDefault();
 }
 
+TEST_F(FormTest, ReadingOutcomesShowInTheStatusLineInTheirColours) {
+  auto reading = [](CardReading::Outcome outcome) {
+    CardReading r;
+    r.outcome = outcome;
+    return r;
+  };
+  CardReading known = reading(CardReading::Outcome::Decoded);
+  known.text = Pad72("HELLO");
+  CardReading unknown = known;
+  unknown.text[4] = '?';
+  unknown.unknownColumns = {5};
+  CardReading refused = reading(CardReading::Outcome::Rejected);
+  refused.sideWrong = true;
+  CardReading missing = reading(CardReading::Outcome::CodeTableFailed);
+  missing.codeTable = {CodeTableLoad::Outcome::Missing, "t.tex"};
+  CardReading damaged = reading(CardReading::Outcome::CodeTableFailed);
+  damaged.codeTable = {CodeTableLoad::Outcome::Damaged, "t.tex"};
+  struct Case {
+    const char* what;
+    CardReading reading;
+    Colour colour;
+    std::string text;
+  } cases[] = {
+      {"every column known", known, kBlack, known.text},
+      {"a column unknown", unknown, kRed, unknown.text},
+      {"refused by the side check", refused, kRed,
+       "This card should be scanned again: face up and backside down"},
+      {"refused by the fit gate", reading(CardReading::Outcome::Rejected), kRed,
+       "This card should be scanned again: face up and backside down"},
+      {"code table missing", missing, kRed,
+       "TextFile  \"t.tex\"  with punchcard specifications: missing"},
+      {"code table damaged", damaged, kRed,
+       "Errors in  \"t.tex\"  with supposed punchcard specifications"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->Report(kBlue, "before");
+    form->ReportReading(c.reading);
+    ExpectStatus(c.colour, c.text);
+  }
+  form->Report(kBlue, "before");
+  form->ReportReading(reading(CardReading::Outcome::NotACard));
+  ExpectStatus(kBlue, "before");
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -1,0 +1,30 @@
+#include "reading/messages.h"
+
+#include <string_view>
+
+namespace tessaro {
+
+namespace {
+
+// before, two spaces, the quoted file name, two spaces, after.
+std::string Quoted(std::string_view before, const std::string& name, std::string_view after) {
+  std::string message(before);
+  message.append("  \"").append(name).append("\"  ").append(after);
+  return message;
+}
+
+}  // namespace
+
+std::string CodeTableMessage(const CodeTableLoad& load) {
+  switch (load.outcome) {
+    case CodeTableLoad::Outcome::Missing:
+      return Quoted("TextFile", load.file, "with punchcard specifications: missing");
+    case CodeTableLoad::Outcome::Damaged:
+      return Quoted("Errors in", load.file, "with supposed punchcard specifications");
+    case CodeTableLoad::Outcome::Loaded:
+      break;
+  }
+  return {};
+}
+
+}  // namespace tessaro

@@ -1,0 +1,22 @@
+// The words the user is shown for what a reading step came to. The steps
+// never show them themselves: the window puts them in its status line (in
+// colours of its own), the command-line reader on standard error and in
+// its JSON "error" members.
+#pragma once
+
+#include <string>
+
+#include "reading/code_table.h"
+
+namespace tessaro {
+
+inline constexpr const char* kNotProperMessage = "Not a proper B/W picture !!";
+inline constexpr const char* kNoCardMessage = "Not (the backside of) any IBM punchcard";
+inline constexpr const char* kClickOnCardMessage = "Now click ON punchcard";
+inline constexpr const char* kRescanMessage =
+    "This card should be scanned again: face up and backside down";
+
+// Why a code table load failed, with the file name quoted; empty when loaded.
+std::string CodeTableMessage(const CodeTableLoad& load);
+
+}  // namespace tessaro
