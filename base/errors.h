@@ -26,6 +26,25 @@ class IoError : public TessaroError {
   std::string systemText_;
 };
 
+// A scan that cannot be read: what kind of failure, and its detail, which is
+// what() and the text the user is shown. The core throws it where a scan
+// cannot be read; every front catches it for that scan and goes on with the
+// next one.
+class ReadError : public TessaroError {
+ public:
+  enum class Kind {
+    Missing,      // no such file
+    Unreadable,   // the file exists but cannot be read
+    Undecodable,  // not a picture that can be decoded and imported
+    NotProper,    // not a proper two-colour scan
+  };
+  ReadError(Kind kind, const std::string& detail) : TessaroError(detail), kind_(kind) {}
+  Kind GetKind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
 // A computation that would divide by zero or produce a value that is not a
 // finite number (the arithmetic of Tessaro never lets NaN or infinity pass).
 class NumericError : public TessaroError {

@@ -133,7 +133,7 @@ class Collect final : public ScanReport {
     cards.push_back(reading);
     if (import) last = *import;
   }
-  void Failure(const std::string& message, int, const ScanImport* import) override {
+  void Failure(const std::string& message, ScanFailure, const ScanImport* import) override {
     failure = message;
     if (import) last = *import;
   }

@@ -20,6 +20,18 @@ void Raise(int& status, int value) {
   if (value > status) status = value;
 }
 
+int StatusOf(ScanFailure kind) {
+  switch (kind) {
+    case ScanFailure::NoCard:
+      return kReadNoCard;
+    case ScanFailure::CodeTable:
+      return kReadCodeTable;
+    case ScanFailure::BadScan:
+      break;
+  }
+  return kReadBadScan;
+}
+
 }  // namespace
 
 std::string DefaultCodeTable() { return FindDataFile(kDefaultCodeTableName); }
@@ -96,14 +108,14 @@ class FrontReport final : public ScanReport {
     }
   }
 
-  void Failure(const std::string& message, int code, const ScanImport* import) override {
+  void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
     if (options_.json) {
       nlohmann::json j{{"file", file_}, {"error", message}};
       if (import) j["import"] = ImportJson(*import);
       out_ << j.dump() << '\n';
     }
     err_ << file_ << ": " << message << '\n';
-    Raise(status_, code);
+    Raise(status_, StatusOf(kind));
   }
 
  private:
@@ -116,7 +128,8 @@ class FrontReport final : public ScanReport {
 
 }  // namespace
 
-int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err) {
+int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
+              const std::function<void(const std::string&)>& beforeScan) {
   int status = kReadOk;
   const std::string table = options.codeTable.empty() ? DefaultCodeTable() : options.codeTable;
 
@@ -136,14 +149,23 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err) 
     FrontReport report(options, file, out, err, status);
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
-    ScanReader reader(console, log, readOptions);
-    if (!reader.Read(file, report)) continue;
-    if (!options.drawing.empty()) {
-      try {
-        SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, options.scans.size()));
-      } catch (const TessaroError& e) {
-        report.Failure(e.what(), kReadBadScan, nullptr);
+    // Whatever goes wrong in one scan (memory exhausted, a broken
+    // invariant) is that scan's failure: the batch goes on.
+    try {
+      if (beforeScan) beforeScan(file);
+      ScanReader reader(console, log, readOptions);
+      if (!reader.Read(file, report)) continue;
+      if (!options.drawing.empty()) {
+        try {
+          SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, options.scans.size()));
+        } catch (const TessaroError& e) {
+          report.Failure(e.what(), ScanFailure::BadScan, nullptr);
+        }
       }
+    } catch (const std::exception& e) {
+      report.Failure(e.what(), ScanFailure::BadScan, nullptr);
+    } catch (...) {
+      report.Failure("Unknown error", ScanFailure::BadScan, nullptr);
     }
   }
   out.flush();

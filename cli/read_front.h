@@ -15,6 +15,7 @@
 // the file's own pixels, also when the mirror image was read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -47,7 +48,12 @@ struct ReadOptions {
   ReadSide side = ReadSide::Auto;
 };
 
-int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err);
+// Any exception while one scan is read (not only a ReadError: memory
+// exhausted, a broken invariant) is reported as that scan's failure, exit
+// status 2, and the next scan is read. beforeScan, when given, is called with
+// each file before it is read (tests make one scan fail with it).
+int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
+              const std::function<void(const std::string&)>& beforeScan = {});
 
 // The code table the reader uses when none is named.
 std::string DefaultCodeTable();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "cli/read_front.h"
 #include "reading/messages.h"
 
 namespace tessaro {
@@ -15,10 +14,10 @@ namespace {
 class HeldReport final : public ScanReport {
  public:
   void Card(const CardReading& reading, const ScanImport* import) override {
-    events_.push_back({true, reading, {}, 0, Copy(import)});
+    events_.push_back({true, reading, {}, ScanFailure::BadScan, Copy(import)});
   }
-  void Failure(const std::string& message, int status, const ScanImport* import) override {
-    events_.push_back({false, {}, message, status, Copy(import)});
+  void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
+    events_.push_back({false, {}, message, kind, Copy(import)});
   }
   void Replay(ScanReport& report) const {
     for (const Event& e : events_) {
@@ -26,7 +25,7 @@ class HeldReport final : public ScanReport {
       if (e.isCard) {
         report.Card(e.reading, import);
       } else {
-        report.Failure(e.message, e.status, import);
+        report.Failure(e.message, e.kind, import);
       }
     }
   }
@@ -39,7 +38,7 @@ class HeldReport final : public ScanReport {
     bool isCard;
     CardReading reading;
     std::string message;
-    int status;
+    ScanFailure kind;
     std::optional<ScanImport> import;
   };
   std::vector<Event> events_;
@@ -86,7 +85,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
   const double width = pipeline.scan.ScanWidth;
   try {
     if (!pipeline.TraceAndIdentify()) {
-      report.Failure(kNoCardMessage, kReadNoCard, import);
+      report.Failure(kNoCardMessage, ScanFailure::NoCard, import);
       return false;
     }
     if (options_.draw) pipeline.DrawResult();
@@ -97,7 +96,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       if (mirrored) point.x = width - point.x;
       const int32_t card = pipeline.CardAt(point);
       if (card == 0) {
-        report.Failure(kClickOnCardMessage, kReadNoCard, import);
+        report.Failure(kClickOnCardMessage, ScanFailure::NoCard, import);
         return false;
       }
       cards.push_back(card);
@@ -113,7 +112,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       if (mirrored) r.centroid.x = width - r.centroid.x;
       attempt.readings.push_back(r);
       if (r.outcome == CardReading::Outcome::CodeTableFailed) {
-        report.Failure(CodeTableMessage(r.codeTable), kReadCodeTable, import);
+        report.Failure(CodeTableMessage(r.codeTable), ScanFailure::CodeTable, import);
         return true;
       }
       report.Card(r, import);
@@ -121,7 +120,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
     return true;
   } catch (const TessaroError& e) {
     attempt.broken = true;
-    report.Failure(e.what(), kReadBadScan, import);
+    report.Failure(e.what(), ScanFailure::BadScan, import);
     return false;
   }
 }
@@ -130,50 +129,16 @@ bool ScanReader::Read(const std::string& file, ScanReport& report) {
   taken_.reset();
   std::unique_ptr<Attempt> first = NewAttempt();
   Scan& scan = first->pipeline.scan;
-  ScanImport info;
-  const ScanImport* import = nullptr;
+  ScanSource source(console_, {options_.import, options_.side});
   try {
-    if (!scan.LoadScanFile(file)) {
-      report.Failure("does Not exist", kReadBadScan, nullptr);
-      return false;
-    }
-    if (import::IsProperScan(scan.ScanBytes)) {
-      // A proper scan is read as it always was; only --side front mirrors it.
-      if (options_.side == ReadSide::Front) {
-        info.mirrored = true;
-        import = &info;
-        console_.WriteLine("Mirrored: reading the picture as the cards' front");
-        scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
-      }
-    } else {
-      import::ImportedPicture picture;
-      try {
-        picture = import::ImportPicture(scan.ScanBytes, options_.import);
-      } catch (const IoError&) {
-        throw;
-      } catch (const TessaroError& e) {
-        report.Failure(e.what(), kReadBadScan, nullptr);
-        return false;
-      }
-      info.converted = true;
-      info.report = picture.report;
-      import = &info;
-      import::DescribeImport(info.report, console_);
-      if (options_.side == ReadSide::Front) {
-        info.mirrored = true;
-        console_.WriteLine("Mirrored: reading the picture as the cards' front");
-        picture.scan = import::MirrorScanBytes(std::move(picture.scan));
-      }
-      scan.LoadScanBytes(std::move(picture.scan));
-    }
-    if (!scan.CheckScanHeader()) {
-      report.Failure(kNotProperMessage, kReadBadScan, import);
-      return false;
-    }
-  } catch (const TessaroError& e) {
-    report.Failure(e.what(), kReadBadScan, import);
+    source.Open(file, scan);
+  } catch (const ReadError& e) {
+    report.Failure(e.what(), ScanFailure::BadScan,
+                   source.Done().Changed() ? &source.Done() : nullptr);
     return false;
   }
+  const ScanImport& info = source.Done();
+  const ScanImport* import = info.Changed() ? &info : nullptr;
 
   const bool mayMirror = options_.side == ReadSide::Auto && info.converted;
   if (!mayMirror) {

@@ -1,9 +1,10 @@
-// Reading one scan file as the command-line reader does: a proper two-colour
-// scan goes to the pipeline as it is; any other picture goes through the
-// import first. The side: back reads the picture as it is, front its mirror
-// image; auto reads an imported picture as it is and, when every card found
-// is refused by the fit gate or side check, its mirror image, whose result
-// is taken when a card passes there. A proper scan is never mirrored in auto.
+// Reading one scan file as the command-line reader does: the scan source
+// (scan_source.h) loads it, a proper two-colour scan as it is, any other
+// picture through the import. The side: back reads the picture as it is,
+// front its mirror image; auto reads an imported picture as it is and, when
+// every card found is refused by the fit gate or side check, its mirror
+// image, whose result is taken when a card passes there. A proper scan is
+// never mirrored in auto.
 //
 // Results are handed to a ScanReport in reading order. When the mirror image
 // may still be needed, the first reading's results are held back until that
@@ -21,16 +22,15 @@
 #include "reading/import/import.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
+#include "reading/scan_source.h"
 
 namespace tessaro {
 
-enum class ReadSide { Back, Front, Auto };
-
-// What was done to the file before the pipeline read it.
-struct ScanImport {
-  bool converted = false;       // through the import (false: a proper scan as it is)
-  bool mirrored = false;        // the mirror image was read
-  import::ImportReport report;  // when converted
+// Why a scan ended without (more) cards read.
+enum class ScanFailure {
+  BadScan,    // missing, unreadable, undecodable, not proper; or an error while reading it
+  NoCard,     // no card found, or none at the point asked for
+  CodeTable,  // the code table missing or damaged
 };
 
 class ScanReport {
@@ -41,7 +41,7 @@ class ScanReport {
   // scan read as it is.
   virtual void Card(const CardReading& reading, const ScanImport* import) = 0;
   // The scan ends here (no card, code table failure, input error, ...).
-  virtual void Failure(const std::string& message, int status, const ScanImport* import) = 0;
+  virtual void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) = 0;
 };
 
 struct ScanReadOptions {

@@ -45,9 +45,9 @@ class TempFolder {
 // Everything one scan gave.
 struct FileReading {
   std::vector<CardReading> cards;
-  std::vector<std::pair<std::string, int>> failures;  // message, status
-  std::optional<ScanImport> import;                   // of the last result
-  bool read = false;                                  // ScanReader::Read returned true
+  std::vector<std::pair<std::string, ScanFailure>> failures;  // message, kind
+  std::optional<ScanImport> import;                           // of the last result
+  bool read = false;                                          // ScanReader::Read returned true
   std::string console;
 
   std::vector<std::string> Texts() const {
@@ -65,8 +65,8 @@ class CollectingReport final : public ScanReport {
     into_.cards.push_back(reading);
     Keep(import);
   }
-  void Failure(const std::string& message, int status, const ScanImport* import) override {
-    into_.failures.emplace_back(message, status);
+  void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
+    into_.failures.emplace_back(message, kind);
     Keep(import);
   }
 

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "testsupport/import_fixture.h"
 
@@ -130,6 +133,39 @@ TEST(ReaderFront, SideBackRefusesAFrontAndAtFindsTheMirroredCard) {
   options.at = RealPoint{1550.0, 300.0};
   const ReaderRun ground = ReadJson(options);
   EXPECT_EQ(ground.status, kReadNoCard);
+}
+
+TEST(ReaderFront, AnyErrorInOneScanIsReportedAndTheBatchGoesOn) {
+  // Neither is an error of the reader's own: before, such an error ended
+  // the whole batch.
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::string message;
+  } cases[] = {
+      {"memory exhausted", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"a broken invariant", [] { throw std::logic_error("piece 7 has no outline"); },
+       "piece 7 has no outline"},
+      {"not an exception class", [] { throw 42; }, "Unknown error"},
+  };
+  TempFolder folder;
+  const std::string first = folder.File("first.bmp");
+  const std::string second = folder.File("second.bmp");
+  punch::WriteFileBytes(first, punch::PunchPage(OneCard(kText, 150)));
+  punch::WriteFileBytes(second, punch::PunchPage(OneCard(kText, 150)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadOptions options;
+    options.scans = {first, second};
+    options.codeTable = CodeTablePath();
+    std::ostringstream out, err;
+    const int status = ReadScans(options, out, err, [&](const std::string& file) {
+      if (file == first) c.raise();
+    });
+    EXPECT_EQ(status, kReadBadScan);
+    EXPECT_EQ(err.str(), first + ": " + c.message + "\n");
+    EXPECT_EQ(out.str(), kText + "\n");
+  }
 }
 
 TEST(ReaderFront, ProperScanObjectsAreAsBefore) {

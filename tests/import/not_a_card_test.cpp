@@ -49,7 +49,7 @@ TEST_P(NotACardPicture, IsNoPunchcard) {
     EXPECT_TRUE(r.cards.empty()) << r.console;
     ASSERT_EQ(r.failures.size(), 1u) << r.console;
     EXPECT_EQ(r.failures[0].first, kNoCardMessage);
-    EXPECT_EQ(r.failures[0].second, kReadNoCard);
+    EXPECT_EQ(r.failures[0].second, ScanFailure::NoCard);
     ASSERT_TRUE(r.import.has_value());
     EXPECT_TRUE(r.import->converted);
   }
@@ -97,7 +97,7 @@ TEST(NotACardPicture, UndecodableFileIsABadScan) {
     const FileReading r = ReadFile(path);
     EXPECT_TRUE(r.cards.empty());
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0].second, kReadBadScan);
+    EXPECT_EQ(r.failures[0].second, ScanFailure::BadScan);
     EXPECT_FALSE(r.import.has_value());
   }
 }

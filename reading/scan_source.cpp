@@ -1,0 +1,52 @@
+#include "reading/scan_source.h"
+
+#include <utility>
+
+#include "base/errors.h"
+#include "reading/messages.h"
+
+namespace tessaro {
+
+namespace {
+constexpr const char* kMirroredLine = "Mirrored: reading the picture as the cards' front";
+}
+
+void ScanSource::Open(const std::string& file, Scan& scan) {
+  done_ = ScanImport{};
+  try {
+    Load(file, scan);
+  } catch (const ReadError&) {
+    throw;
+  } catch (const IoError& e) {
+    throw ReadError(ReadError::Kind::Unreadable, e.what());
+  } catch (const TessaroError& e) {
+    // The import's reasons and a picture too large to hold as a scan.
+    throw ReadError(ReadError::Kind::Undecodable, e.what());
+  }
+  if (!scan.CheckScanHeader()) throw ReadError(ReadError::Kind::NotProper, kNotProperMessage);
+}
+
+void ScanSource::Load(const std::string& file, Scan& scan) {
+  if (!scan.LoadScanFile(file)) throw ReadError(ReadError::Kind::Missing, "does Not exist");
+  if (import::IsProperScan(scan.ScanBytes)) {
+    // A proper scan is read as it always was; only the front side mirrors it.
+    if (options_.side == ReadSide::Front) {
+      done_.mirrored = true;
+      console_.WriteLine(kMirroredLine);
+      scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
+    }
+    return;
+  }
+  import::ImportedPicture picture = import::ImportPicture(scan.ScanBytes, options_.import);
+  done_.converted = true;
+  done_.report = picture.report;
+  import::DescribeImport(done_.report, console_);
+  if (options_.side == ReadSide::Front) {
+    done_.mirrored = true;
+    console_.WriteLine(kMirroredLine);
+    picture.scan = import::MirrorScanBytes(std::move(picture.scan));
+  }
+  scan.LoadScanBytes(std::move(picture.scan));
+}
+
+}  // namespace tessaro

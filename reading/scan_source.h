@@ -1,0 +1,60 @@
+// One scan source for both fronts: a file name and the import options in,
+// the pipeline's scan loaded and checked out, with what was done on the way.
+// A proper two-colour BMP is taken as it is; any other picture (PNG, TIFF,
+// JPEG, PNM, BMP of any depth) goes through the import first (see
+// reading/import/import.h). The side: Front reads the mirror image (of a
+// proper scan too); Back and Auto read the picture as it is (Auto leaves the
+// mirror image of an imported picture to the reader, see scan_reader.h).
+//
+// Console lines, in this order: "<file>: does Not exist" for a missing file,
+// what the import did, "Mirrored: ...", then the scan check's header report.
+#pragma once
+
+#include <string>
+
+#include "base/console.h"
+#include "image/scan.h"
+#include "reading/import/import.h"
+
+namespace tessaro {
+
+enum class ReadSide { Back, Front, Auto };
+
+struct ScanSourceOptions {
+  import::ImportOptions import;  // threshold, dpi for pictures that are not proper scans
+  ReadSide side = ReadSide::Auto;
+};
+
+// What was done to the file before the pipeline read it.
+struct ScanImport {
+  bool converted = false;       // through the import (false: a proper scan as it is)
+  bool mirrored = false;        // the mirror image was read
+  import::ImportReport report;  // when converted
+  // Not read as it is: the fronts then say what was done.
+  bool Changed() const { return converted || mirrored; }
+};
+
+class ScanSource {
+ public:
+  ScanSource(ConsoleSink& console, ScanSourceOptions options)
+      : console_(console), options_(std::move(options)) {}
+
+  // Loads the file into scan, checked and ready for the pipeline. ReadError
+  // when it cannot be read: Missing ("does Not exist"), Unreadable (the
+  // system's text), Undecodable (the import's reason), NotProper ("Not a
+  // proper B/W picture !!"). Done() then tells what was done before.
+  void Open(const std::string& file, Scan& scan);
+
+  // What the last Open did (up to its failure, if it failed).
+  const ScanImport& Done() const { return done_; }
+  const ScanSourceOptions& Options() const { return options_; }
+
+ private:
+  void Load(const std::string& file, Scan& scan);
+
+  ConsoleSink& console_;
+  ScanSourceOptions options_;
+  ScanImport done_;
+};
+
+}  // namespace tessaro
