@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -34,8 +35,12 @@ int main(int argc, char** argv) {
       "read on -j threads and the results written in the order of the input."};
   app.add_option("scans", options.scans,
                  "scan files (BMP, PNG, TIFF, JPEG, PNM) and folders of them")
-      ->required()
       ->type_name("SCAN|FOLDER");
+  std::string filesFrom;
+  app.add_option("--files-from", filesFrom,
+                 "also read the scans and folders named in this file, one a line "
+                 "(\"-\": standard input), after those on the command line")
+      ->type_name("LIST");
   app.add_flag("--recursive,-r", options.recursive, "folders: read their sub-folders too");
   app.add_option("--jobs,-j", options.jobs, "read on N threads (default: one per core)")
       ->check(CLI::Range(1, 1024))
@@ -103,6 +108,25 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   CLI11_PARSE(app, argc, argv);
   options.progress = progress;
+  if (!filesFrom.empty()) {
+    std::ifstream file;
+    if (filesFrom != "-") {
+      file.open(filesFrom);
+      if (!file) {
+        std::cerr << "tessaro-read: cannot open the list " << filesFrom << "\n";
+        return 2;
+      }
+    }
+    std::istream& list = filesFrom == "-" ? std::cin : file;
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) options.scans.push_back(line);
+    }
+  }
+  if (options.scans.empty()) {
+    std::cerr << "tessaro-read: no scan named (give files, folders or --files-from)\n";
+    return 2;
+  }
   if (format == "json") options.json = true;
   if (format == "ascii") options.ascii = true;
   if (options.json && options.ascii) {
