@@ -59,7 +59,11 @@ void AddFolder(const fs::path& folder, bool recursive, ScanList& list) {
     fs::directory_iterator it(folder, options, error), end;
     for (; !error && it != end; it.increment(error)) consider(*it);
   }
-  if (error) list.problems.push_back(folder.string() + ": " + error.message());
+  if (error) {
+    list.problems.push_back(folder.string() + ": " + error.message());
+  } else if (found.empty()) {
+    list.problems.push_back(folder.string() + ": no picture in this folder");
+  }
   std::sort(found.begin(), found.end());
   list.files.insert(list.files.end(), found.begin(), found.end());
 }

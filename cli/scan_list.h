@@ -19,7 +19,7 @@ FileKind KindOfFile(const std::string& path);
 
 struct ScanList {
   std::vector<std::string> files;
-  // Folders and files found there that could not be looked at: "path: reason".
+  // Folders that could not be looked at, or hold no picture: "path: reason".
   std::vector<std::string> problems;
 };
 

@@ -76,6 +76,15 @@ TEST(Folders, SortedPicturesUnreadableReportedSubFoldersOnRequest) {
             std::string::npos)
       << flat.err;
 
+  // A folder without pictures is reported; the others are still read.
+  std::filesystem::create_directories(archive.folder.File("empty"));
+  options.scans.push_back(archive.folder.File("empty"));
+  const BatchRun withEmpty = RunReader(options);
+  EXPECT_EQ(withEmpty.status, kReadBadScan);
+  EXPECT_EQ(withEmpty.lines, flat.lines);
+  EXPECT_NE(withEmpty.err.find("empty: no picture in this folder"), std::string::npos);
+  options.scans.pop_back();
+
   options.recursive = true;
   const BatchRun deep = RunReader(options);
   EXPECT_EQ(deep.lines, (std::vector<std::string>{Pad72("CARD A"), Pad72("CARD B"), Pad72("CARD C"),
