@@ -1,6 +1,8 @@
 #include "base/solver.h"
 
+#include <array>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -23,33 +25,72 @@ matrix PaddedCopy(const matrix& M, size_t size) {
 
 }  // namespace
 
-double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, ConsoleSink& console) {
-  if (n < 1 || n > 8) {
-    console.WriteLine("subdet: input Error");
-    return 0.0;
-  }
-  const matrix A = PaddedCopy(M, static_cast<size_t>(n) + 1);
+namespace {
+
+// The largest matrix subdet takes.
+constexpr int32_t kMaxSubdetSize = 8;
+
+// The permutations of 1..m in the order NextPermutation visits them from the
+// identity, each with its sign, made once per m and shared (read-only) by
+// every thread: the cofactor sums of the grid fit's inverse visit them
+// thousands of times per card.
+struct Permutations {
+  int32_t m = 0;
+  std::vector<int32_t> columns;  // m entries per permutation, one after the other
+  std::vector<double> signs;
+};
+
+const Permutations& PermutationsOf(int32_t m) {
+  static std::array<Permutations, kMaxSubdetSize> tables;
+  static std::array<std::once_flag, kMaxSubdetSize> made;
+  std::call_once(made[static_cast<size_t>(m)], [m] {
+    Permutations& table = tables[static_cast<size_t>(m)];
+    table.m = m;
+    integers perm(static_cast<size_t>(m));
+    for (int32_t k = 0; k < m; ++k) perm[static_cast<size_t>(k)] = k + 1;
+    int32_t sign = 1;
+    const int32_t count = Factorial(m);
+    for (int32_t t = 1; t <= count; ++t) {
+      if (t > 1) NextPermutation(perm, sign);
+      table.columns.insert(table.columns.end(), perm.begin(), perm.end());
+      table.signs.push_back(sign);
+    }
+  });
+  return tables[static_cast<size_t>(m)];
+}
+
+// subdet of a matrix already padded to n + 1 rows of n + 1 entries.
+double PaddedSubdet(int32_t r, int32_t c, int32_t n, const matrix& A) {
   // Leibniz formula over the (n-1)! permutations of the minor's columns,
   // visited in lexicographic order from the identity; sign follows the
   // parity. Rows and columns of the minor skip row r and column c of M.
-  integers perm(static_cast<size_t>(n - 1));
-  for (int32_t k = 0; k < n - 1; ++k) perm[static_cast<size_t>(k)] = k + 1;
-  int32_t sign = 1;
+  const Permutations& table = PermutationsOf(n - 1);
+  const size_t m = static_cast<size_t>(n - 1);
+  std::array<const kolom*, kMaxSubdetSize> rows{};
+  for (int32_t j = 1; j <= n - 1; ++j)
+    rows[static_cast<size_t>(j - 1)] = &A[static_cast<size_t>(j + (j >= r ? 1 : 0))];
+  std::array<size_t, kMaxSubdetSize + 1> columnOf{};
+  for (int32_t p = 1; p <= n - 1; ++p)
+    columnOf[static_cast<size_t>(p)] = static_cast<size_t>(p + (p >= c ? 1 : 0));
   double sum = 0.0;
-  const int32_t count = Factorial(n - 1);
-  for (int32_t t = 1; t <= count; ++t) {
-    if (t > 1) NextPermutation(perm, sign);
-    double product = sign;
-    for (int32_t j = 1; j <= n - 1; ++j) {
-      const int32_t row = j + (j >= r ? 1 : 0);
-      const int32_t p = perm[static_cast<size_t>(j - 1)];
-      const int32_t column = p + (p >= c ? 1 : 0);
-      product *= A[static_cast<size_t>(row)][static_cast<size_t>(column)];
-    }
+  const int32_t* perm = table.columns.data();
+  for (size_t t = 0; t < table.signs.size(); ++t, perm += m) {
+    double product = table.signs[t];
+    for (size_t j = 0; j < m; ++j) product *= (*rows[j])[columnOf[static_cast<size_t>(perm[j])]];
     sum += product;
   }
   const bool even = ((static_cast<int64_t>(r) + c) % 2) == 0;
   return even ? sum : -sum;
+}
+
+}  // namespace
+
+double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, ConsoleSink& console) {
+  if (n < 1 || n > kMaxSubdetSize) {
+    console.WriteLine("subdet: input Error");
+    return 0.0;
+  }
+  return PaddedSubdet(r, c, n, PaddedCopy(M, static_cast<size_t>(n) + 1));
 }
 
 int32_t Factorial(int32_t n) {
@@ -91,12 +132,17 @@ bool VektorRuimte::DirekteInverse(matrix& M) const {
   }
   const size_t size = static_cast<size_t>(n) + 1;
   matrix A(size, kolom(size, 0.0));
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j)
-      A[static_cast<size_t>(i)][static_cast<size_t>(j)] = subdet(j, i, n, M, console_);
+  const matrix Mc = PaddedCopy(M, size);
+  if (n > kMaxSubdetSize) {
+    // Every cofactor says so, as subdet does.
+    for (int32_t k = 0; k < n * n; ++k) console_.WriteLine("subdet: input Error");
+  } else {
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int32_t j = 1; j <= n; ++j)
+        A[static_cast<size_t>(i)][static_cast<size_t>(j)] = PaddedSubdet(j, i, n, Mc);
+    }
   }
   // Expansion along column 1: A[1][i] is the cofactor of entry (i, 1).
-  const matrix Mc = PaddedCopy(M, size);
   double det = 0.0;
   for (size_t i = 1; i < size; ++i) det += Mc[i][1] * A[1][i];
 

@@ -89,6 +89,9 @@ void Report(const char* name, const Steps& s) {
   std::printf("  draw       %8.2f ms %5.1f %%\n", s.draw, 100 * s.draw / sum);
   std::printf("  read cards %8.2f ms %5.1f %%\n", s.read, 100 * s.read / sum);
   std::printf("  whole read %8.2f ms = %.2f x the trace alone\n", s.total, s.total / s.trace);
+  // What tessaro-read does without --drawing (the best time of each step).
+  const double undrawn = s.load + s.trace + s.identify + s.read;
+  std::printf("  without drawing %8.2f ms = %.2f x the trace alone\n", undrawn, undrawn / s.trace);
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 #include "cli/read_front.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
 
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/runlog.h"
+#include "cli/card_picture.h"
+#include "cli/deck_check.h"
+#include "cli/ordered_batch.h"
 #include "cli/png_writer.h"
+#include "cli/progress.h"
+#include "cli/scan_list.h"
+#include "cli/scan_record.h"
 #include "reading/data_files.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
@@ -66,30 +75,82 @@ nlohmann::json ImportJson(const ScanImport& import) {
           {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
 }
 
-// Writes what one scan gave: text lines or JSON objects to out, failures to err.
+nlohmann::json SequenceJson(const SequencePlace& place) {
+  nlohmann::json number;
+  if (place.key && place.key->number) number = *place.key->number;
+  return {{"field", place.field},
+          {"number", number},
+          {"out_of_order", place.outOfOrder},
+          {"duplicate", place.duplicate}};
+}
+
+// Standard output of a batch: written at once, or, when sorting a deck, held
+// until the end and written in sequence order (cards without a sequence
+// number, and failures, after the others in input order).
+class CardOutput {
+ public:
+  CardOutput(std::ostream& out, bool sort) : out_(out), sort_(sort) {}
+  void Write(const std::string& text, const std::optional<SequenceKey>& key = std::nullopt) {
+    if (sort_) {
+      held_.push_back({key, held_.size(), text});
+    } else {
+      out_ << text;
+    }
+  }
+  void Finish() {
+    std::stable_sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
+      if (a.key.has_value() != b.key.has_value()) return a.key.has_value();
+      return a.key && *a.key < *b.key;
+    });
+    for (const Held& h : held_) out_ << h.text;
+    held_.clear();
+  }
+
+ private:
+  struct Held {
+    std::optional<SequenceKey> key;
+    size_t order;
+    std::string text;
+  };
+  std::ostream& out_;
+  bool sort_;
+  std::vector<Held> held_;
+};
+
+// Writes what one scan gave: text lines, card pictures or JSON objects to
+// out, failures to err.
 class FrontReport final : public ScanReport {
  public:
-  FrontReport(const ReadOptions& options, const std::string& file, std::ostream& out,
-              std::ostream& err, int& status)
-      : options_(options), file_(file), out_(out), err_(err), status_(status) {}
+  FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
+              std::ostream& err, int& status, DeckCheck* deck)
+      : options_(options), file_(file), out_(out), err_(err), status_(status), deck_(deck) {}
 
   void Card(const CardReading& r, const ScanImport* import) override {
     if (r.outcome == CardReading::Outcome::Rejected) {
       if (options_.json) {
         nlohmann::json j{{"file", file_}, {"card", r.card}, {"error", kRescanMessage}};
         if (import) j["import"] = ImportJson(*import);
-        out_ << j.dump() << '\n';
+        out_.Write(j.dump() + '\n');
       }
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
       return;
     }
+    // The pipeline may have decoded more columns than are printed (for the
+    // sequence field); only the printed ones count.
+    const std::string text = r.text.substr(0, static_cast<size_t>(options_.columns));
+    std::vector<int32_t> unknownColumns;
+    for (int32_t column : r.unknownColumns)
+      if (column <= options_.columns) unknownColumns.push_back(column);
+    std::optional<SequencePlace> place;
+    if (deck_) place = deck_->Add(r.text, file_ + ": card " + std::to_string(r.card), err_);
+    const std::optional<SequenceKey> key = place ? place->key : std::nullopt;
     if (options_.json) {
       nlohmann::json j{{"file", file_},
                        {"card", r.card},
                        {"centroid", {r.centroid.x, r.centroid.y}},
-                       {"text", r.text},
-                       {"unknown_columns", r.unknownColumns},
+                       {"text", text},
+                       {"unknown_columns", unknownColumns},
                        {"holes", r.holes},
                        {"holes_without_cell", r.holesWithoutCell}};
       j["quality_first"] =
@@ -97,12 +158,15 @@ class FrontReport final : public ScanReport {
       j["quality_last"] =
           std::isnan(r.qualityLast) ? nlohmann::json() : nlohmann::json(r.qualityLast);
       if (import) j["import"] = ImportJson(*import);
-      out_ << j.dump() << '\n';
+      if (place) j["sequence"] = SequenceJson(*place);
+      out_.Write(j.dump() + '\n', key);
+    } else if (options_.ascii) {
+      out_.Write(CardPicture(text, r.punched), key);
     } else {
-      out_ << r.text << '\n';
+      out_.Write(text + '\n', key);
     }
-    if (!r.unknownColumns.empty()) {
-      err_ << file_ << ": card " << r.card << ": " << r.unknownColumns.size()
+    if (!unknownColumns.empty()) {
+      err_ << file_ << ": card " << r.card << ": " << unknownColumns.size()
            << " column(s) unknown\n";
       Raise(status_, kReadIncomplete);
     }
@@ -112,7 +176,7 @@ class FrontReport final : public ScanReport {
     if (options_.json) {
       nlohmann::json j{{"file", file_}, {"error", message}};
       if (import) j["import"] = ImportJson(*import);
-      out_ << j.dump() << '\n';
+      out_.Write(j.dump() + '\n');
     }
     err_ << file_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
@@ -121,10 +185,34 @@ class FrontReport final : public ScanReport {
  private:
   const ReadOptions& options_;
   const std::string& file_;
-  std::ostream& out_;
+  CardOutput& out_;
   std::ostream& err_;
   int& status_;
+  DeckCheck* deck_;
 };
+
+void Tally(const ScanRecord& record, BatchTally& tally) {
+  record.ForEachCard([&](const CardReading& r) {
+    if (r.outcome == CardReading::Outcome::Rejected) {
+      ++tally.refused;
+    } else if (r.outcome == CardReading::Outcome::Decoded) {
+      ++tally.cards;
+      if (!r.unknownColumns.empty()) ++tally.doubtful;
+    }
+  });
+  if (record.HasFailure()) ++tally.failed;
+  ++tally.files;
+}
+
+size_t ThreadsFor(int jobs) {
+  if (jobs > 0) return static_cast<size_t>(jobs);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Results a batch holds at most per thread while an earlier scan is still
+// being read: enough to keep every thread busy past one slow scan, few
+// enough to keep memory small.
+constexpr size_t kResultsPerThread = 4;
 
 }  // namespace
 
@@ -133,41 +221,75 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   int status = kReadOk;
   const std::string table = options.codeTable.empty() ? DefaultCodeTable() : options.codeTable;
 
-  StreamConsole errConsole(err, "standard error");
-  NullConsole quiet;
-  ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(errConsole) : quiet;
-
   ScanReadOptions readOptions;
   readOptions.at = options.at;
   readOptions.import = options.import;
   readOptions.side = options.side;
   readOptions.codeTable = table;
   readOptions.draw = !options.drawing.empty();
+  readOptions.columns = std::max(options.columns, options.deck ? options.sequenceLast : 0);
 
-  for (size_t index = 0; index < options.scans.size(); ++index) {
-    const std::string& file = options.scans[index];
-    FrontReport report(options, file, out, err, status);
+  const ScanList list = ListScans(options.scans, options.recursive);
+  for (const std::string& problem : list.problems) {
+    err << problem << '\n';
+    Raise(status, kReadBadScan);
+  }
+  const std::vector<std::string>& files = list.files;
+
+  BatchTally tally;
+  BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
+                         options.progress && files.size() > 1);
+  CardOutput output(out, options.deck && options.sort);
+  std::optional<DeckCheck> deck;
+  if (options.deck) deck.emplace(options.sequenceFirst, options.sequenceLast);
+
+  auto work = [&](size_t index, size_t) {
+    ScanRecord record;
+    NullConsole quiet;
+    ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(record) : quiet;
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
     // Whatever goes wrong in one scan (memory exhausted, a broken
     // invariant) is that scan's failure: the batch goes on.
     try {
-      if (beforeScan) beforeScan(file);
+      if (beforeScan) beforeScan(files[index]);
       ScanReader reader(console, log, readOptions);
-      if (!reader.Read(file, report)) continue;
-      if (!options.drawing.empty()) {
+      if (reader.Read(files[index], record) && !options.drawing.empty()) {
         try {
-          SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, options.scans.size()));
+          SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, files.size()));
         } catch (const TessaroError& e) {
-          report.Failure(e.what(), ScanFailure::BadScan, nullptr);
+          record.Failure(e.what(), ScanFailure::BadScan, nullptr);
         }
       }
     } catch (const std::exception& e) {
-      report.Failure(e.what(), ScanFailure::BadScan, nullptr);
+      record.Failure(e.what(), ScanFailure::BadScan, nullptr);
     } catch (...) {
-      report.Failure("Unknown error", ScanFailure::BadScan, nullptr);
+      record.Failure("Unknown error", ScanFailure::BadScan, nullptr);
     }
-  }
+    Tally(record, tally);
+    return record;
+  };
+  auto emit = [&](size_t index, ScanRecord&& record) {
+    // The scan's lines for err are gathered first, so that the progress
+    // line is erased only when there is something to write.
+    std::ostringstream scanErr;
+    StreamConsole errConsole(scanErr, "standard error");
+    FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
+    record.Replay(errConsole, report);
+    if (scanErr.tellp() > 0) {
+      progress.Erase();
+      err << scanErr.str();
+    }
+    out.flush();
+    progress.Draw();
+  };
+  RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
+                         kResultsPerThread * ThreadsFor(options.jobs), work, emit,
+                         [&] { progress.Draw(); });
+  progress.Erase();
+  if (deck) deck->Finish(err);
+  output.Finish();
+  if (files.size() > 1) err << "tessaro-read: " << progress.Summary() << '\n';
   out.flush();
   return status;
 }

@@ -1,8 +1,14 @@
 // The command-line reader's work, apart from argument parsing: reads every
 // scan with the same pipeline as the window (pictures that are not proper
 // scans through the import first, see scan_reader.h) and writes one line per
-// card read to `out` (the 72 decoded characters, or a JSON object), and a
-// line per failure to `err`. Returns the exit status.
+// card read to `out` (the decoded characters of columns 1-72, or 1-80, or a
+// JSON object, or a card picture), and a line per failure to `err`. Returns
+// the exit status.
+//
+// Files and folders (see scan_list.h) are read on `jobs` threads, each scan
+// with its own reading chain; everything a scan gives is written in the
+// order of the input, whatever order the threads finish in, as soon as its
+// turn comes. `out` and `err` are written by the calling thread only.
 //
 // JSON: every card object, and the error object of a scan, carries an
 // "import" object when the file was not read as it is (converted by the
@@ -46,6 +52,18 @@ struct ReadOptions {
   std::string log;               // run log file; empty: none
   import::ImportOptions import;  // --threshold, --dpi for pictures that are not proper scans
   ReadSide side = ReadSide::Auto;
+
+  bool recursive = false;      // folders: their sub-folders too
+  int jobs = 0;                // threads; 0: one per core
+  bool progress = false;       // progress line on err (for a terminal) while a batch runs
+  int columns = kTextColumns;  // decoded columns printed: 72 or 80
+  bool ascii = false;          // a 12 x 80 card picture under each decoded line
+  // Deck order from the sequence field (columns sequenceFirst-sequenceLast):
+  // out-of-order, duplicated and missing cards on err, "sequence" in JSON;
+  // with sort the cards are printed in sequence order (after the whole batch).
+  bool deck = false;
+  int sequenceFirst = 73, sequenceLast = kCardColumns;
+  bool sort = false;
 };
 
 // Any exception while one scan is read (not only a ReadError: memory

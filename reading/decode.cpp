@@ -8,10 +8,6 @@
 
 namespace tessaro {
 
-namespace {
-constexpr int kDecodedColumns = 72;
-}
-
 void ReadingPipeline::DecodeCard(CardReading& reading) {
   const CodeTableLoad load = LoadCodeTable();
   if (!load) {
@@ -30,12 +26,13 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
     ColumnPatterns[(81 - cell.x) - 1][(13 - cell.y) - 1] = 'O';
   }
 
-  console_.WriteLine("Rendering of PunchCard (1-72):");
-  const std::string rule(kDecodedColumns, '-');
+  const int decodedColumns = DecodedColumns;
+  console_.WriteLine("Rendering of PunchCard (1-" + std::to_string(decodedColumns) + "):");
+  const std::string rule(static_cast<size_t>(decodedColumns), '-');
   console_.WriteLine(rule);
   std::string text;
   std::vector<int32_t> unknown;
-  for (int k = 1; k <= kDecodedColumns; ++k) {
+  for (int k = 1; k <= decodedColumns; ++k) {
     const std::string& pattern = ColumnPatterns[k - 1];
     int found = 0;
     for (int e = 1; e <= 62; ++e) {
@@ -58,6 +55,7 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
   reading.codeTable = load;
   reading.text = std::move(text);
   reading.unknownColumns = std::move(unknown);
+  reading.punched.assign(std::begin(ColumnPatterns), std::end(ColumnPatterns));
 }
 
 }  // namespace tessaro

@@ -28,6 +28,10 @@
 
 namespace tessaro {
 
+// Columns 1-72 hold the text; 73-80 usually a deck's sequence numbers.
+inline constexpr int kTextColumns = 72;
+inline constexpr int kCardColumns = 80;
+
 // A card whose model fit scores below this (a length in pixels) cannot be read.
 inline constexpr double kMinimumFitScore = 10.0;
 
@@ -69,8 +73,11 @@ struct CardReading {
   double fitScore = 0.0;
   double mirrorScore = 0.0;
   RealPoint centroid;                   // of the card's outline, pixels
-  std::string text;                     // 72 characters when decoded
-  std::vector<int32_t> unknownColumns;  // card columns (1..72) found in no table entry
+  std::string text;                     // one character per decoded column
+  std::vector<int32_t> unknownColumns;  // decoded card columns found in no table entry
+  // When decoded: the 80 card columns in order (column 1 first), each 12
+  // marks for the rows 12, 11, 0, 1, ..., 9: 'O' punched, ' ' not.
+  std::vector<std::string> punched;
   double qualityFirst = std::numeric_limits<double>::quiet_NaN();  // percent
   double qualityLast = std::numeric_limits<double>::quiet_NaN();   // NaN: no "last" line
   int32_t holes = 0;
@@ -85,6 +92,8 @@ class ReadingPipeline {
   // Called during long steps so that a window can repaint; may be empty.
   void SetYield(YieldFn yield) { yield_ = std::move(yield); }
   void SetCodeTableName(std::string name) { CodeTableName = std::move(name); }
+  // How many card columns, from column 1, DecodeCard decodes (72 or 80).
+  void SetDecodedColumns(int columns) { DecodedColumns = columns; }
 
   Scan scan;
   PieceStore store;
@@ -155,6 +164,7 @@ class ReadingPipeline {
   // Entry 0 is "?"; entries 1..62: the character, then its 12 row marks.
   CodeTableEntries CodeTable;
   std::string CodeTableName = kDefaultCodeTableName;
+  int DecodedColumns = kTextColumns;
 
   const PipelineOptions& Options() const { return options_; }
 

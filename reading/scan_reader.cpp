@@ -55,9 +55,10 @@ bool AllRefused(const std::vector<CardReading>& readings) {
 }  // namespace
 
 struct ScanReader::Attempt {
-  Attempt(ConsoleSink& console, RunLog& log, const std::string& codeTable)
+  Attempt(ConsoleSink& console, RunLog& log, const ScanReadOptions& options)
       : pipeline(console, log, picture) {
-    pipeline.SetCodeTableName(codeTable);
+    pipeline.SetCodeTableName(options.codeTable);
+    pipeline.SetDecodedColumns(options.columns);
   }
   RasterPicture picture;
   ReadingPipeline pipeline;
@@ -71,7 +72,7 @@ ScanReader::ScanReader(ConsoleSink& console, RunLog& log, ScanReadOptions option
 ScanReader::~ScanReader() = default;
 
 std::unique_ptr<ScanReader::Attempt> ScanReader::NewAttempt() const {
-  return std::make_unique<Attempt>(console_, log_, options_.codeTable);
+  return std::make_unique<Attempt>(console_, log_, options_);
 }
 
 const Raster& ScanReader::Drawing() const {

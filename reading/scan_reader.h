@@ -48,7 +48,8 @@ struct ScanReadOptions {
   std::optional<RealPoint> at;  // only the card under this point (file pixels)
   import::ImportOptions import;
   ReadSide side = ReadSide::Auto;
-  std::string codeTable;  // file name
+  std::string codeTable;       // file name
+  int columns = kTextColumns;  // card columns decoded from column 1 (72 or 80)
   // Make the result drawing (only when it is to be saved: clearing and
   // copying a page-sized colour raster costs more than the whole reading).
   bool draw = false;

@@ -1,9 +1,14 @@
 // tessaro-read: reads scans of punched cards and prints each card's text.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "cli/deck_check.h"
 #include "cli/read_front.h"
+#include "image/leptonica_support.h"
 
 int main(int argc, char** argv) {
   tessaro::ReadOptions options;
@@ -25,10 +30,43 @@ int main(int argc, char** argv) {
       "  2  a scan missing, unreadable, or a picture that cannot be decoded\n"
       "  3  no card found in a scan (or none at --at)\n"
       "  4  the code table missing or damaged\n"
-      "Failures are reported on standard error, one line each, with the file name."};
-  app.add_option("scans", options.scans, "scan files (BMP, PNG, TIFF, JPEG, PNM)")
-      ->required()
-      ->type_name("SCAN");
+      "Failures are reported on standard error, one line each, with the file name.\n"
+      "Folders give the pictures in them (told by content), read in sorted order; scans are\n"
+      "read on -j threads and the results written in the order of the input."};
+  app.add_option("scans", options.scans,
+                 "scan files (BMP, PNG, TIFF, JPEG, PNM) and folders of them")
+      ->type_name("SCAN|FOLDER");
+  std::string filesFrom;
+  app.add_option("--files-from", filesFrom,
+                 "also read the scans and folders named in this file, one a line "
+                 "(\"-\": standard input), after those on the command line")
+      ->type_name("LIST");
+  app.add_flag("--recursive,-r", options.recursive, "folders: read their sub-folders too");
+  app.add_option("--jobs,-j", options.jobs, "read on N threads (default: one per core)")
+      ->check(CLI::Range(1, 1024))
+      ->type_name("N");
+  bool progress = ::isatty(STDERR_FILENO) != 0;
+  app.add_flag("--progress,!--no-progress", progress,
+               "progress line on standard error while a batch runs (default: when standard "
+               "error is a terminal)");
+  app.add_option("--columns", options.columns,
+                 "decoded card columns printed: 72 (columns 1-72) or 80 (all)")
+      ->check(CLI::IsMember({72, 80}))
+      ->type_name("72|80");
+  std::string format = "text";
+  app.add_option("--format", format,
+                 "text: the decoded line; json: as --json; ascii: the decoded line above a "
+                 "12 x 80 picture of the card's cells (O punched, . not), rows 12, 11, 0-9")
+      ->check(CLI::IsMember({"text", "json", "ascii"}));
+  app.add_flag("--deck", options.deck,
+               "the scans are a deck: report cards out of order, duplicated or missing by the "
+               "sequence field (JSON: \"sequence\")");
+  std::string sequenceColumns = "73-80";
+  app.add_option("--sequence-columns", sequenceColumns,
+                 "--deck: the card columns of the sequence field (default 73-80)")
+      ->type_name("A-B");
+  app.add_flag("--sort", options.sort,
+               "--deck: print the cards in sequence order (after the whole batch is read)");
   app.add_option("--at", at, "read only the card under this pixel, as a click would")
       ->type_name("X,Y");
   std::string side = "auto";
@@ -69,6 +107,48 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.log, "append the run log (timed steps) to this file")
       ->type_name("FILE");
   CLI11_PARSE(app, argc, argv);
+  options.progress = progress;
+  if (!filesFrom.empty()) {
+    std::ifstream file;
+    if (filesFrom != "-") {
+      file.open(filesFrom);
+      if (!file) {
+        std::cerr << "tessaro-read: cannot open the list " << filesFrom << "\n";
+        return 2;
+      }
+    }
+    std::istream& list = filesFrom == "-" ? std::cin : file;
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) options.scans.push_back(line);
+    }
+  }
+  if (options.scans.empty()) {
+    std::cerr << "tessaro-read: no scan named (give files, folders or --files-from)\n";
+    return 2;
+  }
+  if (format == "json") options.json = true;
+  if (format == "ascii") options.ascii = true;
+  if (options.json && options.ascii) {
+    std::cerr << "tessaro-read: --json and --format ascii exclude each other\n";
+    return 2;
+  }
+  const auto range = tessaro::ParseColumnRange(sequenceColumns);
+  if (!range) {
+    std::cerr << "tessaro-read: --sequence-columns takes A-B (1 <= A <= B <= 80), not \""
+              << sequenceColumns << "\"\n";
+    return 2;
+  }
+  options.sequenceFirst = range->first;
+  options.sequenceLast = range->second;
+  if (options.sort && !options.deck) {
+    std::cerr << "tessaro-read: --sort needs --deck\n";
+    return 2;
+  }
+  // Leptonica's message level is process-wide: set once here, before any
+  // thread reads a picture (the import keeps it quiet as well, see
+  // image/leptonica_support.h).
+  const tessaro::QuietLeptonica quietLeptonica;
   options.side = side == "back"    ? tessaro::ReadSide::Back
                  : side == "front" ? tessaro::ReadSide::Front
                                    : tessaro::ReadSide::Auto;
