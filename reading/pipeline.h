@@ -28,7 +28,8 @@
 
 namespace tessaro {
 
-// A card whose model fit scores below this (a length in pixels) cannot be read.
+// The fit gate at 150 dpi, in pixels; the gate itself scales with the
+// resolution (reading/fit_gate.h).
 inline constexpr double kMinimumFitScore = 10.0;
 
 struct PipelineOptions {
