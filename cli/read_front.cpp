@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/runlog.h"
+#include "cli/import_json.h"
 #include "cli/png_writer.h"
 #include "reading/data_files.h"
 #include "reading/messages.h"
@@ -39,19 +40,21 @@ nlohmann::json ImportJson(const ScanImport& import) {
   if (!import.converted)
     return {{"converted", false}, {"format", "BMP"}, {"mirrored", import.mirrored}};
   const import::ImportReport& r = import.report;
-  return {{"converted", true},
-          {"format", r.format},
-          {"mirrored", import.mirrored},
-          {"bits_per_pixel", r.depth},
-          {"width", r.width},
-          {"height", r.height},
-          {"threshold", r.threshold},
-          {"threshold_source", r.thresholdGiven ? "--threshold" : "otsu"},
-          {"inverted", r.inverted},
-          {"resolution", r.resolution},
-          {"dpi", r.resolution * import::kMmPerInch},
-          {"resolution_source", import::SourceName(r.source)},
-          {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
+  nlohmann::json j = {{"converted", true},
+                      {"format", r.format},
+                      {"mirrored", import.mirrored},
+                      {"bits_per_pixel", r.depth},
+                      {"width", r.width},
+                      {"height", r.height},
+                      {"threshold", r.threshold},
+                      {"threshold_source", r.thresholdGiven ? "--threshold" : r.candidate},
+                      {"inverted", r.inverted},
+                      {"resolution", r.resolution},
+                      {"dpi", r.resolution * import::kMmPerInch},
+                      {"resolution_source", import::SourceName(r.source)},
+                      {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
+  j.update(CardSeekingJson(r));
+  return j;
 }
 
 // Writes what one scan gave: text lines or JSON objects to out, failures to err.
