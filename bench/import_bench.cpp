@@ -126,7 +126,7 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
   std::printf(
       "%-24s %9zu bytes  import %7.1f ms (decode %6.1f, card-seeking candidates %5.1f, threshold "
-      "%5.1f, regions+area %6.1f, "
+      "%5.1f, area %6.1f, "
       "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
       "import/rest %.2f  exact %d/%zu\n",
       name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check,

@@ -300,6 +300,7 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
   SeekResult result;
   int32_t factor = 1;
   const GreyPicture judged = Reduced(picture, factor);
+  result.factor = factor;
   const double minimumPixels = kMinimumCardPixels / (static_cast<double>(factor) * factor);
   const auto histogram = GreyHistogram(picture);
   const int32_t otsu = threshold ? *threshold : OtsuThreshold(histogram);

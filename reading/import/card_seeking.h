@@ -110,6 +110,7 @@ BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandi
 
 struct SeekResult {
   std::vector<ThresholdCandidate> candidates;  // as judged, in order
+  int32_t factor = 1;  // the judged picture's pixel is factor x factor of the picture's
   size_t chosen = 0;
   std::string reason;          // why the chosen one won, for the report
   std::string polaritySource;  // border, cards, --polarity

@@ -1,6 +1,8 @@
 // The whole import, step after step, and its report.
 #include "reading/import/import.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "base/format.h"
 #include "reading/import/card_seeking.h"
@@ -56,6 +58,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
 
   BinaryPicture picture;
   RegionSurvey survey;
+  BinaryPicture region;  // the largest card-shaped region alone
   // The card-seeking threshold, the picture in two colours and its
   // card-shaped regions.
   auto seekCards = [&]() {
@@ -73,9 +76,37 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
     for (const ThresholdCandidate& c : seek.candidates)
       report.candidates.push_back({c.name, c.threshold, c.inverted, c.survey.cards});
     picture = BinarizeCandidate(grey, won);
-    const double fileResolution = grey.fileDpi > 0 ? grey.fileDpi / kMmPerInch : 0.0;
-    survey =
-        SurveyRegions(picture, kMinimumCardPixels, kCardAreaMm2 * fileResolution * fileResolution);
+    // The judged survey's largest card, found again in the full picture
+    // (in the block of pixels its first judged pixel stands for); the full
+    // picture is surveyed only when that fails.
+    survey = won.survey;
+    if (survey.cards > 0) {
+      const int32_t f = seek.factor;
+      bool found = false;
+      for (int32_t y = survey.largestCardY * f;
+           !found && y < std::min(picture.height, (survey.largestCardY + 1) * f); ++y) {
+        for (int32_t x = survey.largestCardX * f;
+             x < std::min(picture.width, (survey.largestCardX + 1) * f); ++x) {
+          if (picture.white[static_cast<size_t>(y) * picture.width + x]) {
+            survey.largestCardX = x;
+            survey.largestCardY = y;
+            found = true;
+            break;
+          }
+        }
+      }
+      if (!found) {
+        const double fileResolution = grey.fileDpi > 0 ? grey.fileDpi / kMmPerInch : 0.0;
+        survey = SurveyRegions(picture, kMinimumCardPixels,
+                               kCardAreaMm2 * fileResolution * fileResolution);
+      }
+    }
+    region = BinaryPicture{};
+    if (survey.cards > 0) {
+      region = OnlyRegionAt(picture, survey.largestCardX, survey.largestCardY);
+      survey.largestCard = 0.0;
+      for (uint8_t v : region.white) survey.largestCard += v;
+    }
     report.cardShaped = survey.cards > 0;
   };
   seekCards();
@@ -83,8 +114,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   // One card whose outline is no parallelogram (a photo at a slant) is
   // resampled straight and sought again.
   if (survey.cards == 1 && !options.dpi) {
-    const auto corners =
-        CardCorners(OnlyRegionAt(picture, survey.largestCardX, survey.largestCardY));
+    const auto corners = CardCorners(region);
     if (corners && Skew(*corners) > kParallelogramTolerance) {
       Straightened straight = Straighten(grey, *corners);
       if (straight.picture.width > 0) {
@@ -103,10 +133,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   // overrides the file's resolution only from a card-shaped region with
   // holes in it (a solid bar of a chart is card-shaped too). The area is
   // measured even with --dpi given, for the report.
-  report.regionArea =
-      report.cardShaped
-          ? LargestOutlineArea(OnlyRegionAt(picture, survey.largestCardX, survey.largestCardY))
-          : LargestOutlineArea(picture);
+  report.regionArea = report.cardShaped ? LargestOutlineArea(region) : LargestOutlineArea(picture);
   const bool holed = report.cardShaped &&
                      report.regionArea - survey.largestCard > kMinimumHoleShare * report.regionArea;
   ResolutionChoice choice = ChooseResolution(report.regionArea, grey.fileDpi, options.dpi);
