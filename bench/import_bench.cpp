@@ -10,7 +10,12 @@
 //    pictures without a card, read through the import as tessaro-read does:
 //    what the import did and what came out.
 //
-// Usage: import_bench [runs]   (default 3)
+// 3. Every scene (testsupport/scenes.h) at 150 dpi: the import's time
+//    against the decode's, the threshold candidate chosen, the resolution and
+//    its source, and the columns read wrong. With a folder, the scene
+//    pictures are kept there.
+//
+// Usage: import_bench [runs [scene-folder]]   (default 3 runs)
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +29,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "cli/read_front.h"
+#include "reading/import/card_seeking.h"
 #include "reading/import/import.h"
 #include "reading/pipeline.h"
 #include "reading/scan_reader.h"
@@ -31,6 +37,7 @@
 #include "testsupport/no_card_pictures.h"
 #include "testsupport/punch/deck.h"
 #include "testsupport/punch/punch.h"
+#include "testsupport/scenes.h"
 
 using namespace tessaro;
 
@@ -94,13 +101,14 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
     const auto t0 = Clock::now();
     const import::GreyPicture grey = import::DecodeGrey(file);
     const auto t1 = Clock::now();
-    const int32_t threshold = import::OtsuThreshold(import::GreyHistogram(grey));
+    const import::SeekResult seek = import::SeekCards(grey, std::nullopt, import::Polarity::Auto);
     const auto t2 = Clock::now();
-    import::BinaryPicture picture = import::Binarize(grey, threshold, false);
-    if (import::BorderMostlyWhite(picture))
-      for (uint8_t& v : picture.white) v = static_cast<uint8_t>(1 - v);
+    import::BinaryPicture picture = import::BinarizeCandidate(grey, seek.candidates[seek.chosen]);
     const auto t3 = Clock::now();
-    const double area = import::LargestOutlineArea(picture);
+    const import::RegionSurvey survey = import::SurveyRegions(picture, import::kMinimumCardPixels);
+    const double area = survey.cards > 0 ? import::LargestOutlineArea(import::OnlyRegionAt(
+                                               picture, survey.largestCardX, survey.largestCardY))
+                                         : import::LargestOutlineArea(picture);
     const auto t4 = Clock::now();
     const import::ResolutionChoice res = import::ChooseResolution(area, grey.fileDpi, std::nullopt);
     std::vector<uint8_t> scan = import::EncodeScan(picture, res.resolution);
@@ -117,8 +125,8 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
 
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
   std::printf(
-      "%-24s %9zu bytes  import %7.1f ms (decode %6.1f, otsu %5.1f, threshold+polarity %5.1f, area "
-      "%6.1f, "
+      "%-24s %9zu bytes  import %7.1f ms (decode %6.1f, card-seeking candidates %5.1f, threshold "
+      "%5.1f, area %6.1f, "
       "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
       "import/rest %.2f  exact %d/%zu\n",
       name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check,
@@ -274,6 +282,56 @@ int main(int argc, char** argv) {
   readAndPrint(
       "random noise", 150,
       punch::EncodePicture(testing::HandMadeCoverage(900, 700, 150.0, &testing::Noise), greyPng));
+
+  // 3. The scenes.
+  const std::filesystem::path sceneDir = argc > 2 ? std::filesystem::path(argv[2]) : dir;
+  std::filesystem::create_directories(sceneDir);
+  std::printf("\n%-20s %6s %-10s %9s %-10s %6s %9s %9s %s\n", "scene", "pages", "candidate",
+              "threshold", "source", "dpi", "import ms", "decode ms", "columns wrong");
+  for (const testing::SceneKind& kind : testing::SceneKinds()) {
+    std::vector<std::string> texts;
+    for (int p = 0; p < kind.pages; ++p) texts.push_back(FullLine(5 + p));
+    const std::string path = (sceneDir / kind.name).string();
+    testing::WriteScene(kind.name, path, texts, 150.0);
+    const std::vector<uint8_t> bytes = [&] {
+      NullConsole quiet;
+      Scan scan(quiet);
+      scan.LoadScanFile(path);
+      return scan.ScanBytes;
+    }();
+    double decodeMs = 1e300, importMs = 1e300;
+    import::ImportedPicture imported;
+    for (int r = 0; r < runs; ++r) {
+      const auto t0 = Clock::now();
+      (void)import::DecodeGrey(bytes);
+      const auto t1 = Clock::now();
+      imported = import::ImportPicture(bytes, {});
+      const auto t2 = Clock::now();
+      Keep(decodeMs, Ms(t1 - t0));
+      Keep(importMs, Ms(t2 - t1));
+    }
+    NullConsole quiet;
+    RunLog log(quiet, [] { return 0; });
+    ScanReadOptions options;
+    options.codeTable = kTable;
+    ScanReader reader(quiet, log, options);
+    Collect collect;
+    reader.Read(path, collect);
+    std::string wrong;
+    for (size_t c = 0; c < texts.size(); ++c) {
+      int n = 72;
+      if (c < collect.cards.size() && collect.cards[c].text.size() == 72) {
+        n = 0;
+        for (size_t i = 0; i < 72; ++i) n += collect.cards[c].text[i] != texts[c][i];
+      }
+      wrong += (c ? "," : "") + std::to_string(n);
+    }
+    if (!collect.failure.empty()) wrong += " (" + collect.failure + ")";
+    const import::ImportReport& r = imported.report;
+    std::printf("%-20s %6d %-10s %9d %-10s %6.1f %9.1f %9.1f %s\n", kind.name, kind.pages,
+                r.candidate.c_str(), r.threshold, import::SourceName(r.source), r.resolution * 25.4,
+                importMs, decodeMs, wrong.c_str());
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

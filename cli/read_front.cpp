@@ -13,6 +13,7 @@
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
 #include "cli/ordered_batch.h"
+#include "cli/import_json.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
 #include "cli/scan_list.h"
@@ -60,19 +61,21 @@ nlohmann::json ImportJson(const ScanImport& import) {
   if (!import.converted)
     return {{"converted", false}, {"format", "BMP"}, {"mirrored", import.mirrored}};
   const import::ImportReport& r = import.report;
-  return {{"converted", true},
-          {"format", r.format},
-          {"mirrored", import.mirrored},
-          {"bits_per_pixel", r.depth},
-          {"width", r.width},
-          {"height", r.height},
-          {"threshold", r.threshold},
-          {"threshold_source", r.thresholdGiven ? "--threshold" : "otsu"},
-          {"inverted", r.inverted},
-          {"resolution", r.resolution},
-          {"dpi", r.resolution * import::kMmPerInch},
-          {"resolution_source", import::SourceName(r.source)},
-          {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
+  nlohmann::json j = {{"converted", true},
+                      {"format", r.format},
+                      {"mirrored", import.mirrored},
+                      {"bits_per_pixel", r.depth},
+                      {"width", r.width},
+                      {"height", r.height},
+                      {"threshold", r.threshold},
+                      {"threshold_source", r.thresholdGiven ? "--threshold" : r.candidate},
+                      {"inverted", r.inverted},
+                      {"resolution", r.resolution},
+                      {"dpi", r.resolution * import::kMmPerInch},
+                      {"resolution_source", import::SourceName(r.source)},
+                      {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
+  j.update(CardSeekingJson(r));
+  return j;
 }
 
 nlohmann::json SequenceJson(const SequencePlace& place) {

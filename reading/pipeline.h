@@ -32,7 +32,8 @@ namespace tessaro {
 inline constexpr int kTextColumns = 72;
 inline constexpr int kCardColumns = 80;
 
-// A card whose model fit scores below this (a length in pixels) cannot be read.
+// The fit gate at 150 dpi, in pixels; the gate itself scales with the
+// resolution (reading/fit_gate.h).
 inline constexpr double kMinimumFitScore = 10.0;
 
 struct PipelineOptions {

@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/solver.h"
+#include "reading/fit_gate.h"
 #include "reading/pipeline.h"
 #include "shape/grid.h"
 #include "shape/likelihood.h"
@@ -61,7 +62,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   const double q = pose.score;
   reading.fitScore = q;
   reading.sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
-  if (!(q >= kMinimumFitScore) || reading.sideWrong) {
+  if (!(q >= MinimumFitScore(scan.ScanResolution)) || reading.sideWrong) {
     reading.outcome = CardReading::Outcome::Rejected;
     return reading;
   }

@@ -127,6 +127,19 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
 }
 
 bool ScanReader::Read(const std::string& file, ScanReport& report) {
+  // Every page of a multi-page picture is read as a scan of its own.
+  const int32_t pages = import::PageCountOfFile(file);
+  if (pages <= 1) return ReadPage(file, report);
+  bool any = false;
+  for (int32_t page = 0; page < pages; ++page) {
+    options_.import.page = page;
+    any = ReadPage(file, report) || any;
+  }
+  options_.import.page = 0;
+  return any;
+}
+
+bool ScanReader::ReadPage(const std::string& file, ScanReport& report) {
   taken_.reset();
   std::unique_ptr<Attempt> first = NewAttempt();
   Scan& scan = first->pipeline.scan;

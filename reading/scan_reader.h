@@ -61,7 +61,8 @@ class ScanReader {
   ~ScanReader();
 
   // Reads the file and reports; true when it got as far as reading cards
-  // (the result drawing is then there).
+  // (the result drawing is then there). Every page of a multi-page picture
+  // is read in turn as its own scan (the drawing is then the last page's).
   bool Read(const std::string& file, ScanReport& report);
 
   // The result drawing with the grid dots of the reading that was taken
@@ -70,6 +71,8 @@ class ScanReader {
 
  private:
   struct Attempt;
+  // One page (options_.import.page) of the file.
+  bool ReadPage(const std::string& file, ScanReport& report);
   std::unique_ptr<Attempt> NewAttempt() const;
   // Traces, identifies and reads; false (with the failure reported) when no
   // card is there to read. Readings are collected in the attempt.

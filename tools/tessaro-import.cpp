@@ -59,7 +59,15 @@ int main(int argc, char** argv) {
   app.add_option("--side", side,
                  "back: as scanned; front: the picture shows the cards' front, mirror it")
       ->check(CLI::IsMember({"back", "front"}));
+  std::string polarity = "auto";
+  app.add_option("--polarity", polarity,
+                 "auto (default): the border's light or dark decides, and the cards when that is "
+                 "close or finds none; as-is: light is card; invert: dark is card")
+      ->check(CLI::IsMember({"auto", "as-is", "invert"}));
   CLI11_PARSE(app, argc, argv);
+  const import::Polarity chosenPolarity = polarity == "as-is"    ? import::Polarity::AsIs
+                                          : polarity == "invert" ? import::Polarity::Invert
+                                                                 : import::Polarity::Auto;
 
   tessaro::StreamConsole report(std::cout);
   try {
@@ -75,7 +83,8 @@ int main(int argc, char** argv) {
     }
     import::ImportedPicture picture;
     try {
-      picture = import::ImportPicture(file.ScanBytes, import::ImportOptions{threshold, dpi});
+      picture = import::ImportPicture(file.ScanBytes,
+                                      import::ImportOptions{threshold, dpi, chosenPolarity});
     } catch (const tessaro::IoError&) {
       throw;
     } catch (const tessaro::TessaroError& e) {

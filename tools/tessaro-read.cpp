@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
          "imported pictures: the resolution, dots per inch (default: the file's or estimated)")
       ->check(CLI::Range(1e-9, tessaro::import::kMaxDpi))
       ->type_name("N");
+  std::string polarity = "auto";
+  app.add_option("--polarity", polarity,
+                 "imported pictures: auto (default): the border's light or dark decides, and the "
+                 "cards when that is close or finds none; as-is: light is card; invert: dark is "
+                 "card")
+      ->check(CLI::IsMember({"auto", "as-is", "invert"}));
   app.add_option(
          "--side", side,
          "back: read as scanned; front: the pictures show the cards' front, read the mirror image; "
@@ -152,6 +158,9 @@ int main(int argc, char** argv) {
   options.side = side == "back"    ? tessaro::ReadSide::Back
                  : side == "front" ? tessaro::ReadSide::Front
                                    : tessaro::ReadSide::Auto;
+  options.import.polarity = polarity == "as-is"    ? tessaro::import::Polarity::AsIs
+                            : polarity == "invert" ? tessaro::import::Polarity::Invert
+                                                   : tessaro::import::Polarity::Auto;
 
   if (!at.empty()) {
     std::istringstream in(at);

@@ -39,13 +39,14 @@ std::string FormatName(l_int32 format) {
 
 }  // namespace
 
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes) {
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page) {
   const QuietLeptonica quiet;
   // Leptonica looks at the first 12 bytes to tell the format.
   if (fileBytes.size() < 12) throw TessaroError("too short to be a picture");
   l_int32 format = IFF_UNKNOWN;
   findFileFormatBuffer(fileBytes.data(), &format);
-  PixPtr pix(pixReadMem(fileBytes.data(), fileBytes.size()));
+  PixPtr pix(page > 0 ? pixReadMemTiff(fileBytes.data(), fileBytes.size(), page)
+                      : pixReadMem(fileBytes.data(), fileBytes.size()));
   if (!pix) throw TessaroError("cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected)");
 
   GreyPicture grey;

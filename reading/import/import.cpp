@@ -1,8 +1,12 @@
 // The whole import, step after step, and its report.
 #include "reading/import/import.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "base/format.h"
+#include "reading/import/card_seeking.h"
+#include "reading/import/perspective.h"
 
 namespace tessaro::import {
 
@@ -20,6 +24,18 @@ const char* SourceName(ResolutionSource source) {
   return "none";
 }
 
+const char* PolarityName(Polarity polarity) {
+  switch (polarity) {
+    case Polarity::Auto:
+      return "auto";
+    case Polarity::AsIs:
+      return "as-is";
+    case Polarity::Invert:
+      return "invert";
+  }
+  return "auto";
+}
+
 ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options) {
   if (options.threshold && (*options.threshold < 0 || *options.threshold > 255)) {
     throw TessaroError("the threshold must be 0 to 255");
@@ -27,7 +43,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   if (options.dpi && !(*options.dpi > 0.0 && *options.dpi <= kMaxDpi)) {
     throw TessaroError("the resolution must be more than 0 and at most 100000 dpi");
   }
-  const GreyPicture grey = DecodeGrey(fileBytes);
+  GreyPicture grey = DecodeGrey(fileBytes, options.page);
 
   ImportedPicture result;
   ImportReport& report = result.report;
@@ -36,17 +52,94 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   report.width = grey.width;
   report.height = grey.height;
   report.fileDpi = grey.fileDpi;
+  report.page = options.page + 1;
+  report.pages = PageCount(fileBytes);
   report.thresholdGiven = options.threshold.has_value();
-  report.threshold = options.threshold ? *options.threshold : OtsuThreshold(GreyHistogram(grey));
 
-  BinaryPicture picture = Binarize(grey, report.threshold, false);
-  if (BorderMostlyWhite(picture)) {
-    report.inverted = true;
-    for (uint8_t& v : picture.white) v = static_cast<uint8_t>(1 - v);
+  BinaryPicture picture;
+  RegionSurvey survey;
+  BinaryPicture region;  // the largest card-shaped region alone
+  // The card-seeking threshold, the picture in two colours and its
+  // card-shaped regions.
+  auto seekCards = [&]() {
+    const SeekResult seek = SeekCards(grey, options.threshold, options.polarity);
+    const ThresholdCandidate& won = seek.candidates[seek.chosen];
+    report.threshold = won.threshold;
+    report.inverted = won.inverted;
+    report.candidate = won.name;
+    report.candidateReason = seek.reason;
+    report.polaritySource =
+        (won.name == "ground" || won.name == "adaptive") && options.polarity == Polarity::Auto
+            ? "ground"
+            : seek.polaritySource;
+    report.candidates.clear();
+    for (const ThresholdCandidate& c : seek.candidates)
+      report.candidates.push_back({c.name, c.threshold, c.inverted, c.survey.cards});
+    picture = BinarizeCandidate(grey, won);
+    // The judged survey's largest card, found again in the full picture
+    // (in the block of pixels its first judged pixel stands for); the full
+    // picture is surveyed only when that fails.
+    survey = won.survey;
+    if (survey.cards > 0) {
+      const int32_t f = seek.factor;
+      bool found = false;
+      for (int32_t y = survey.largestCardY * f;
+           !found && y < std::min(picture.height, (survey.largestCardY + 1) * f); ++y) {
+        for (int32_t x = survey.largestCardX * f;
+             x < std::min(picture.width, (survey.largestCardX + 1) * f); ++x) {
+          if (picture.white[static_cast<size_t>(y) * picture.width + x]) {
+            survey.largestCardX = x;
+            survey.largestCardY = y;
+            found = true;
+            break;
+          }
+        }
+      }
+      if (!found) {
+        const double fileResolution = grey.fileDpi > 0 ? grey.fileDpi / kMmPerInch : 0.0;
+        survey = SurveyRegions(picture, kMinimumCardPixels,
+                               kCardAreaMm2 * fileResolution * fileResolution);
+      }
+    }
+    region = BinaryPicture{};
+    if (survey.cards > 0) {
+      region = OnlyRegionAt(picture, survey.largestCardX, survey.largestCardY);
+      survey.largestCard = 0.0;
+      for (uint8_t v : region.white) survey.largestCard += v;
+    }
+    report.cardShaped = survey.cards > 0;
+  };
+  seekCards();
+
+  // One card whose outline is no parallelogram (a photo at a slant) is
+  // resampled straight and sought again.
+  if (survey.cards == 1 && !options.dpi) {
+    const auto corners = CardCorners(region);
+    if (corners && Skew(*corners) > kParallelogramTolerance) {
+      Straightened straight = Straighten(grey, *corners);
+      if (straight.picture.width > 0) {
+        report.skew = Skew(*corners);
+        report.straightened = true;
+        grey = std::move(straight.picture);
+        report.straightWidth = grey.width;
+        report.straightHeight = grey.height;
+        seekCards();
+      }
+    }
   }
-  // The area is measured even with --dpi given, for the report.
-  report.regionArea = LargestOutlineArea(picture);
-  const ResolutionChoice choice = ChooseResolution(report.regionArea, grey.fileDpi, options.dpi);
+
+  // The resolution is measured on the largest card-shaped region; without
+  // one, on the largest region, and then the file's word stands. An estimate
+  // overrides the file's resolution only from a card-shaped region with
+  // holes in it (a solid bar of a chart is card-shaped too). The area is
+  // measured even with --dpi given, for the report.
+  report.regionArea = report.cardShaped ? LargestOutlineArea(region) : LargestOutlineArea(picture);
+  const bool holed = report.cardShaped &&
+                     report.regionArea - survey.largestCard > kMinimumHoleShare * report.regionArea;
+  ResolutionChoice choice = ChooseResolution(report.regionArea, grey.fileDpi, options.dpi);
+  if (!holed && !options.dpi && grey.fileDpi > 0 && choice.source == ResolutionSource::Estimated) {
+    choice = {grey.fileDpi / kMmPerInch, ResolutionSource::File};
+  }
   report.resolution = choice.resolution;
   report.source = choice.source;
   result.scan = EncodeScan(picture, report.resolution);
@@ -58,9 +151,22 @@ void DescribeImport(const ImportReport& report, ConsoleSink& console) {
                     std::to_string(report.height) + " pixels, " + std::to_string(report.depth) +
                     (report.depth == 1 ? " bit" : " bits") + " per pixel");
   console.WriteLine("Threshold = " + std::to_string(report.threshold) +
-                    (report.thresholdGiven ? " (--threshold)" : " (Otsu)"));
-  console.WriteLine(report.inverted ? "Inverted: the border is mostly light"
-                                    : "Not inverted: the border is mostly dark");
+                    (report.thresholdGiven        ? " (--threshold)"
+                     : report.candidate == "otsu" ? " (Otsu)"
+                                                  : " (" + report.candidate + ")"));
+  if (report.polaritySource == "cards") {
+    console.WriteLine(report.inverted ? "Inverted: the cards are dark"
+                                      : "Not inverted: the cards are light");
+  } else if (report.polaritySource == "ground") {
+    console.WriteLine(report.inverted ? "Inverted: the ground is lighter than the cards"
+                                      : "Not inverted: the ground is darker than the cards");
+  } else if (report.polaritySource == "--polarity") {
+    console.WriteLine(report.inverted ? "Inverted: --polarity invert"
+                                      : "Not inverted: --polarity as-is");
+  } else {
+    console.WriteLine(report.inverted ? "Inverted: the border is mostly light"
+                                      : "Not inverted: the border is mostly dark");
+  }
   const std::string stated = report.fileDpi > 0
                                  ? std::to_string(report.fileDpi) + " dpi in the file"
                                  : "no resolution in the file";
@@ -77,6 +183,27 @@ void DescribeImport(const ImportReport& report, ConsoleSink& console) {
     }
   }
   console.WriteLine(line);
+
+  std::string tried = "Threshold candidates:";
+  for (size_t i = 0; i < report.candidates.size(); ++i) {
+    const ImportReport::Candidate& c = report.candidates[i];
+    tried += (i == 0 ? " " : ", ") + c.name + " " + std::to_string(c.threshold) +
+             (c.inverted ? " inverted" : "") + " (" + std::to_string(c.cards) +
+             (c.cards == 1 ? " card)" : " cards)");
+  }
+  console.WriteLine(tried);
+  if (report.straightened)
+    console.WriteLine(
+        "Perspective: the card's outline is no parallelogram (opposite edges differ "
+        "by " +
+        FormatFixed(100.0 * report.skew, 0, 1) + " %): resampled straight, " +
+        std::to_string(report.straightWidth) + " x " + std::to_string(report.straightHeight) +
+        " pixels");
+  if (report.pages > 1)
+    console.WriteLine("Page " + std::to_string(report.page) + " of " +
+                      std::to_string(report.pages));
+  console.WriteLine("Threshold chosen: " + report.candidate + ", " + report.candidateReason);
+  if (!report.cardShaped) console.WriteLine("No white region has a card's shape");
 }
 
 }  // namespace tessaro::import

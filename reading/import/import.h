@@ -44,9 +44,18 @@ enum class ResolutionSource { File, Estimated, Option, None };
 // "file", "estimated", "--dpi", "none".
 const char* SourceName(ResolutionSource source);
 
+// Auto: the border's vote, and the cards' when it is close or finds none;
+// AsIs: light stays white; Invert: dark becomes white.
+enum class Polarity { Auto, AsIs, Invert };
+
+// "auto", "as-is", "invert".
+const char* PolarityName(Polarity polarity);
+
 struct ImportOptions {
   std::optional<int32_t> threshold;  // 0..255: tones above it are light
   std::optional<double> dpi;         // the resolution to use, dots per inch
+  Polarity polarity = Polarity::Auto;
+  int32_t page = 0;  // of a multi-page TIFF, from 0
 };
 
 // 8-bit grey picture, one byte per pixel, row 0 at the top.
@@ -79,6 +88,28 @@ struct ImportReport {
   double regionArea = 0.0;  // inside the outer outline of the largest white region, pixels
   double resolution = 0.0;  // pixels per millimetre written into the scan
   ResolutionSource source = ResolutionSource::None;
+  // The card-seeking binarization (card_seeking.h): the candidate that won
+  // (otsu, --threshold, otsu-low, otsu-high, ground, adaptive) and why, where
+  // the polarity came from (border, cards, ground, --polarity), and whether
+  // a white region has a card's shape.
+  std::string candidate = "otsu";
+  std::string candidateReason;
+  std::string polaritySource = "border";
+  bool cardShaped = false;
+  // A card photographed at a slant, resampled straight (perspective.h): the
+  // scan is then the straight picture, straightWidth x straightHeight.
+  bool straightened = false;
+  double skew = 0.0;  // opposite edges' relative difference
+  int32_t straightWidth = 0, straightHeight = 0;
+  int32_t page = 1;   // from 1
+  int32_t pages = 1;  // in the file
+  struct Candidate {
+    std::string name;
+    int32_t threshold = 0;
+    bool inverted = false;
+    int32_t cards = 0;
+  };
+  std::vector<Candidate> candidates;
 };
 
 struct ImportedPicture {
@@ -88,9 +119,17 @@ struct ImportedPicture {
 
 // --- The steps ---
 
+// The pages a picture holds: those of a TIFF (counted in its directory
+// chain, at most kMaxPages), 1 for any other picture.
+inline constexpr int32_t kMaxPages = 10000;
+int32_t PageCount(const std::vector<uint8_t>& fileBytes);
+// The same for a file; 1 when it cannot be read (the reading says why).
+int32_t PageCountOfFile(const std::string& path);
+
 // TessaroError when the bytes are no picture Leptonica can decode, or the
-// picture is larger than a scan can be (2^31 - 1 pixels).
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes);
+// picture is larger than a scan can be (2^31 - 1 pixels). page: from 0, of
+// a TIFF; 0 for any other picture.
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page = 0);
 
 std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
 

@@ -144,14 +144,10 @@ void PatchBmpResolution(std::vector<uint8_t>& bmp, int32_t dpi) {
 
 }  // namespace
 
-std::vector<uint8_t> RenderTones(const CoverageImage& image, const PictureLook& look) {
+std::vector<uint8_t> FinishTones(std::vector<float> tone, int32_t width, int32_t height,
+                                 const PictureLook& look) {
   CheckLook(look);
-  const Tones tones = TonesOf(look);
-  std::vector<float> tone(image.coverage.size());
-  for (size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = static_cast<float>(tones.ground + (tones.card - tones.ground) * image.coverage[i]);
-  }
-  Blur(tone, image.width, image.height, look.blurPx);
+  Blur(tone, width, height, look.blurPx);
   Gaussian noise(look.seed);
   std::vector<uint8_t> out(tone.size());
   for (size_t i = 0; i < tone.size(); ++i) {
@@ -159,6 +155,16 @@ std::vector<uint8_t> RenderTones(const CoverageImage& image, const PictureLook& 
     out[i] = static_cast<uint8_t>(std::clamp<long>(std::lround(v), 0, 255));
   }
   return out;
+}
+
+std::vector<uint8_t> RenderTones(const CoverageImage& image, const PictureLook& look) {
+  CheckLook(look);
+  const Tones tones = TonesOf(look);
+  std::vector<float> tone(image.coverage.size());
+  for (size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<float>(tones.ground + (tones.card - tones.ground) * image.coverage[i]);
+  }
+  return FinishTones(std::move(tone), image.width, image.height, look);
 }
 
 std::vector<uint8_t> EncodePicture(const CoverageImage& image, const PictureSpec& spec) {
@@ -182,9 +188,18 @@ std::vector<uint8_t> EncodePicture(const CoverageImage& image, const PictureSpec
     return bmp;
   }
 
+  return EncodeTones(image, RenderTones(image, look), spec);
+}
+
+std::vector<uint8_t> EncodeTones(const CoverageImage& image, const std::vector<uint8_t>& tones,
+                                 const PictureSpec& spec) {
+  const PictureLook& look = spec.look;
+  if (tones.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    throw TessaroError("the tones do not match the picture's size");
+  const bool twoColours = !look.grey && !look.colour && spec.format != PictureFormat::Jpeg;
   const int32_t dpi = spec.fileDpi ? *spec.fileDpi : static_cast<int32_t>(std::lround(image.dpi));
   const QuietLeptonica quiet;
-  PixPtr pix = MakePix(image, RenderTones(image, look), look, twoColours);
+  PixPtr pix = MakePix(image, tones, look, twoColours);
   pixSetResolution(pix.get(), dpi, dpi);
   l_uint8* data = nullptr;
   size_t size = 0;

@@ -112,6 +112,17 @@ struct PictureSpec {
 // says; the same seed gives the same picture.
 std::vector<uint8_t> RenderTones(const CoverageImage& image, const PictureLook& look);
 
+// Blur and noise as the look says (the tones themselves are the caller's),
+// rounded to 0..255.
+std::vector<uint8_t> FinishTones(std::vector<float> tone, int32_t width, int32_t height,
+                                 const PictureLook& look);
+
+// The picture file's bytes for tones already made (width * height of the
+// image, row 0 at the top), written as the spec says; the image gives the
+// size and the render's resolution.
+std::vector<uint8_t> EncodeTones(const CoverageImage& image, const std::vector<uint8_t>& tones,
+                                 const PictureSpec& spec);
+
 // The picture file's bytes. Two colours (no grey or colour look): a BMP
 // without other changes is EncodeBmp's proper scan (the stated resolution
 // patched in when fileDpi is given); PNG and BMP are written with one bit per

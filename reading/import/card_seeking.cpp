@@ -1,0 +1,395 @@
+// Card-seeking binarization (see card_seeking.h): the candidates, the
+// judging of their white regions, and the choice.
+#include "reading/import/card_seeking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tessaro::import {
+namespace {
+
+// The grey picture reduced by block averages so that its larger side is at
+// most kJudgedSide; factor is the block's side.
+GreyPicture Reduced(const GreyPicture& picture, int32_t& factor) {
+  factor = std::max<int32_t>(
+      1, (std::max(picture.width, picture.height) + kJudgedSide - 1) / kJudgedSide);
+  if (factor == 1) return picture;
+  GreyPicture out;
+  out.width = picture.width / factor;
+  out.height = picture.height / factor;
+  if (out.width < 1 || out.height < 1) {
+    factor = 1;
+    return picture;
+  }
+  out.tone.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+  std::vector<uint32_t> sums(static_cast<size_t>(out.width));
+  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  for (int32_t oy = 0; oy < out.height; ++oy) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
+      const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
+      for (int32_t ox = 0; ox < out.width; ++ox)
+        for (int32_t x = ox * factor; x < (ox + 1) * factor; ++x) sums[ox] += row[x];
+    }
+    for (int32_t ox = 0; ox < out.width; ++ox)
+      out.tone[static_cast<size_t>(oy) * out.width + ox] = static_cast<uint8_t>(sums[ox] / n);
+  }
+  return out;
+}
+
+double RingWhiteFraction(const BinaryPicture& picture) {
+  const int32_t w = picture.width, h = picture.height;
+  int64_t white = 0, count = 0;
+  auto add = [&](int32_t x, int32_t y) {
+    white += picture.white[static_cast<size_t>(y) * w + x];
+    ++count;
+  };
+  for (int32_t x = 0; x < w; ++x) {
+    add(x, 0);
+    if (h > 1) add(x, h - 1);
+  }
+  for (int32_t y = 1; y < h - 1; ++y) {
+    add(0, y);
+    if (w > 1) add(w - 1, y);
+  }
+  return count > 0 ? static_cast<double>(white) / count : 0.0;
+}
+
+// Candidate b does better than a: more cards, or as many with more than
+// kWholerCard times their pixels (a whole card against its fragments).
+constexpr double kWholerCard = 1.1;
+bool Better(const RegionSurvey& b, const RegionSurvey& a) {
+  if (b.fitting != a.fitting) return b.fitting > a.fitting;
+  if (b.cards != a.cards) return b.cards > a.cards;
+  return b.cards > 0 && b.cardPixels > kWholerCard * a.cardPixels;
+}
+
+}  // namespace
+
+RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
+  RegionSurvey survey;
+  const int32_t w = picture.width, h = picture.height;
+  std::vector<uint8_t> seen(picture.white.size(), 0);
+  std::vector<int32_t> stack;
+  for (int32_t y0 = 0; y0 < h; ++y0) {
+    for (int32_t x0 = 0; x0 < w; ++x0) {
+      const size_t i0 = static_cast<size_t>(y0) * w + x0;
+      if (!picture.white[i0] || seen[i0]) continue;
+      // One 8-connected white region: its pixel count and moments, taken
+      // about the first pixel to keep the sums small.
+      double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+      seen[i0] = 1;
+      stack.assign(1, static_cast<int32_t>(i0));
+      while (!stack.empty()) {
+        const int32_t i = stack.back();
+        stack.pop_back();
+        const int32_t x = i % w, y = i / w;
+        const double dx = x - x0, dy = y - y0;
+        n += 1;
+        sx += dx;
+        sy += dy;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+        for (int32_t ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+          for (int32_t nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+            const size_t j = static_cast<size_t>(ny) * w + nx;
+            if (picture.white[j] && !seen[j]) {
+              seen[j] = 1;
+              stack.push_back(static_cast<int32_t>(j));
+            }
+          }
+        }
+      }
+      if (n < minimumPixels) continue;
+      const double mx = sx / n, my = sy / n;
+      const double cxx = sxx / n - mx * mx, cyy = syy / n - my * my, cxy = sxy / n - mx * my;
+      const double mean = 0.5 * (cxx + cyy);
+      const double spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
+      const double major = mean + spread, minor = mean - spread;
+      if (!(minor > 0.0)) continue;
+      // A solid a x b rectangle has the variances a^2/12 and b^2/12.
+      const double aspect = std::sqrt(major / minor);
+      const double solidity = n / (12.0 * std::sqrt(major * minor));
+      const bool cardShaped = aspect >= kCardAspect / kCardAspectTolerance &&
+                              aspect <= kCardAspect * kCardAspectTolerance &&
+                              solidity >= kMinimumSolidity && solidity <= kMaximumSolidity;
+      if (!cardShaped) continue;
+      ++survey.cards;
+      survey.cardPixels += n;
+      if (cardPixels > 0.0 && n >= kFitLow * cardPixels && n <= kFitHigh * cardPixels)
+        ++survey.fitting;
+      if (n > survey.largestCard) {
+        survey.largestCard = n;
+        survey.largestCardX = x0;
+        survey.largestCardY = y0;
+      }
+    }
+  }
+  return survey;
+}
+
+BinaryPicture OnlyRegionAt(const BinaryPicture& picture, int32_t x0, int32_t y0) {
+  BinaryPicture out;
+  out.width = picture.width;
+  out.height = picture.height;
+  out.white.assign(picture.white.size(), 0);
+  const int32_t w = picture.width, h = picture.height;
+  const size_t i0 = static_cast<size_t>(y0) * w + x0;
+  if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h || !picture.white[i0]) return out;
+  std::vector<int32_t> stack{static_cast<int32_t>(i0)};
+  out.white[i0] = 1;
+  while (!stack.empty()) {
+    const int32_t i = stack.back();
+    stack.pop_back();
+    const int32_t x = i % w, y = i / w;
+    for (int32_t ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+      for (int32_t nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+        const size_t j = static_cast<size_t>(ny) * w + nx;
+        if (picture.white[j] && !out.white[j]) {
+          out.white[j] = 1;
+          stack.push_back(static_cast<int32_t>(j));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::pair<int32_t, int32_t> OtsuThreeLevels(const std::array<int64_t, 256>& histogram) {
+  // Cumulative counts and sums; the between-class variance of three classes
+  // is sum n_k m_k^2 less a constant, so that is maximised.
+  std::array<double, 257> n{}, s{};
+  for (int t = 0; t < 256; ++t) {
+    n[t + 1] = n[t] + static_cast<double>(histogram[t]);
+    s[t + 1] = s[t] + static_cast<double>(histogram[t]) * t;
+  }
+  auto term = [&](int lo, int hi) {  // tones lo..hi inclusive
+    const double count = n[hi + 1] - n[lo];
+    if (count <= 0.0) return -1.0;
+    const double sum = s[hi + 1] - s[lo];
+    return sum * sum / count;
+  };
+  double best = -1.0;
+  std::pair<int32_t, int32_t> split{85, 170};
+  for (int t1 = 0; t1 < 254; ++t1) {
+    const double a = term(0, t1);
+    if (a < 0.0) continue;
+    for (int t2 = t1 + 1; t2 < 255; ++t2) {
+      const double b = term(t1 + 1, t2), c = term(t2 + 1, 255);
+      if (b < 0.0 || c < 0.0) continue;
+      if (a + b + c > best) {
+        best = a + b + c;
+        split = {t1, t2};
+      }
+    }
+  }
+  return split;
+}
+
+GroundTone MeasureGround(const GreyPicture& picture) {
+  GroundTone g;
+  const int32_t w = picture.width, h = picture.height;
+  struct Sample {
+    double u, v, tone;
+  };
+  std::vector<Sample> ring;
+  auto add = [&](int32_t x, int32_t y) {
+    ring.push_back({w > 1 ? x / (w - 1.0) : 0.0, h > 1 ? y / (h - 1.0) : 0.0,
+                    static_cast<double>(picture.tone[static_cast<size_t>(y) * w + x])});
+  };
+  for (int32_t x = 0; x < w; ++x) {
+    add(x, 0);
+    if (h > 1) add(x, h - 1);
+  }
+  for (int32_t y = 1; y < h - 1; ++y) {
+    add(0, y);
+    if (w > 1) add(w - 1, y);
+  }
+  if (ring.empty()) return g;
+
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> tones;
+  for (const Sample& s : ring) tones.push_back(s.tone);
+  g.a = median(tones);
+  // The plane by least squares, twice: the second time without the samples
+  // far from the first plane (a card or a holder touching the ring).
+  double limit = 1e9;
+  for (int pass = 0; pass < 2; ++pass) {
+    double m[3][4] = {};
+    for (const Sample& s : ring) {
+      if (std::abs(s.tone - g.At(s.u, s.v)) > limit) continue;
+      const double f[3] = {1.0, s.u, s.v};
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) m[r][c] += f[r] * f[c];
+        m[r][3] += f[r] * s.tone;
+      }
+    }
+    // Gauss-Jordan on the 3 x 3 normal equations, with partial pivoting.
+    bool singular = false;
+    for (int c = 0; c < 3 && !singular; ++c) {
+      int p = c;
+      for (int r = c + 1; r < 3; ++r)
+        if (std::abs(m[r][c]) > std::abs(m[p][c])) p = r;
+      if (std::abs(m[p][c]) < 1e-9) {
+        singular = true;
+        break;
+      }
+      for (int k = 0; k < 4; ++k) std::swap(m[c][k], m[p][k]);
+      for (int r = 0; r < 3; ++r) {
+        if (r == c) continue;
+        const double f = m[r][c] / m[c][c];
+        for (int k = 0; k < 4; ++k) m[r][k] -= f * m[c][k];
+      }
+    }
+    if (!singular) {
+      g.a = m[0][3] / m[0][0];
+      g.b = m[1][3] / m[1][1];
+      g.c = m[2][3] / m[2][2];
+    }
+    std::vector<double> residuals;
+    for (const Sample& s : ring) residuals.push_back(std::abs(s.tone - g.At(s.u, s.v)));
+    // 1.4826 times the median absolute deviation estimates a normal sigma.
+    g.sigma = 1.4826 * median(residuals);
+    limit = std::max(3.0 * g.sigma, kMinimumGroundMargin);
+  }
+  g.margin = std::max(kMinimumGroundMargin, kGroundMarginSigmas * g.sigma);
+
+  // The cards lie on the side of the ground that holds more of the pixels
+  // that are clearly not ground.
+  int64_t above = 0, below = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const double ground = g.At(w > 1 ? x / (w - 1.0) : 0.0, h > 1 ? y / (h - 1.0) : 0.0);
+      const double t = picture.tone[static_cast<size_t>(y) * w + x];
+      if (t > ground + g.margin) ++above;
+      if (t < ground - g.margin) ++below;
+    }
+  }
+  g.above = above >= below;
+  return g;
+}
+
+BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
+  if (!candidate.adaptive) return Binarize(picture, candidate.threshold, candidate.inverted);
+  BinaryPicture out;
+  out.width = picture.width;
+  out.height = picture.height;
+  out.white.resize(picture.tone.size());
+  const GroundTone& g = candidate.ground;
+  const int32_t w = picture.width, h = picture.height;
+  for (int32_t y = 0; y < h; ++y) {
+    const double v = h > 1 ? y / (h - 1.0) : 0.0;
+    for (int32_t x = 0; x < w; ++x) {
+      const double u = w > 1 ? x / (w - 1.0) : 0.0;
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const double t = picture.tone[i];
+      const double ground = g.At(u, v);
+      out.white[i] = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
+    }
+  }
+  return out;
+}
+
+SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshold,
+                     Polarity polarity) {
+  SeekResult result;
+  int32_t factor = 1;
+  const GreyPicture judged = Reduced(picture, factor);
+  result.factor = factor;
+  const double minimumPixels = kMinimumCardPixels / (static_cast<double>(factor) * factor);
+  const auto histogram = GreyHistogram(picture);
+  const int32_t otsu = threshold ? *threshold : OtsuThreshold(histogram);
+
+  const double fileResolution = picture.fileDpi > 0 ? picture.fileDpi / kMmPerInch / factor : 0.0;
+  const double cardPixels = kCardAreaMm2 * fileResolution * fileResolution;
+  auto judge = [&](ThresholdCandidate c) {
+    c.survey = SurveyRegions(BinarizeCandidate(judged, c), minimumPixels, cardPixels);
+    result.candidates.push_back(std::move(c));
+  };
+
+  // The border's vote, under Otsu's threshold or the one given.
+  result.borderWhite = RingWhiteFraction(Binarize(picture, otsu, false));
+  const bool borderInverts = result.borderWhite > 0.5;
+  const bool forced = polarity != Polarity::Auto;
+  const bool firstInverted = forced ? polarity == Polarity::Invert : borderInverts;
+  result.polaritySource = forced ? "--polarity" : "border";
+
+  std::vector<std::pair<std::string, int32_t>> levels{{threshold ? "--threshold" : "otsu", otsu}};
+  if (!threshold) {
+    const auto [low, high] = OtsuThreeLevels(histogram);
+    levels.push_back({"otsu-low", low});
+    levels.push_back({"otsu-high", high});
+  }
+  for (const auto& [name, t] : levels) {
+    ThresholdCandidate c;
+    c.name = name;
+    c.threshold = t;
+    c.inverted = firstInverted;
+    judge(c);
+  }
+  const size_t borderCandidates = result.candidates.size();
+  if (!threshold) {
+    const GroundTone g = MeasureGround(judged);
+    if (!forced || (polarity == Polarity::Invert) == !g.above) {
+      ThresholdCandidate c;
+      c.name = "ground";
+      const double t =
+          g.above ? g.a + g.b / 2 + g.c / 2 + g.margin : g.a + g.b / 2 + g.c / 2 - g.margin - 1.0;
+      c.threshold = static_cast<int32_t>(std::clamp(std::floor(t), 0.0, 255.0));
+      c.inverted = !g.above;
+      GroundTone flat = g;
+      flat.a = g.a + g.b / 2 + g.c / 2;
+      flat.b = flat.c = 0.0;
+      c.ground = flat;
+      judge(c);
+      // The plane only when the ground's tone changes across the picture
+      // by more than the margin.
+      if (std::abs(g.b) + std::abs(g.c) > g.margin) {
+        ThresholdCandidate a = c;
+        a.name = "adaptive";
+        a.adaptive = true;
+        a.ground = g;
+        judge(a);
+      }
+    }
+  }
+
+  size_t best = 0;
+  for (size_t i = 1; i < result.candidates.size(); ++i)
+    if (Better(result.candidates[i].survey, result.candidates[best].survey)) best = i;
+
+  // The other polarity, which must do strictly better.
+  if (!forced) {
+    for (size_t i = 0; i < borderCandidates; ++i) {
+      ThresholdCandidate c = result.candidates[i];
+      c.inverted = !c.inverted;
+      judge(c);
+      if (Better(result.candidates.back().survey, result.candidates[best].survey)) {
+        best = result.candidates.size() - 1;
+        result.polaritySource = "cards";
+      }
+    }
+  }
+  result.chosen = best;
+  const ThresholdCandidate& won = result.candidates[best];
+  if (won.survey.cards == 0) {
+    result.reason = "no candidate gives a card-shaped region";
+  } else {
+    result.reason =
+        std::to_string(won.survey.cards) +
+        (won.survey.cards == 1 ? " card-shaped region" : " card-shaped regions") + " of " +
+        std::to_string(static_cast<int64_t>(won.survey.cardPixels * factor * factor)) + " pixels";
+    if (best > 0) {
+      result.reason += ", more or wholer cards than " + result.candidates[0].name;
+      if (result.polaritySource == "cards") result.reason += " in the border's polarity";
+    }
+  }
+  return result;
+}
+
+}  // namespace tessaro::import

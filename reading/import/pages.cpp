@@ -1,0 +1,47 @@
+// Pages of a picture file: a TIFF's chain of image file directories,
+// counted without decoding (a scanner's batch may hold hundreds of pages).
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "reading/import/import.h"
+
+namespace tessaro::import {
+
+int32_t PageCount(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8) return 1;
+  const bool little = bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0;
+  const bool big = bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42;
+  if (!little && !big) return 1;
+  auto read = [&](size_t at, int size) -> uint64_t {
+    uint64_t v = 0;
+    for (int i = 0; i < size; ++i) {
+      const uint64_t b = bytes[at + static_cast<size_t>(i)];
+      v |= little ? b << (8 * i) : b << (8 * (size - 1 - i));
+    }
+    return v;
+  };
+  int32_t pages = 0;
+  std::set<uint64_t> seen;  // a chain that loops is cut where it closes
+  uint64_t ifd = read(4, 4);
+  while (ifd != 0 && pages < kMaxPages && seen.insert(ifd).second) {
+    if (ifd + 2 > bytes.size()) break;
+    const uint64_t entries = read(static_cast<size_t>(ifd), 2);
+    const uint64_t next = ifd + 2 + 12 * entries;
+    if (next + 4 > bytes.size()) break;
+    ++pages;
+    ifd = read(static_cast<size_t>(next), 4);
+  }
+  return pages < 1 ? 1 : pages;
+}
+
+int32_t PageCountOfFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 1;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  return PageCount(bytes);
+}
+
+}  // namespace tessaro::import

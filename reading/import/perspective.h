@@ -1,0 +1,42 @@
+// Perspective: a card photographed at a slant is a quadrilateral that is no
+// parallelogram, which the reader's affine grid cannot follow. Its four
+// edges are fitted to the outer outline of its region, the projective map
+// from the card model's rectangle onto them is computed, and the card (with
+// a margin of its surroundings) is resampled straight, so that the reader
+// gets a card as a flatbed scanner gives it.
+// Pixel coordinates: x right, y down, row 0 at the top.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "base/types.h"
+#include "reading/import/import.h"
+
+namespace tessaro::import {
+
+// Opposite edges differing in length by more than this fraction make an
+// outline no parallelogram (a straight scan keeps them within a pixel or two).
+inline constexpr double kParallelogramTolerance = 0.02;
+// The surroundings kept round the straightened card, millimetres.
+inline constexpr double kStraightMarginMm = 10.0;
+
+// The four corners of the white region holding pixel (x, y), where its
+// fitted edges meet, going round clockwise on the screen, the first edge a
+// long one; nothing when the region has no four clear edges.
+std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region);
+
+// The largest relative difference of opposite edges' lengths.
+double Skew(const std::array<RealPoint, 4>& corners);
+
+struct Straightened {
+  GreyPicture picture;      // the card straight, kStraightMarginMm round it
+  double resolution = 0.0;  // pixels per millimetre of the straight card
+};
+
+// The picture resampled (bilinearly) so that the quadrilateral becomes the
+// card model's 187 x 83 mm rectangle, at the resolution of its longer long
+// edge.
+Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 4>& corners);
+
+}  // namespace tessaro::import

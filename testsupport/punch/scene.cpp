@@ -1,0 +1,122 @@
+// Scenes (see scene.h): tones of cards in their settings, the camera over
+// the page, and multi-page TIFF files.
+#include "testsupport/punch/scene.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "base/errors.h"
+#include "image/leptonica_support.h"
+#include "testsupport/punch/card_geometry.h"
+
+namespace tessaro::punch {
+
+std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene) {
+  const double ppmm = image.dpi / kMmPerInch;
+  const int32_t w = image.width, h = image.height;
+  std::vector<float> tone(image.coverage.size());
+  for (int32_t y = 0; y < h; ++y) {
+    const double ymm = (y + 0.5) / ppmm;
+    const bool ruled =
+        scene.rulingTone >= 0.0 && std::fmod(ymm, scene.rulingPitchMm) < scene.rulingWidthMm;
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const double xmm = (x + 0.5) / ppmm;
+      double ground = scene.groundTone;
+      if (scene.boxMarginMm > 0.0) {
+        const double widthMm = w / ppmm, heightMm = h / ppmm;
+        const bool inBox = xmm >= scene.boxMarginMm && xmm <= widthMm - scene.boxMarginMm &&
+                           ymm >= scene.boxMarginMm && ymm <= heightMm - scene.boxMarginMm;
+        if (!inBox) ground = scene.outsideTone;
+      }
+      const double card = ruled ? scene.rulingTone : scene.cardTone;
+      double t = ground + (card - ground) * image.coverage[i];
+      const double light = scene.lightLeft + (1.0 - scene.lightLeft) * (x + 0.5) / w;
+      t *= light;
+      if (x < scene.framePx || y < scene.framePx || x >= w - scene.framePx ||
+          y >= h - scene.framePx)
+        t = scene.frameTone;
+      tone[i] = static_cast<float>(t);
+    }
+  }
+  return tone;
+}
+
+std::vector<uint8_t> EncodeScene(const CoverageImage& image, const SceneLook& scene,
+                                 const PictureSpec& spec) {
+  PictureSpec plain = spec;
+  plain.look.backlit = plain.look.whiteGround = false;
+  if (!plain.look.colour) plain.look.grey = true;
+  const std::vector<uint8_t> tones =
+      FinishTones(SceneTones(image, scene), image.width, image.height, plain.look);
+  return EncodeTones(image, tones, plain);
+}
+
+CoverageImage PhotographPage(const PageSpec& page, const Camera& camera) {
+  if (!(camera.distanceMm > 0.0)) throw TessaroError("the camera must be in front of the page");
+  PageSpec fine = page;
+  fine.dpi = 2.0 * page.dpi;
+  const CoverageImage flat = RenderCoverage(fine);
+  CoverageImage photo;
+  photo.dpi = page.dpi;
+  photo.width = flat.width / 2;
+  photo.height = flat.height / 2;
+  photo.coverage.assign(static_cast<size_t>(photo.width) * photo.height, 0.0f);
+
+  const double tx = camera.tiltXDeg * std::numbers::pi / 180.0;
+  const double ty = camera.tiltYDeg * std::numbers::pi / 180.0;
+  // R = Ry(ty) Rx(tx); only the columns that a point of the page (z = 0)
+  // meets are needed.
+  const double r11 = std::cos(ty), r12 = std::sin(ty) * std::sin(tx);
+  const double r21 = 0.0, r22 = std::cos(tx);
+  const double r31 = -std::sin(ty), r32 = std::cos(ty) * std::sin(tx);
+  const double d = camera.distanceMm;
+  const double ppmm = page.dpi / kMmPerInch, finePpmm = fine.dpi / kMmPerInch;
+  constexpr int kSamples = 3;  // per pixel side
+  for (int32_t y = 0; y < photo.height; ++y) {
+    for (int32_t x = 0; x < photo.width; ++x) {
+      int covered = 0;
+      for (int j = 0; j < kSamples; ++j) {
+        for (int i = 0; i < kSamples; ++i) {
+          // The photo point in mm from its centre, seen at distance d.
+          const double u = (x + (i + 0.5) / kSamples - photo.width / 2.0) / ppmm;
+          const double v = (y + (j + 0.5) / kSamples - photo.height / 2.0) / ppmm;
+          // u (r31 X + r32 Y + d) = d (r11 X + r12 Y), the same for v.
+          const double a11 = u * r31 - d * r11, a12 = u * r32 - d * r12;
+          const double a21 = v * r31 - d * r21, a22 = v * r32 - d * r22;
+          const double det = a11 * a22 - a12 * a21;
+          if (std::abs(det) < 1e-12) continue;
+          const double X = (-u * d * a22 + v * d * a12) / det;
+          const double Y = (-v * d * a11 + u * d * a21) / det;
+          const auto fx = static_cast<int64_t>(std::floor((X + page.widthMm / 2.0) * finePpmm));
+          const auto fy = static_cast<int64_t>(std::floor((Y + page.heightMm / 2.0) * finePpmm));
+          if (fx < 0 || fy < 0 || fx >= flat.width || fy >= flat.height) continue;
+          if (flat.coverage[static_cast<size_t>(fy) * flat.width + fx] >= 0.5f) ++covered;
+        }
+      }
+      photo.coverage[static_cast<size_t>(y) * photo.width + x] =
+          static_cast<float>(covered) / (kSamples * kSamples);
+    }
+  }
+  return photo;
+}
+
+void WriteMultipageTiff(const std::string& path, const std::vector<CoverageImage>& pages,
+                        const PictureSpec& spec) {
+  const QuietLeptonica quiet;
+  PictureSpec tiff = spec;
+  tiff.format = PictureFormat::Tiff;
+  const bool twoColours = !spec.look.grey && !spec.look.colour;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const std::vector<uint8_t> bytes = EncodePicture(pages[p], tiff);
+    PixPtr pix(pixReadMemTiff(bytes.data(), bytes.size(), 0));
+    if (!pix || pixWriteTiff(path.c_str(), pix.get(), twoColours ? IFF_TIFF_G4 : IFF_TIFF_ZIP,
+                             p == 0 ? "w" : "a") != 0)
+      throw TessaroError("cannot write page " + std::to_string(p + 1) + " of " + path);
+  }
+}
+
+}  // namespace tessaro::punch

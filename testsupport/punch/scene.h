@@ -1,0 +1,65 @@
+// Scenes: pictures of cards as people take them, beyond a clean scan: a card
+// and ground of chosen tones (a cream card on a white lid), printed ruling
+// on the card, light from one side, a light box with a dark room around it,
+// a thin white frame round the picture, a camera tilted over the card, and
+// several pages in one TIFF. Tones are 0..255 before blur and noise (the
+// PictureLook's); positions are in millimetres on the page, x right, y down.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testsupport/punch/punch.h"
+
+namespace tessaro::punch {
+
+struct SceneLook {
+  double cardTone = 205.0;
+  double groundTone = 45.0;
+  // Horizontal lines printed across the card material every rulingPitchMm
+  // (from the page's top), rulingWidthMm wide, in this tone; none when < 0.
+  double rulingTone = -1.0;
+  double rulingPitchMm = 6.35;
+  double rulingWidthMm = 0.5;
+  // Light: every tone times a factor running from lightLeft at the left
+  // edge to 1 at the right edge.
+  double lightLeft = 1.0;
+  // A light box: ground inside the box (from boxMarginMm in from every page
+  // edge), outsideTone beyond it; none when boxMarginMm <= 0.
+  double boxMarginMm = 0.0;
+  double outsideTone = 20.0;
+  // A frame of frameTone, framePx pixels wide, round the whole picture.
+  int32_t framePx = 0;
+  double frameTone = 250.0;
+};
+
+// The tones of the scene over a coverage render (before blur and noise).
+std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene);
+
+// The picture file of a scene: tones, then blur and noise as spec.look says
+// (its grey / colour / format choices apply; its backlit and white-ground
+// tones do not: the scene's tones stand).
+std::vector<uint8_t> EncodeScene(const CoverageImage& image, const SceneLook& scene,
+                                 const PictureSpec& spec);
+
+// A camera over the page: turned tiltXDeg about the page's horizontal
+// centre line (top edge away from the camera when positive) and tiltYDeg
+// about its vertical one, at distanceMm from the page's centre; the picture
+// keeps the page's resolution at its centre and is as large as the page's
+// image. Coverage is sampled from the flat page render (made at twice the
+// resolution).
+struct Camera {
+  double tiltXDeg = 0.0;
+  double tiltYDeg = 0.0;
+  double distanceMm = 400.0;
+};
+CoverageImage PhotographPage(const PageSpec& page, const Camera& camera);
+
+// Several pictures as pages of one TIFF file (grey pages as ZIP, two-colour
+// as Group 4), written to path.
+void WriteMultipageTiff(const std::string& path, const std::vector<CoverageImage>& pages,
+                        const PictureSpec& spec);
+
+}  // namespace tessaro::punch
