@@ -52,7 +52,7 @@ Page Read(const punch::PageSpec& spec) {
   Page page;
   pipeline.scan.LoadScanBytes(punch::PunchPage(spec));
   if (!pipeline.scan.CheckScanHeader()) return page;
-  page.identified = pipeline.TraceAndIdentify();
+  page.identified = static_cast<bool>(pipeline.TraceAndIdentify());
   if (!page.identified) return page;
   for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
