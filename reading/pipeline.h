@@ -9,6 +9,7 @@
 // from 1; arrays over pieces have an unused entry 0.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -90,7 +91,11 @@ struct CardReading {
   bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReason.empty(); }
   // Doubt that the unknown columns (reported as such) do not already say.
   bool DoubtBeyondUnknown() const {
-    return !doubtReason.empty() || doubtfulColumns != unknownColumns;
+    if (!doubtReason.empty()) return true;
+    for (int32_t k : doubtfulColumns)
+      if (std::find(unknownColumns.begin(), unknownColumns.end(), k) == unknownColumns.end())
+        return true;
+    return false;
   }
 };
 
