@@ -120,6 +120,20 @@ class CardOutput {
   std::vector<Held> held_;
 };
 
+// "doubtful columns 3 17 40" and the reasons, "; " between them.
+std::string DoubtText(const CardReading& r) {
+  std::string text;
+  if (!r.doubtfulColumns.empty()) {
+    text = r.doubtfulColumns.size() == 1 ? "doubtful column" : "doubtful columns";
+    for (int32_t k : r.doubtfulColumns) text += " " + std::to_string(k);
+  }
+  if (!r.doubtReason.empty()) {
+    if (!text.empty()) text += "; ";
+    text += r.doubtReason;
+  }
+  return text;
+}
+
 // Writes what one scan gave: text lines, card pictures or JSON objects to
 // out, failures to err.
 class FrontReport final : public ScanReport {
@@ -155,7 +169,10 @@ class FrontReport final : public ScanReport {
                        {"text", text},
                        {"unknown_columns", unknownColumns},
                        {"holes", r.holes},
-                       {"holes_without_cell", r.holesWithoutCell}};
+                       {"holes_without_cell", r.holesWithoutCell},
+                       {"doubtful_columns", r.doubtfulColumns},
+                       {"orientation", OrientationName(r.orientation)},
+                       {"orientation_sure", r.orientationSure}};
       j["quality_first"] =
           std::isnan(r.qualityFirst) ? nlohmann::json() : nlohmann::json(r.qualityFirst);
       j["quality_last"] =
@@ -171,6 +188,11 @@ class FrontReport final : public ScanReport {
     if (!unknownColumns.empty()) {
       err_ << file_ << ": card " << r.card << ": " << unknownColumns.size()
            << " column(s) unknown\n";
+      Raise(status_, kReadIncomplete);
+    }
+    // Doubt beyond the unknown columns (already reported above).
+    if (r.DoubtBeyondUnknown()) {
+      err_ << file_ << ": card " << r.card << ": " << DoubtText(r) << '\n';
       Raise(status_, kReadIncomplete);
     }
   }

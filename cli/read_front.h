@@ -18,7 +18,11 @@
 // "threshold_source" ("otsu" or "--threshold"), "inverted", "resolution"
 // (pixels per mm), "dpi", "resolution_source" ("file", "estimated", "--dpi"
 // or "none"), "file_dpi" (null when the file states none). Centroids are in
-// the file's own pixels, also when the mirror image was read.
+// the file's own pixels, also when the mirror image was read. A card object
+// also carries "doubtful_columns" (card columns whose reading is not sure,
+// unknown ones included), "orientation" ("as-is", "half-turn", "mirrored",
+// "mirrored-half-turn": how the card was read) and "orientation_sure"; a card
+// in doubt gets a line on err naming the columns or the reason, and status 1.
 #pragma once
 
 #include <functional>
@@ -36,7 +40,7 @@ namespace tessaro {
 // Exit statuses; when several apply, the highest wins.
 enum ReadStatus : int {
   kReadOk = 0,          // every card read with every column known
-  kReadIncomplete = 1,  // a card refused by the fit gate, or a column unknown
+  kReadIncomplete = 1,  // a card refused by the fit gate, a column unknown or a card in doubt
   kReadBadScan = 2,     // a scan missing, unreadable or not a proper bitmap
   kReadNoCard = 3,      // a scan with no card, or no card at --at
   kReadCodeTable = 4,   // the code table missing or damaged

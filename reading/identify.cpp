@@ -103,6 +103,7 @@ Identification ReadingPipeline::IdentifyCards() {
   CardMoments.clear();
   CardOutlineMoments.clear();
   CardPoses.clear();
+  Unscreened.clear();
   CardCandidateCount = 0;
   Identification result;
 
@@ -165,7 +166,10 @@ Identification ReadingPipeline::IdentifyCards() {
     const int32_t p = SortedPieces[k];
     if (store.IsDiscarded(p)) continue;
     work.AssignPolygon(store.PiecePolygon(p));
-    MatchesModel(p, work, HoleModel, false);
+    if (MatchesModel(p, work, HoleModel, false)) continue;
+    const double fraction = std::abs(work.AreaMoments.Area / HoleModel.AreaMoments.Area);
+    if (WorthKeeping(fraction))
+      Unscreened.push_back({work.Polygon.front(), fraction, work.Polygon});
   }
 
   log_.LogTime("");

@@ -27,4 +27,15 @@ std::string CodeTableMessage(const CodeTableLoad& load) {
   return {};
 }
 
+std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, bool touchesEdge) {
+  std::string line;
+  auto add = [&line](const std::string& part) { line += (line.empty() ? "" : "; ") + part; };
+  if (doubtfulColumns > 0)
+    add(std::to_string(doubtfulColumns) + (doubtfulColumns == 1 ? " column" : " columns") +
+        " doubtful");
+  if (!orientationSure) add("orientation not sure");
+  if (touchesEdge) add("card touches the picture's edge");
+  return line;
+}
+
 }  // namespace tessaro

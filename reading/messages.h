@@ -16,6 +16,11 @@ inline constexpr const char* kClickOnCardMessage = "Now click ON punchcard";
 inline constexpr const char* kRescanMessage =
     "This card should be scanned again: face up and backside down";
 
+// The status line of a card in doubt: "3 columns doubtful", then "orientation
+// not sure" and "card touches the picture's edge" when they apply, "; "
+// between (short: the status line holds 72 characters).
+std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, bool touchesEdge);
+
 // Why a code table load failed, with the file name quoted; empty when loaded.
 std::string CodeTableMessage(const CodeTableLoad& load);
 

@@ -9,6 +9,7 @@
 // from 1; arrays over pieces have an unused entry 0.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,8 @@
 #include "image/raster.h"
 #include "image/scan.h"
 #include "reading/code_table.h"
+#include "reading/column_doubt.h"
+#include "reading/orientation.h"
 #include "reading/shown_picture.h"
 #include "shape/card_model.h"
 #include "shape/contour.h"
@@ -83,6 +86,25 @@ struct CardReading {
   double qualityLast = std::numeric_limits<double>::quiet_NaN();   // NaN: no "last" line
   int32_t holes = 0;
   int32_t holesWithoutCell = 0;
+  // Doubt (reading/column_doubt.h, reading/orientation.h): card columns
+  // (1..72) whose reading no evidence settles, unknown ones included; how
+  // the card was read; whether its outline runs along the picture's edge;
+  // and, when the card as a whole is in doubt, why ("; " between reasons).
+  std::vector<int32_t> doubtfulColumns;
+  CardOrientation orientation = CardOrientation::AsIs;
+  bool orientationSure = true;
+  bool touchesEdge = false;
+  std::string doubtReason;
+  // True when anything of the reading is in doubt.
+  bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReason.empty(); }
+  // Doubt that the unknown columns (reported as such) do not already say.
+  bool DoubtBeyondUnknown() const {
+    if (!doubtReason.empty()) return true;
+    for (int32_t k : doubtfulColumns)
+      if (std::find(unknownColumns.begin(), unknownColumns.end(), k) == unknownColumns.end())
+        return true;
+    return false;
+  }
 };
 
 class ReadingPipeline {
@@ -129,6 +151,13 @@ class ReadingPipeline {
   bool IsHoleOf(int32_t piece, int32_t card) const;
   CardReading ReadCard(int32_t card);
   void PrintFitQuality(const std::string& label, double total, int32_t n);
+  // The card's orientation by evidence (reading/orientation.h): turns the
+  // grid and HoleCells by half a turn when the code calls for it.
+  void SettleOrientation(CardReading& reading, const CornerScores& corners);
+  // Doubt per column and for the card (reading/column_doubt.h), and the
+  // marks of the doubtful columns in the shown picture.
+  void MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes);
+  void DrawDoubtMarks(Colour colour);
 
   // --- Code table and decoding ---
   // Loads CodeTable from CodeTableName (anew for every card decoded).
@@ -161,6 +190,12 @@ class ReadingPipeline {
 
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;
+  // Grid columns (1..80) of the card read last marked doubtful in the picture.
+  integers DoubtMarks;
+
+  // Black pieces that failed the hole test and are big enough to matter
+  // (filled by IdentifyCards; see reading/column_doubt.h).
+  std::vector<UnscreenedPiece> Unscreened;
 
   // Entry 0 is "?"; entries 1..62: the character, then its 12 row marks.
   CodeTableEntries CodeTable;
@@ -181,6 +216,7 @@ class ReadingPipeline {
   ShownPicture& picture_;
   PipelineOptions options_;
   YieldFn yield_;
+  std::string orientationNote_;  // the orientation's console line, written after the decoding
 };
 
 // True when |specimen - model| < tolerance (strictly).

@@ -41,6 +41,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   CardReading reading;
   reading.card = card;
   if (GridShown) DrawGrid(kWhite);
+  DrawDoubtMarks(kWhite);
 
   const int32_t position = CandidatePosition(card);
   if (position == 0 || !IsAcceptedCard(card)) {  // not a card of this run
@@ -62,7 +63,13 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   const double q = pose.score;
   reading.fitScore = q;
   reading.sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
-  if (!(q >= MinimumFitScore(scan.ScanResolution)) || reading.sideWrong) {
+  // The gate and the side check weigh a cut corner; a card showing none is
+  // read, its orientation then by the code (reading/orientation.h).
+  Contour contour;
+  contour.AssignPolygon(store.PiecePolygon(card));
+  contour.ComputeAreaMoments();
+  const CornerScores corners = ScoreCorners(CardModel, pose, contour);
+  if (HasClearCut(corners) && (!(q >= MinimumFitScore(scan.ScanResolution)) || reading.sideWrong)) {
     reading.outcome = CardReading::Outcome::Rejected;
     return reading;
   }
@@ -151,7 +158,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
 
+  SettleOrientation(reading, corners);
   DecodeCard(reading);
+  MarkDoubt(reading, contour, HoleMoments);
   return reading;
 }
 

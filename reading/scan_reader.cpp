@@ -110,7 +110,10 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       CardReading r = pipeline.ReadCard(card);
       // Pixel x of the mirror image is pixel width - 1 - x of the file, so a
       // position u there is width - u in the file.
-      if (mirrored) r.centroid.x = width - r.centroid.x;
+      if (mirrored) {
+        r.centroid.x = width - r.centroid.x;
+        r.orientation = Mirrored(r.orientation);
+      }
       attempt.readings.push_back(r);
       if (r.outcome == CardReading::Outcome::CodeTableFailed) {
         report.Failure(CodeTableMessage(r.codeTable), ScanFailure::CodeTable, import);

@@ -12,6 +12,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
+#include "testsupport/punch/card_geometry.h"
 #include "testsupport/punch/card_text.h"
 #include "testsupport/punch/deck.h"
 #include "testsupport/punch/punch.h"
@@ -118,6 +119,21 @@ int main(int argc, char** argv) {
   app.add_option("--file-dpi", fileDpi,
                  "State this resolution in the file (whole dpi) instead of the true one")
       ->excludes(noRes);
+  // Cards unlike the standard one, and cards cut off by the picture's edge.
+  std::string corner = "standard";
+  double cornerRadiusMm = 0.0;
+  bool cornerMark = false;
+  std::string shift;
+  app.add_option("--corner", corner,
+                 "Corner cut: standard, other (the other top corner) or none (default standard)")
+      ->check(CLI::IsMember({"standard", "other", "none"}));
+  app.add_option("--corner-radius", cornerRadiusMm,
+                 "Round every uncut corner with this radius in millimetres (default 0)");
+  app.add_flag("--corner-mark", cornerMark,
+               "A dark cut-shaped mark on the corner diagonal to the standard cut");
+  app.add_option(
+      "--shift", shift,
+      "Move every card by DX,DY millimetres (the page stays): cards cut off by its edge");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -145,6 +161,29 @@ int main(int argc, char** argv) {
       const auto [sx, sy] = ParsePair(holeScale, ',', "hole scale");
       page.holeScaleX = sx;
       page.holeScaleY = sy;
+    }
+    punch::CardShape shape;
+    shape.cut = corner == "other"  ? punch::CornerCut::OtherTopCorner
+                : corner == "none" ? punch::CornerCut::None
+                                   : punch::CornerCut::Standard;
+    if (!(cornerRadiusMm >= 0.0) || !std::isfinite(cornerRadiusMm))
+      throw TessaroError("corner radius must not be negative");
+    shape.cornerRadiusIn = cornerRadiusMm / punch::kMmPerInch;
+    shape.cornerMark = cornerMark;
+    std::pair<double, double> moved{0.0, 0.0};
+    if (!shift.empty()) {
+      const size_t at = shift.find(',');
+      try {
+        if (at == std::string::npos) throw std::invalid_argument("no comma");
+        moved = {std::stod(shift.substr(0, at)), std::stod(shift.substr(at + 1))};
+      } catch (const std::exception&) {
+        throw TessaroError("shift \"" + shift + "\": expected two numbers as DX,DY");
+      }
+    }
+    for (punch::CardSpec& card : page.cards) {
+      card.shape = shape;
+      card.centreXmm += moved.first;
+      card.centreYmm += moved.second;
     }
     if (!punch::CardsFitPage(page)) {
       errors.WriteLine(

@@ -84,6 +84,12 @@ void TForm1::ReportReading(const CardReading& reading) {
       Report(kRed, CodeTableMessage(reading.codeTable));
       break;
     case CardReading::Outcome::Decoded:
+      // Doubt beyond the unknown columns: how many columns and why, in red.
+      if (reading.DoubtBeyondUnknown()) {
+        Report(kRed, DoubtStatusMessage(reading.doubtfulColumns.size(), reading.orientationSure,
+                                        reading.touchesEdge));
+        break;
+      }
       // Black when every column is known, red when a "?" stands for one.
       Report(reading.unknownColumns.empty() ? kBlack : kRed, reading.text);
       break;

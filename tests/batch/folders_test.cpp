@@ -123,10 +123,10 @@ TEST(Folders, OutputIsTheSameOnAnyNumberOfThreads) {
 TEST(Folders, ProgressGoesToErrorOnlyAndOneFileHasNoSummary) {
   TempFolder folder;
   ReadOptions options;
-  options.scans = {WriteCard(folder, "a.bmp", "A"), WriteCard(folder, "b.bmp", "B")};
+  options.scans = {WriteCard(folder, "a.bmp", "CARD A"), WriteCard(folder, "b.bmp", "CARD B")};
   options.progress = true;
   const BatchRun run = RunReader(options);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{Pad72("A"), Pad72("B")}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{Pad72("CARD A"), Pad72("CARD B")}));
   EXPECT_NE(run.err.find("/2 files, "), std::string::npos) << run.err;
   // Erased at the end: the summary starts a clean line.
   EXPECT_NE(run.err.find("\r\x1b[Ktessaro-read: 2 files, 2 cards read"), std::string::npos)

@@ -163,7 +163,9 @@ TEST(ReaderFront, AnyErrorInOneScanIsReportedAndTheBatchGoesOn) {
       if (file == first) c.raise();
     });
     EXPECT_EQ(status, kReadBadScan);
-    EXPECT_EQ(err.str(), first + ": " + c.message + "\n");
+    // The failure, then the batch summary of two files.
+    const std::string lines = err.str();
+    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), first + ": " + c.message + "\n");
     EXPECT_EQ(out.str(), kText + "\n");
   }
 }

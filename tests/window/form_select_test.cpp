@@ -192,5 +192,44 @@ TEST_F(FormTest, ReadingOutcomesShowInTheStatusLineInTheirColours) {
   ExpectStatus(kBlue, "before");
 }
 
+// Doubt beyond unknown columns shows as a count and the reasons in red;
+// unknown columns alone keep the text with its "?".
+TEST_F(FormTest, DoubtShowsInTheStatusLine) {
+  CardReading r;
+  r.outcome = CardReading::Outcome::Decoded;
+  r.text = Pad72("HEL?O");
+  r.unknownColumns = {4};
+  r.doubtfulColumns = {4};
+  form->ReportReading(r);
+  ExpectStatus(kRed, r.text);
+  r.doubtfulColumns = {2, 4};
+  form->ReportReading(r);
+  ExpectStatus(kRed, "2 columns doubtful");
+  r.doubtfulColumns = {};
+  r.unknownColumns = {};
+  r.orientationSure = false;
+  r.doubtReason = "orientation not sure: no clear cut corner and the code does not decide";
+  form->ReportReading(r);
+  ExpectStatus(kRed, "orientation not sure");
+}
+
+// A card cut off by the picture's edge: after the click the status line says
+// in red how many columns are doubtful and why, and those columns are framed
+// in orange on the shown picture (not in the result drawing).
+TEST_F(SelectTest, DoubtfulColumnsAreCountedAndFramed) {
+  punch::PageSpec cut = punch::DeckPage({Pad72("CUT OFF 0123456789")}, kDpi);
+  cut.cards[0].centreXmm = 187.325 / 2 - 4.0;  // 4 mm past the left edge
+  ProcessPage(cut);
+  form->Select1.Click();
+  Press(Qt::LeftButton, CardX(0) + 100, CardY(0));
+  ExpectStatus(kRed, "72 columns doubtful; card touches the picture's edge");
+  EXPECT_EQ(form->Pipeline().DoubtMarks.size(), 72u);  // the framed columns
+  const Raster shown = window->Image().Picture();
+  int32_t orange = 0;
+  for (Colour c : shown.Pixels()) orange += c == 0x0080FF ? 1 : 0;
+  EXPECT_GT(orange, 0);
+  for (Colour c : form->Pipeline().ResultBitmap.Pixels()) ASSERT_NE(c, 0x0080FFu);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -42,6 +42,7 @@ PlacedCard::PlacedCard(const CardSpec& card, double dpi, double holeScaleX, doub
       sin_(std::sin(card.rotationDeg * std::numbers::pi / 180.0)),
       inchPerPixel_(1.0 / dpi),
       front_(card.front),
+      shape_(card.shape),
       holeHalfW_(kHoleWidthIn * holeScaleX / 2.0),
       holeHalfH_(kHoleHeightIn * holeScaleY / 2.0) {
   for (size_t k = 0; k < card.text.size() && k < kColumns; ++k) {
@@ -77,10 +78,14 @@ double PlacedCard::OutlineDepth(double x, double y) {
   return std::min(std::min(std::min(x, kCardWidthIn - x), std::min(y, kCardHeightIn - y)), cut);
 }
 
+double PlacedCard::Depth(double x, double y) const {
+  return shape_.IsStandard() ? OutlineDepth(x, y) : ShapedOutlineDepth(shape_, x, y);
+}
+
 bool PlacedCard::IsMaterial(double px, double py) const {
   double x, y;
   ToFront(px, py, x, y);
-  if (!(OutlineDepth(x, y) > 0.0)) return false;
+  if (!(Depth(x, y) > 0.0)) return false;
   int k0, k1, r0, r1;
   if (!IndexRange(x, holeHalfW_, kColumn1In, 1.0 / kColumnPitchIn, kColumns - 1, k0, k1))
     return true;
@@ -100,7 +105,7 @@ Cover PlacedCard::Classify(double px, double py, double halfDiagonal) const {
   double x, y;
   ToFront(px, py, x, y);
   const double h = halfDiagonal * inchPerPixel_;
-  const double depth = OutlineDepth(x, y);
+  const double depth = Depth(x, y);
   if (depth <= -h) return Cover::Ground;
   bool mixed = depth < h;
   int k0, k1, r0, r1;

@@ -58,11 +58,14 @@ class PlacedCard {
   void ToFront(double px, double py, double& x, double& y) const;
   // Distance of a front-frame point inside the outline (negative outside).
   static inline double OutlineDepth(double x, double y);
+  // The standard outline's depth, or the shaped one's for a card with a shape.
+  double Depth(double x, double y) const;
 
   double centreX_, centreY_;  // pixels
   double cos_, sin_;
   double inchPerPixel_;
   bool front_;
+  CardShape shape_;
   double holeHalfW_, holeHalfH_;  // inches
   std::array<std::array<bool, kRows>, kColumns> punched_{};
   int64_t minX_, maxX_, minY_, maxY_;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/punch/card_shape.h"
+
 namespace tessaro::punch {
 
 // Twelve rows of one column, from row 12 (index 0), 11, 0, 1, ... to 9
@@ -37,6 +39,7 @@ struct CardSpec {
   double centreYmm = 0.0;
   double rotationDeg = 0.0;  // turned clockwise on the screen
   bool front = false;        // front view (mirror image, cut corner upper left)
+  CardShape shape;           // the standard outline unless changed
 };
 
 struct DustSpec {

@@ -1,0 +1,370 @@
+// Prints the figures behind the orientation and doubt rules, and how the
+// reader fares on adversarial cards. Figures, not a test.
+//
+// 1. Clean cards at 100-600 dpi and several turns, and cards of other shapes
+//    (no cut corner, rounded corners, a mark on an uncut corner, the cut on
+//    the other top corner): the four corner scores, the corner clearness,
+//    the largest hole offsets from their cells, the doubtful columns.
+// 2. Adversarial cards: cards read, read exactly, wrong with a report, wrong
+//    with no report (the goal: none).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/runlog.h"
+#include "reading/column_doubt.h"
+#include "reading/orientation.h"
+#include "reading/pipeline.h"
+#include "reading/scan_reader.h"
+#include "testsupport/punch/deck.h"
+#include "testsupport/read_back.h"
+
+using namespace tessaro;
+using namespace tessaro::testing;
+
+namespace {
+
+struct CardFigures {
+  CardReading reading;
+  CornerScores corners;
+  double maxColumnOffset = 0.0;  // column pitches
+  double maxRowOffset = 0.0;     // row pitches
+};
+
+struct Page {
+  bool identified = false;
+  std::vector<CardFigures> cards;
+};
+
+Page Read(const punch::PageSpec& spec) {
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  RasterPicture picture;
+  ReadingPipeline pipeline(quiet, log, picture);
+  pipeline.SetCodeTableName(CodeTablePath());
+  Page page;
+  pipeline.scan.LoadScanBytes(punch::PunchPage(spec));
+  if (!pipeline.scan.CheckScanHeader()) return page;
+  page.identified = static_cast<bool>(pipeline.TraceAndIdentify());
+  if (!page.identified) return page;
+  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+    if (!pipeline.IsAcceptedCard(p)) continue;
+    CardFigures f;
+    f.reading = pipeline.ReadCard(p);
+    Contour c;
+    c.AssignPolygon(pipeline.store.PiecePolygon(p));
+    c.ComputeAreaMoments();
+    size_t position = 0;
+    for (int32_t k = 1; k <= pipeline.CardCandidateCount; ++k)
+      if (pipeline.SortedPieces[k] == p) position = static_cast<size_t>(k);
+    f.corners = ScoreCorners(pipeline.CardModel, pipeline.CardPoses[position], c);
+    if (f.reading.orientation == CardOrientation::HalfTurn)
+      std::swap(f.corners.fitted, f.corners.halfTurn);
+    // Hole offsets: the holes in piece order, as the reading takes them.
+    const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+    size_t k = 1;
+    for (int32_t h = 1; h <= pipeline.store.PieceCount(); ++h) {
+      if (!pipeline.IsHoleOf(h, p)) continue;
+      Contour hole;
+      hole.AssignPolygon(pipeline.store.PiecePolygon(h));
+      hole.ComputeAreaMoments();
+      if (k < pipeline.HoleCells.size()) {
+        const IntPoint cell = pipeline.HoleCells[k];
+        double u, v;
+        if (cell.x >= 1 && grid.CellCoordinates(hole.AreaMoments.Centroid, u, v)) {
+          f.maxColumnOffset = std::max(f.maxColumnOffset, std::fabs(u - (cell.x - 1)));
+          f.maxRowOffset = std::max(f.maxRowOffset, std::fabs(v - (cell.y - 1)));
+        }
+      }
+      ++k;
+    }
+    page.cards.push_back(f);
+  }
+  return page;
+}
+
+const char* ShapeName(const punch::CardShape& s) {
+  if (s.cornerMark) return "mark on uncut corner";
+  if (s.cut == punch::CornerCut::OtherTopCorner) return "cut on other top corner";
+  if (s.cut == punch::CornerCut::None) return s.cornerRadiusIn > 0 ? "no cut, rounded" : "no cut";
+  return s.cornerRadiusIn > 0 ? "standard, rounded" : "standard";
+}
+
+punch::CardShape Shape(punch::CornerCut cut, double radiusMm, bool mark) {
+  punch::CardShape s;
+  s.cut = cut;
+  s.cornerRadiusIn = radiusMm / 25.4;
+  s.cornerMark = mark;
+  return s;
+}
+
+const std::string kText = Pad72("      PROGRAM TURNED(INPUT, OUTPUT); X = Y * 2 + 1 / 3 - 4");
+const std::string kNumbers = Pad72("0123456789 31415926 27182818 1414 1732 2236 000111222333");
+
+void CornerTable() {
+  std::printf("== Corner scores, hole offsets, doubtful columns ==\n");
+  std::printf("%-26s %5s %7s %8s %8s %8s %8s %6s %6s %6s %5s %s\n", "shape", "dpi", "turn",
+              "fitted", "half", "mirror", "mir-half", "clear", "du", "dv", "doubt", "orientation");
+  const punch::CardShape shapes[] = {Shape(punch::CornerCut::Standard, 0, false),
+                                     Shape(punch::CornerCut::None, 0, false),
+                                     Shape(punch::CornerCut::None, 6, false),
+                                     Shape(punch::CornerCut::Standard, 6, false),
+                                     Shape(punch::CornerCut::Standard, 0, true),
+                                     Shape(punch::CornerCut::OtherTopCorner, 0, false)};
+  double worstClean = INFINITY, worstDu = 0, worstDv = 0;
+  int cleanDoubtful = 0;
+  for (const punch::CardShape& shape : shapes) {
+    const bool standard = shape.IsStandard();
+    for (double dpi : {100.0, 150.0, 300.0, 600.0}) {
+      if (!standard && dpi != 150.0) continue;
+      for (double turn : {0.0, 1.5, -2.5, 90.0, 180.0, 183.0}) {
+        punch::PageSpec spec = OneCard(kText, dpi, turn);
+        spec.cards[0].shape = shape;
+        const Page page = Read(spec);
+        if (page.cards.size() != 1) {
+          std::printf("%-26s %5.0f %7.1f  no single card\n", ShapeName(shape), dpi, turn);
+          continue;
+        }
+        const CardFigures& f = page.cards[0];
+        const CardReading& r = f.reading;
+        const bool decoded = r.outcome == CardReading::Outcome::Decoded;
+        std::printf("%-26s %5.0f %7.1f %8.1f %8.1f %8.1f %8.1f %6.2f %6.3f %6.3f %5zu %s%s%s\n",
+                    ShapeName(shape), dpi, turn, f.corners.fitted, f.corners.halfTurn,
+                    f.corners.mirrored, f.corners.mirroredHalfTurn, f.corners.Clearness(),
+                    f.maxColumnOffset, f.maxRowOffset, r.doubtfulColumns.size(),
+                    decoded ? OrientationName(r.orientation) : "refused",
+                    decoded && !r.orientationSure ? " (not sure)" : "",
+                    decoded && r.text != kText ? " WRONG" : "");
+        if (standard) {
+          worstClean = std::min(worstClean, f.corners.Clearness());
+          worstDu = std::max(worstDu, f.maxColumnOffset);
+          worstDv = std::max(worstDv, f.maxRowOffset);
+          cleanDoubtful += r.Doubtful() ? 1 : 0;
+        }
+      }
+    }
+  }
+  std::printf(
+      "clean standard cards: lowest clearness %.2f, largest offsets %.3f / %.3f, "
+      "cards with any doubt %d\n\n",
+      worstClean, worstDu, worstDv, cleanDoubtful);
+}
+
+// What a set of pages gave, against the texts the cards carry.
+struct Tally {
+  int cards = 0, read = 0, exact = 0, exactReported = 0, wrongReported = 0, wrongSilent = 0;
+  int wrongColumns = 0, wrongColumnsUnmarked = 0;  // of cards read wrong
+  std::string example;                             // of a card wrong with no report
+};
+
+bool Reported(const CardReading& r) {
+  return r.outcome != CardReading::Outcome::Decoded || !r.unknownColumns.empty() || r.Doubtful();
+}
+
+// Cards of the page top to bottom against expected (top card first).
+void Count(const punch::PageSpec& spec, const std::vector<std::string>& expected, Tally& t) {
+  const Page page = Read(spec);
+  std::vector<CardReading> cards;
+  for (const CardFigures& f : page.cards) cards.push_back(f.reading);
+  std::sort(cards.begin(), cards.end(),
+            [](const CardReading& a, const CardReading& b) { return a.centroid.y < b.centroid.y; });
+  t.cards += static_cast<int>(expected.size());
+  if (cards.size() != expected.size()) {
+    t.wrongReported += static_cast<int>(expected.size());  // a page with no card is reported
+    return;
+  }
+  for (size_t k = 0; k < cards.size(); ++k) {
+    const CardReading& r = cards[k];
+    const bool reported = Reported(r);
+    if (r.outcome != CardReading::Outcome::Decoded) {
+      ++t.wrongReported;
+      continue;
+    }
+    ++t.read;
+    if (r.text == expected[k]) {
+      ++t.exact;
+      t.exactReported += reported ? 1 : 0;
+      continue;
+    }
+    for (size_t c = 0; c < 72; ++c) {
+      if (r.text[c] == expected[k][c]) continue;
+      ++t.wrongColumns;
+      const int32_t column = static_cast<int32_t>(c) + 1;
+      if (std::find(r.doubtfulColumns.begin(), r.doubtfulColumns.end(), column) ==
+          r.doubtfulColumns.end())
+        ++t.wrongColumnsUnmarked;
+    }
+    if (reported) {
+      ++t.wrongReported;
+    } else {
+      ++t.wrongSilent;
+      if (t.example.empty()) t.example = r.text;
+    }
+  }
+}
+
+void PrintTally(const char* name, const Tally& t) {
+  std::printf("%-44s %6d %6d %6d %9d %9d %7d %9d %9d\n", name, t.cards, t.read, t.exact,
+              t.exactReported, t.wrongReported, t.wrongSilent, t.wrongColumns,
+              t.wrongColumnsUnmarked);
+  if (!t.example.empty()) std::printf("    wrong with no report, e.g. \"%s\"\n", t.example.c_str());
+}
+
+// One card in a grey PNG read as tessaro-read reads it (--side auto).
+void CountImported(const punch::PageSpec& spec, const std::string& expected, Tally& t) {
+  class Collect final : public ScanReport {
+   public:
+    void Card(const CardReading& reading, const ScanImport*) override { cards.push_back(reading); }
+    void Failure(const std::string&, ScanFailure, const ScanImport*) override {}
+    std::vector<CardReading> cards;
+  } report;
+  punch::PictureSpec picture;
+  picture.format = punch::PictureFormat::Png;
+  picture.look.grey = true;
+  const auto path = std::filesystem::temp_directory_path() / "tessaro-doubt-tables.png";
+  punch::WriteFileBytes(path.string(), punch::EncodePicture(punch::RenderCoverage(spec), picture));
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  ScanReadOptions options;
+  options.codeTable = CodeTablePath();
+  ScanReader reader(quiet, log, options);
+  reader.Read(path.string(), report);
+  std::filesystem::remove(path);
+  t.cards += 1;
+  if (report.cards.size() != 1 || report.cards[0].outcome != CardReading::Outcome::Decoded) {
+    ++t.wrongReported;
+    return;
+  }
+  const CardReading& r = report.cards[0];
+  ++t.read;
+  if (r.text == expected) {
+    ++t.exact;
+    t.exactReported += Reported(r) ? 1 : 0;
+  } else if (Reported(r)) {
+    ++t.wrongReported;
+  } else {
+    ++t.wrongSilent;
+    if (t.example.empty()) t.example = r.text;
+  }
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void AdversarialTable(int seeds) {
+  std::printf("== Adversarial cards (150 dpi) ==\n");
+  std::printf("%-44s %6s %6s %6s %9s %9s %7s %9s %9s\n", "kind", "cards", "read", "exact",
+              "exact+rep", "wrong+rep", "SILENT", "wrongcols", "unmarked");
+  const double turns[] = {0.0, 1.5, -2.5, 90.0, 180.0, 183.0};
+  struct ShapeCase {
+    const char* name;
+    punch::CardShape shape;
+    const std::string* text;
+  };
+  const ShapeCase shapes[] = {
+      {"no cut corner, text", Shape(punch::CornerCut::None, 0, false), &kText},
+      {"no cut corner, numbers", Shape(punch::CornerCut::None, 0, false), &kNumbers},
+      {"rounded, no cut, text", Shape(punch::CornerCut::None, 6, false), &kText},
+      {"rounded, no cut, numbers", Shape(punch::CornerCut::None, 6, false), &kNumbers},
+      {"cut on the other top corner, text", Shape(punch::CornerCut::OtherTopCorner, 0, false),
+       &kText},
+      {"mark on an uncut corner, text", Shape(punch::CornerCut::Standard, 0, true), &kText},
+      {"mark on an uncut corner, numbers", Shape(punch::CornerCut::Standard, 0, true), &kNumbers},
+  };
+  for (const ShapeCase& c : shapes) {
+    Tally t;
+    for (double turn : turns) {
+      punch::PageSpec spec = OneCard(*c.text, 150, turn);
+      spec.cards[0].shape = c.shape;
+      Count(spec, {*c.text}, t);
+    }
+    PrintTally((std::string(c.name) + ", 6 turns").c_str(), t);
+  }
+  {
+    Tally t;
+    for (double turn : turns) {
+      punch::PageSpec spec = OneCard("", 150, turn);
+      spec.cards[0].shape = Shape(punch::CornerCut::None, 0, false);
+      Count(spec, {std::string(72, ' ')}, t);
+    }
+    PrintTally("white card-sized rectangle, 6 turns", t);
+  }
+
+  // The cut on the other top corner in a grey picture: the import's side
+  // rule reads the mirror image when the card is refused as it is.
+  {
+    Tally t;
+    for (double turn : turns) {
+      punch::PageSpec spec = OneCard(kText, 150, turn);
+      spec.cards[0].shape = Shape(punch::CornerCut::OtherTopCorner, 0, false);
+      CountImported(spec, kText, t);
+    }
+    PrintTally("cut on the other top corner, grey PNG, auto", t);
+  }
+
+  // The sample deck's render settings with many seeds.
+  const std::string root = TESSARO_SOURCE_DIR;
+  const std::vector<std::string> deck = ReadLines(root + "/data/samples/deck.cards");
+  const std::vector<std::string> deckText = ReadLines(root + "/data/samples/deck.txt");
+  for (const auto& [count, size] :
+       {std::pair{12, 0.25}, std::pair{150, 0.25}, std::pair{60, 0.6}}) {
+    Tally t;
+    for (int seed = 1; seed <= seeds; ++seed) {
+      punch::PageSpec spec = punch::LayOutDeck(deck, {1.2, -0.8, 0.5}, false, 150, std::nullopt);
+      spec.dust.count = count;
+      spec.dust.areaOfHole = size;
+      spec.seed = static_cast<uint32_t>(seed);
+      Count(spec, deckText, t);
+    }
+    const std::string name = "deck, dust " + std::to_string(count) + " x " +
+                             std::to_string(size).substr(0, 4) + ", " + std::to_string(seeds) +
+                             " seeds";
+    PrintTally(name.c_str(), t);
+  }
+
+  // Cards cut off by the picture's edge, 3 to 6 mm, on every side.
+  {
+    Tally t;
+    for (double cut : {3.0, 4.5, 6.0}) {
+      for (int side = 0; side < 4; ++side) {
+        for (double turn : {0.0, 1.0}) {
+          punch::PageSpec spec = OneCard(kText, 150, turn);
+          punch::CardSpec& card = spec.cards[0];
+          const double halfW = 187.325 / 2, halfH = 82.55 / 2;
+          if (side == 0) card.centreXmm = halfW - cut;
+          if (side == 1) card.centreXmm = spec.widthMm - halfW + cut;
+          if (side == 2) card.centreYmm = halfH - cut;
+          if (side == 3) card.centreYmm = spec.heightMm - halfH + cut;
+          Count(spec, {kText}, t);
+        }
+      }
+    }
+    PrintTally("cut off by the picture edge 3-6 mm, 4 sides", t);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string part = argc > 1 ? argv[1] : "all";
+  const int seeds = argc > 2 ? std::atoi(argv[2]) : 100;
+  if (part == "all" || part == "corners") CornerTable();
+  if (part == "all" || part == "adversarial") AdversarialTable(seeds);
+  return 0;
+}

@@ -1,0 +1,117 @@
+// After the grid fit and the hole assignment: the card's orientation by
+// evidence, then the doubt per column and for the card as a whole, marked
+// in the picture.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "reading/column_doubt.h"
+#include "reading/messages.h"
+#include "reading/orientation.h"
+#include "reading/pipeline.h"
+
+namespace tessaro {
+
+namespace {
+
+// Doubtful columns are framed in orange (0x00BBGGRR), a colour the result
+// drawing uses for nothing else.
+constexpr Colour kDoubtColour = 0x0080FF;
+// The frame around a column's cells: this many column pitches either side of
+// the cells' centres, and row pitches above the first and below the last row.
+constexpr double kFrameHalfWidth = 0.45;
+constexpr double kFrameOverhang = 0.6;
+
+void AddReason(std::string& reasons, const std::string& reason) {
+  if (!reasons.empty()) reasons += "; ";
+  reasons += reason;
+}
+
+}  // namespace
+
+void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores& corners) {
+  // The code table is read anyway for the decoding that follows; when it
+  // cannot be read the decoding reports that, and the corner alone decides.
+  int32_t asFitted = 0, halfTurned = 0;
+  if (LoadCodeTable().outcome == CodeTableLoad::Outcome::Loaded) {
+    asFitted = DecodableColumns(HoleCells, CodeTable, false);
+    halfTurned = DecodableColumns(HoleCells, CodeTable, true);
+  }
+  const OrientationVerdict verdict = WeighOrientation(corners, asFitted, halfTurned);
+  orientationNote_ =
+      ("Orientation: corner clearness " + std::to_string(corners.Clearness()) +
+       ", columns decoded as fitted " + std::to_string(asFitted) + ", turned " +
+       std::to_string(halfTurned) + (verdict.halfTurn ? ": read turned" : ": read as fitted") +
+       (verdict.sure ? "" : " (not sure)"));
+  if (verdict.halfTurn) {
+    HalfTurnCells(HoleCells);
+    HalfTurnGrid(GridOrigin, ColumnStep, RowStep);
+  }
+  reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
+  reading.orientationSure = verdict.sure;
+  if (!verdict.sure) AddReason(reading.doubtReason, kOrientationNotSure);
+}
+
+void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes) {
+  if (reading.outcome != CardReading::Outcome::Decoded) return;
+  // After the decoding's lines, so that those keep their place.
+  console_.WriteLine(orientationNote_);
+  const GridPlacement grid{GridOrigin, ColumnStep, RowStep};
+  ColumnDoubt doubt;
+
+  std::vector<RealPoint> centroids(holes.size());
+  for (size_t k = 1; k < holes.size(); ++k) centroids[k] = holes[k].Centroid;
+  DoubtHolePlacement(grid, HoleCells, centroids, doubt);
+
+  std::vector<UnscreenedPiece> inside;
+  for (const UnscreenedPiece& piece : Unscreened)
+    if (card.PointInContour(piece.start)) inside.push_back(piece);
+  DoubtUnscreenedPieces(grid, inside, doubt);
+
+  reading.touchesEdge =
+      TouchesPictureEdge(card.Polygon, scan.ScanWidth, scan.ScanHeight, scan.ScanResolution);
+  if (reading.touchesEdge) {
+    DoubtCutCard(doubt);
+    AddReason(reading.doubtReason, kTouchesEdge);
+  }
+  for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);
+
+  reading.doubtfulColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
+  DoubtMarks.clear();
+  for (int32_t k : reading.doubtfulColumns) DoubtMarks.push_back(kGridColumns + 1 - k);
+  DrawDoubtMarks(kDoubtColour);
+
+  if (reading.Doubtful())
+    console_.WriteLine(DoubtStatusMessage(reading.doubtfulColumns.size(), reading.orientationSure,
+                                          reading.touchesEdge));
+}
+
+void ReadingPipeline::DrawDoubtMarks(Colour colour) {
+  for (int32_t c : DoubtMarks) {
+    const double i = c - 1;
+    const RealPoint corners[4] = {
+        {i - kFrameHalfWidth, -kFrameOverhang},
+        {i + kFrameHalfWidth, -kFrameOverhang},
+        {i + kFrameHalfWidth, kGridRows - 1 + kFrameOverhang},
+        {i - kFrameHalfWidth, kGridRows - 1 + kFrameOverhang},
+    };
+    auto at = [&](RealPoint cell) {
+      return RealPoint{GridOrigin.x + cell.x * ColumnStep.x + cell.y * RowStep.x,
+                       GridOrigin.y + cell.x * ColumnStep.y + cell.y * RowStep.y};
+    };
+    for (int e = 0; e < 4; ++e) {
+      const RealPoint a = at(corners[e]), b = at(corners[(e + 1) % 4]);
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (!std::isfinite(length)) break;
+      const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+      for (int s = 0; s <= steps; ++s) {
+        const double t = static_cast<double>(s) / steps;
+        picture_.SetShownPixel(static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
+                               static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y))), colour);
+      }
+    }
+  }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,81 @@
+// Doubt per column: every piece of evidence that leaves a cell of the punch
+// grid unsettled marks its column doubtful. Inputs are independent, each one
+// a function that adds the cells it doubts, so that a new kind of evidence
+// (a per-cell pixel decision close to its threshold, say) is one more call.
+//
+// Grid frame: cell (i, j), i = 0..79, j = 0..11, lies at
+// origin + i * columnStep + j * rowStep (pixels of the scan); the 1-based
+// grid column c = i + 1 is card column 81 - c (seen from the back).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "base/types.h"
+#include "shape/grid.h"
+
+namespace tessaro {
+
+// The reason given for a card whose outline runs along the picture's edge.
+inline constexpr const char* kTouchesEdge = "the card touches the edge of the picture";
+
+struct GridPlacement {
+  RealPoint origin, columnStep, rowStep;
+  // (u, v) of a scan point: the point is at origin + u * columnStep + v * rowStep.
+  // False when the steps span no plane.
+  bool CellCoordinates(RealPoint p, double& u, double& v) const;
+  RealPoint CellCentre(int i, int j) const;
+};
+
+class ColumnDoubt {
+ public:
+  // gridColumn 1..80; others are passed over.
+  void DoubtColumn(int32_t gridColumn);
+  bool IsDoubtful(int32_t gridColumn) const;
+  // Card columns 1..lastColumn that are doubtful, ascending.
+  std::vector<int32_t> CardColumns(int32_t lastColumn) const;
+
+ private:
+  std::array<bool, kGridColumns> doubtful_{};
+};
+
+// A black piece that failed the hole test and is not too small to matter
+// (kept by the identification; the reading takes those inside its card).
+// outline: pixels of the scan.
+struct UnscreenedPiece {
+  RealPoint start;            // a point of its outline (for ownership)
+  double holeFraction = 0.0;  // its area over a hole's
+  Jordan outline;
+};
+
+// Holes: each hole's centroid against its cell's centre (too far off along
+// the row or the column, or in no cell while lying over the grid), and two
+// holes in one cell. holeCells: 1-based (column, row), (0, 0) none;
+// centroids: the holes' centroids, same indices (entry 0 unused).
+void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
+                        const std::vector<RealPoint>& centroids, ColumnDoubt& doubt);
+
+// Pieces that no test settled. One that is not plain dust by size doubts
+// every cell whose hole area its bounding box (in cell coordinates) reaches;
+// smaller ones add up per cell (a speck of ground that split a hole leaves
+// two fragments, each as small as dust), and a cell whose fragments together
+// are no longer plain dust is doubtful.
+void DoubtUnscreenedPieces(const GridPlacement& grid, const std::vector<UnscreenedPiece>& pieces,
+                           ColumnDoubt& doubt);
+
+// Whether the card outline runs at least kEdgeRunMillimetres along the
+// picture's edge (width x height pixels, resolution pixels per mm).
+bool TouchesPictureEdge(const Jordan& outline, double width, double height, double resolution);
+
+// A card that touches the picture's edge: every column is doubtful. The
+// edge cut the outline, and the grid's start along the card comes from the
+// outline: every card cut off by 3 to 6 mm that was read at all settled a
+// column off (bench/doubt_tables), so no column can be trusted.
+void DoubtCutCard(ColumnDoubt& doubt);
+
+// Whether a piece of this area, as a fraction of a hole's, is worth keeping
+// as evidence at all.
+bool WorthKeeping(double holeFraction);
+
+}  // namespace tessaro

@@ -1,0 +1,84 @@
+// The orientation of a card by evidence: which of the four readings of its
+// fitted grid (as fitted, half turn, mirror image, mirror half turn) the cut
+// corner and the code favour.
+//
+// The punch grid is symmetric on the card (first and last column, first and
+// last row, equally far from the edges), so the four readings are the same
+// lattice with its cells renumbered, and the holes sit on it equally well:
+// only the cut corner and the code can tell them apart. A half turn maps
+// row 12 onto row 9, so letters (a zone and a digit punch) stop decoding;
+// a mirror image keeps every column's pattern and only reverses their order,
+// so the code never tells a card from its mirror image. That is settled by
+// the cut corner alone (the side check refuses a card whose mirror image
+// fits better; the scan reader reads a whole picture's mirror image).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/types.h"
+#include "shape/card_model.h"
+
+namespace tessaro {
+
+enum class CardOrientation { AsIs, HalfTurn, Mirrored, MirroredHalfTurn };
+
+// "as-is", "half-turn", "mirrored", "mirrored-half-turn".
+const char* OrientationName(CardOrientation orientation);
+// The same reading of the card, seen in the picture's mirror image.
+CardOrientation Mirrored(CardOrientation orientation);
+
+// The reason given for a card whose orientation is not sure.
+inline constexpr const char* kOrientationNotSure =
+    "orientation not sure: no clear cut corner and the code does not decide";
+
+// Cut-corner scores (lengths in pixels, see Ponskaart::CornerScore) of the
+// card's four corners: where the model as fitted puts its cut, and the
+// three other corners.
+struct CornerScores {
+  double fitted = 0.0;
+  double halfTurn = 0.0;
+  double mirrored = 0.0;
+  double mirroredHalfTurn = 0.0;
+  // The fitted corner's score over the best of the others (infinite when
+  // they all score 0).
+  double Clearness() const;
+};
+
+// pose: the card model's pose on this card (FitModel's choice).
+CornerScores ScoreCorners(const Ponskaart& model, const ModelPose& pose, const Contour& card);
+
+// Whether one of the four corners, whichever, is clearly the cut one. A card
+// without (a card with rounded or square corners, or a white card-sized
+// rectangle) is not refused by the fit gate and side check, which weigh a
+// cut: its orientation comes from the code, and is not sure when the code
+// does not decide.
+bool HasClearCut(const CornerScores& corners);
+
+// Columns (of all 80) whose pattern is a code table entry, with the hole
+// cells (1-based grid column, row; (0, 0) no cell) as they are, or turned by
+// half a turn. table: entry 0 unused, entries 1..62 the character and its 12
+// row marks.
+int32_t DecodableColumns(const punten& holeCells, const std::array<std::string, 63>& table,
+                         bool halfTurned);
+
+struct OrientationVerdict {
+  bool halfTurn = false;  // read the grid turned by half a turn
+  bool sure = true;
+};
+
+// The rule: the code decides when one reading decodes clearly more columns
+// than the other; otherwise a clear cut corner decides; otherwise the card is
+// read as the cut corner says and is not sure.
+OrientationVerdict WeighOrientation(const CornerScores& corners, int32_t decodableAsFitted,
+                                    int32_t decodableHalfTurned);
+// The same with the two counts taken from the hole cells and the table.
+OrientationVerdict WeighOrientation(const CornerScores& corners, const punten& holeCells,
+                                    const std::array<std::string, 63>& table);
+
+// Renumbers hole cells (1-based) and the grid for a half turn within the card.
+void HalfTurnCells(punten& holeCells);
+void HalfTurnGrid(RealPoint& origin, RealPoint& columnStep, RealPoint& rowStep);
+
+}  // namespace tessaro

@@ -1,0 +1,155 @@
+// Never silently wrong, end to end: cards of other shapes read by their code
+// or reported as not sure, clean cards with no doubt, dust that merges holes
+// and cards cut off by the picture's edge reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "testsupport/read_back.h"
+
+namespace tessaro {
+namespace {
+
+using namespace testing;
+
+const std::string kText = Pad72("      PROGRAM TURNED(INPUT, OUTPUT); X = Y * 2 + 1 / 3 - 4");
+const std::string kNumbers = Pad72("0123456789 31415926 27182818 1414 1732 2236 000111222333");
+const std::string kBlank(72, ' ');
+
+punch::CardShape Shape(punch::CornerCut cut, double radiusMm = 0.0, bool mark = false) {
+  punch::CardShape s;
+  s.cut = cut;
+  s.cornerRadiusIn = radiusMm / 25.4;
+  s.cornerMark = mark;
+  return s;
+}
+
+struct ShapeCase {
+  const char* name;
+  punch::CardShape shape;
+  const std::string* text;
+  double turn;
+  // What must come out: read exactly and sure, or (numbers, which read alike
+  // either way up) not sure unless read exactly.
+  bool codeDecides;
+};
+
+class ShapedCard : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapedCard, ReadByItsCodeOrReportedAsNotSure) {
+  const ShapeCase& c = GetParam();
+  punch::PageSpec page = OneCard(*c.text, 150, c.turn);
+  page.cards[0].shape = c.shape;
+  const PageReading r = ReadPage(page);
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  const CardReading& card = r.cards[0];
+  ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded) << r.console;
+  if (c.codeDecides) {
+    EXPECT_EQ(card.text, *c.text) << r.console;
+    EXPECT_TRUE(card.orientationSure) << r.console;
+    EXPECT_TRUE(card.doubtfulColumns.empty());
+  } else {
+    EXPECT_FALSE(card.orientationSure) << r.console;
+    EXPECT_NE(card.doubtReason.find("orientation not sure"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapedCard,
+    ::testing::Values(
+        ShapeCase{"NoCutText", Shape(punch::CornerCut::None), &kText, 0.0, true},
+        ShapeCase{"NoCutTextTurned", Shape(punch::CornerCut::None), &kText, 180.0, true},
+        ShapeCase{"NoCutTextSlanted", Shape(punch::CornerCut::None), &kText, -2.5, true},
+        ShapeCase{"RoundedText", Shape(punch::CornerCut::None, 6.0), &kText, 0.0, true},
+        ShapeCase{"RoundedTextTurned", Shape(punch::CornerCut::None, 6.0), &kText, 181.5, true},
+        ShapeCase{"MarkText", Shape(punch::CornerCut::Standard, 0.0, true), &kText, 180.0, true},
+        ShapeCase{"MarkTextSlanted", Shape(punch::CornerCut::Standard, 0.0, true), &kText, 183.0,
+                  true},
+        ShapeCase{"NoCutNumbers", Shape(punch::CornerCut::None), &kNumbers, 0.0, false},
+        ShapeCase{"RoundedNumbersTurned", Shape(punch::CornerCut::None, 6.0), &kNumbers, 180.0,
+                  false},
+        ShapeCase{"MarkNumbers", Shape(punch::CornerCut::Standard, 0.0, true), &kNumbers, 180.0,
+                  false},
+        ShapeCase{"BlankRectangle", Shape(punch::CornerCut::None), &kBlank, 1.5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Doubt, CleanCardsHaveNone) {
+  for (double turn : {0.0, 2.0, 90.0, 181.0}) {
+    const PageReading r = ReadPage(OneCard(AllCharactersLine(), 150, turn));
+    ASSERT_EQ(r.cards.size(), 1u) << r.console;
+    const CardReading& card = r.cards[0];
+    EXPECT_EQ(card.text, AllCharactersLine()) << "turned " << turn;
+    EXPECT_FALSE(card.Doubtful()) << "turned " << turn << ": " << card.doubtReason << "\n"
+                                  << r.console;
+    EXPECT_EQ(card.orientation, CardOrientation::AsIs);
+    EXPECT_TRUE(card.orientationSure);
+    EXPECT_FALSE(card.touchesEdge);
+  }
+}
+
+TEST(Doubt, CardWithItsCutOnTheOtherTopCornerIsStillRefused) {
+  punch::PageSpec page = OneCard(kText, 150, 0.0);
+  page.cards[0].shape = Shape(punch::CornerCut::OtherTopCorner);
+  const PageReading r = ReadPage(page);
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].outcome, CardReading::Outcome::Rejected);
+}
+
+// A card cut off by the picture's edge. Seen from the back column 1 and the
+// cut corner lie at the right: cut there, the card has no cut corner left
+// and its mirror image fits better (refused, reported); cut at the left, it
+// is read with every column doubtful and the reason.
+TEST(Doubt, CardCutOffByThePictureEdgeIsReported) {
+  punch::PageSpec left = OneCard(kText, 150, 0.0);
+  left.cards[0].centreXmm = 187.325 / 2 - 4.0;
+  const PageReading l = ReadPage(left);
+  ASSERT_EQ(l.cards.size(), 1u) << l.console;
+  const CardReading& card = l.cards[0];
+  ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded) << l.console;
+  EXPECT_TRUE(card.touchesEdge);
+  EXPECT_EQ(card.doubtReason, "the card touches the edge of the picture");
+  EXPECT_EQ(card.doubtfulColumns.size(), 72u);
+
+  punch::PageSpec right = OneCard(kText, 150, 0.0);
+  right.cards[0].centreXmm = right.widthMm - 187.325 / 2 + 4.0;
+  const PageReading g = ReadPage(right);
+  ASSERT_EQ(g.cards.size(), 1u) << g.console;
+  EXPECT_EQ(g.cards[0].outcome, CardReading::Outcome::Rejected);
+
+  // Near the edge but not touching it: nothing to report.
+  punch::PageSpec page = OneCard(kText, 150, 0.0);
+  page.cards[0].centreXmm = page.widthMm - 187.325 / 2 - 1.0;
+  const PageReading r = ReadPage(page);
+  ASSERT_EQ(r.cards.size(), 1u);
+  EXPECT_EQ(r.cards[0].text, kText);
+  EXPECT_FALSE(r.cards[0].touchesEdge);
+  EXPECT_FALSE(r.cards[0].Doubtful());
+}
+
+// Heavy dust merges specks with holes: whatever comes out wrong is reported,
+// and the columns it got wrong are among the doubtful ones.
+TEST(Doubt, DustMergedWithHolesIsNeverSilent) {
+  int unscreenedSeen = 0;
+  for (uint32_t seed : {4u, 9u}) {
+    punch::PageSpec page = OneCard(kText, 150, 1.2);
+    page.dust.count = 150;
+    page.dust.areaOfHole = 0.6;
+    page.seed = seed;
+    const PageReading r = ReadPage(page);
+    ASSERT_EQ(r.cards.size(), 1u) << r.console;
+    const CardReading& card = r.cards[0];
+    ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded);
+    unscreenedSeen += card.doubtfulColumns.empty() ? 0 : 1;
+    for (size_t k = 0; k < 72; ++k) {
+      if (card.text[k] == kText[k]) continue;
+      const int32_t column = static_cast<int32_t>(k) + 1;
+      EXPECT_NE(std::find(card.doubtfulColumns.begin(), card.doubtfulColumns.end(), column),
+                card.doubtfulColumns.end())
+          << "seed " << seed << ": column " << column << " wrong and not doubtful";
+    }
+  }
+  EXPECT_GT(unscreenedSeen, 0) << "no seed put dust over a hole: the test shows nothing";
+}
+
+}  // namespace
+}  // namespace tessaro
