@@ -21,6 +21,7 @@
 #include "image/piece_store.h"
 #include "image/raster.h"
 #include "image/scan.h"
+#include "reading/cell_decisions.h"
 #include "reading/code_table.h"
 #include "reading/shown_picture.h"
 #include "shape/card_model.h"
@@ -75,6 +76,9 @@ struct CardReading {
   double qualityLast = std::numeric_limits<double>::quiet_NaN();   // NaN: no "last" line
   int32_t holes = 0;
   int32_t holesWithoutCell = 0;
+  // Every cell of the fitted grid judged from the pixels; when measured, the
+  // decoding reads these instead of the cells of the screened holes.
+  CellDecisions cells;
 };
 
 class ReadingPipeline {
@@ -123,8 +127,8 @@ class ReadingPipeline {
   // --- Code table and decoding ---
   // Loads CodeTable from CodeTableName (anew for every card decoded).
   CodeTableLoad LoadCodeTable();
-  // Decodes HoleCells: Decoded with the text and unknown columns, or
-  // CodeTableFailed with the load's outcome.
+  // Decodes the reading's measured cells, else HoleCells: Decoded with the text and unknown
+  // columns, or CodeTableFailed with the load's outcome.
   void DecodeCard(CardReading& reading);
 
   // Per-run state of the identification.

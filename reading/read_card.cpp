@@ -150,6 +150,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
 
+  reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
   DecodeCard(reading);
   return reading;
 }
