@@ -33,16 +33,18 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   const double ivX = -columnStep.y / det, ivY = columnStep.x / det;
   const double halfU = kHoleWidthInColumnSteps / 2.0;
   const double halfV = kHoleHeightInRowSteps / 2.0;
-  // Half the rectangle's bounding box.
-  const double boxX = halfU * std::abs(columnStep.x) + halfV * std::abs(rowStep.x);
-  const double boxY = halfU * std::abs(columnStep.y) + halfV * std::abs(rowStep.y);
+  const double reachV = halfV + kCapHeightInRowSteps;
+  // Half the bounding box of the rectangle and its caps.
+  const double boxX = halfU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
+  const double boxY = halfU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
   const int32_t width = scan.ScanWidth;
 
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
       const double cx = (i * columnStep.x + origin.x) + j * rowStep.x;
       const double cy = (i * columnStep.y + origin.y) + j * rowStep.y;
-      int64_t inside = 0, black = 0;
+      int64_t inside = 0, black = 0, core = 0, coreBlack = 0;
+      int64_t cap[2] = {0, 0}, capBlack[2] = {0, 0};  // above, below
       if (std::isfinite(cx) && std::isfinite(cy) && std::abs(cx) < 1e9 && std::abs(cy) < 1e9) {
         const auto y0 = static_cast<int32_t>(std::floor(cy - boxY - 0.5));
         const auto y1 = static_cast<int32_t>(std::ceil(cy + boxY - 0.5));
@@ -53,17 +55,38 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
           const double dy = y + 0.5 - cy;
           for (int32_t x = x0; x <= x1; ++x) {
             const double dx = x + 0.5 - cx;
-            if (std::abs(iuX * dx + iuY * dy) > halfU || std::abs(ivX * dx + ivY * dy) > halfV)
-              continue;
-            ++inside;
-            if (IsBlack(row, width, x)) ++black;
+            if (std::abs(iuX * dx + iuY * dy) > halfU) continue;
+            const double v = ivX * dx + ivY * dy;
+            if (std::abs(v) <= halfV) {
+              ++inside;
+              const bool isBlack = IsBlack(row, width, x);
+              if (isBlack) ++black;
+              if (std::abs(iuX * dx + iuY * dy) <= halfU * kCoreShare &&
+                  std::abs(v) <= halfV * kCoreShare) {
+                ++core;
+                if (isBlack) ++coreBlack;
+              }
+            } else if (std::abs(v) <= reachV) {
+              const int side = v < 0 ? 0 : 1;
+              ++cap[side];
+              if (IsBlack(row, width, x)) ++capBlack[side];
+            }
           }
         }
       }
       const int k = CellDecisions::Index(i, j);
       const double fill = inside > 0 ? static_cast<double>(black) / inside : 0.0;
+      auto capShare = [&](int side) {
+        return cap[side] > 0 ? static_cast<double>(capBlack[side]) / cap[side] : 0.0;
+      };
+      const double capFill = std::min(capShare(0), capShare(1));
       cells.fill[static_cast<size_t>(k)] = static_cast<float>(fill);
-      cells.punched[static_cast<size_t>(k)] = inside >= kFewestPixels && fill >= kPunchedFill;
+      cells.capFill[static_cast<size_t>(k)] = static_cast<float>(capFill);
+      cells.coreFill[static_cast<size_t>(k)] =
+          core > 0 ? static_cast<float>(static_cast<double>(coreBlack) / core) : 0.0f;
+      const float coreFill = cells.coreFill[static_cast<size_t>(k)];
+      cells.punched[static_cast<size_t>(k)] = inside >= kFewestPixels && fill >= kPunchedFill &&
+                                              coreFill >= kOpenCoreFill && capFill < kClosedCapFill;
     }
   }
   cells.measured = true;
