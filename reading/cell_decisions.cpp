@@ -34,9 +34,10 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   const double halfU = kHoleWidthInColumnSteps / 2.0;
   const double halfV = kHoleHeightInRowSteps / 2.0;
   const double reachV = halfV + kCapHeightInRowSteps;
-  // Half the bounding box of the rectangle and its caps.
-  const double boxX = halfU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
-  const double boxY = halfU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
+  const double reachU = halfU + kFlankWidthInColumnSteps;
+  // Half the bounding box of the rectangle, its caps and flanks.
+  const double boxX = reachU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
+  const double boxY = reachU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
   const int32_t width = scan.ScanWidth;
 
   for (int i = 0; i < kGridColumns; ++i) {
@@ -44,7 +45,8 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       const double cx = (i * columnStep.x + origin.x) + j * rowStep.x;
       const double cy = (i * columnStep.y + origin.y) + j * rowStep.y;
       int64_t inside = 0, black = 0, core = 0, coreBlack = 0;
-      int64_t cap[2] = {0, 0}, capBlack[2] = {0, 0};  // above, below
+      int64_t cap[2] = {0, 0}, capBlack[2] = {0, 0};      // above, below
+      int64_t flank[2] = {0, 0}, flankBlack[2] = {0, 0};  // either side
       if (std::isfinite(cx) && std::isfinite(cy) && std::abs(cx) < 1e9 && std::abs(cy) < 1e9) {
         const auto y0 = static_cast<int32_t>(std::floor(cy - boxY - 0.5));
         const auto y1 = static_cast<int32_t>(std::ceil(cy + boxY - 0.5));
@@ -55,14 +57,21 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
           const double dy = y + 0.5 - cy;
           for (int32_t x = x0; x <= x1; ++x) {
             const double dx = x + 0.5 - cx;
-            if (std::abs(iuX * dx + iuY * dy) > halfU) continue;
+            const double u = iuX * dx + iuY * dy;
             const double v = ivX * dx + ivY * dy;
+            if (std::abs(u) > halfU) {
+              if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
+                const int side = u < 0 ? 0 : 1;
+                ++flank[side];
+                if (IsBlack(row, width, x)) ++flankBlack[side];
+              }
+              continue;
+            }
             if (std::abs(v) <= halfV) {
               ++inside;
               const bool isBlack = IsBlack(row, width, x);
               if (isBlack) ++black;
-              if (std::abs(iuX * dx + iuY * dy) <= halfU * kCoreShare &&
-                  std::abs(v) <= halfV * kCoreShare) {
+              if (std::abs(u) <= halfU * kCoreShare && std::abs(v) <= halfV * kCoreShare) {
                 ++core;
                 if (isBlack) ++coreBlack;
               }
@@ -79,7 +88,13 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       auto capShare = [&](int side) {
         return cap[side] > 0 ? static_cast<double>(capBlack[side]) / cap[side] : 0.0;
       };
-      const double capFill = std::min(capShare(0), capShare(1));
+      auto flankShare = [&](int side) {
+        return flank[side] > 0 ? static_cast<double>(flankBlack[side]) / flank[side] : 0.0;
+      };
+      // How far a black region goes on past the rectangle: the whiter cap or
+      // flank, whichever is blacker.
+      const double capFill =
+          std::max(std::min(capShare(0), capShare(1)), std::min(flankShare(0), flankShare(1)));
       cells.fill[static_cast<size_t>(k)] = static_cast<float>(fill);
       cells.capFill[static_cast<size_t>(k)] = static_cast<float>(capFill);
       cells.coreFill[static_cast<size_t>(k)] =

@@ -6,7 +6,8 @@
 // Its fill is the fraction of the scan pixels whose centres lie inside it
 // that are black (hole-coloured: the ground seen through the card). A cell is
 // punched when its fill reaches kPunchedFill, its middle is black throughout
-// and the hole ends at its rectangle on at least one side, whatever pieces the trace made of it: a
+// and the hole ends at its rectangle on at least one side both along and
+// across the column, whatever pieces the trace made of it: a
 // hole merged with print or dust is still open, print that passed the hole
 // screening beside a cell does not open it, and a bold stroke of print that
 // runs through the cell along the column is no hole.
@@ -40,13 +41,17 @@ inline constexpr double kHoleHeightInRowSteps = 0.125 / 0.25;
 inline constexpr double kPunchedFill = 0.6;
 
 // The caps: strips just above and below the hole rectangle, as wide as it and
-// 0.03 in high (0.155 in of the 0.25 in row pitch is card between two holes;
-// the caps stay clear of the next row's holes and print by 0.1 in). A hole
-// ends at its rectangle, so at least one cap is mostly card; a stroke of a
-// bold stamp crossing the cell blackens both. When both caps are at least
-// kClosedCapFill black the cell is not punched. Print or a speck touching a
-// hole blackens one cap, or both only in part.
+// 0.03 in high (0.125 in of card lie between two holes of a column; the caps
+// stay clear of the next row's holes and print), and the flanks: strips left
+// and right of it, as high as it and 0.012 in wide (0.032 in of card lie
+// between two columns' holes). A hole ends at its rectangle, so at least one
+// cap and one flank are mostly card; a stroke of a bold stamp crossing the
+// cell or a speck of dust larger than a hole over it blackens both. When both
+// caps or both flanks are at least kClosedCapFill black the cell is not
+// punched. Print or a speck touching a hole blackens one of them, or both
+// only in part.
 inline constexpr double kCapHeightInRowSteps = 0.03 / 0.25;
+inline constexpr double kFlankWidthInColumnSteps = 0.012 / 0.087;
 inline constexpr double kClosedCapFill = 0.5;
 
 // The middle of the hole rectangle: this share of its width and height, and
