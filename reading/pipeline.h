@@ -76,8 +76,9 @@ struct CardReading {
   double qualityLast = std::numeric_limits<double>::quiet_NaN();   // NaN: no "last" line
   int32_t holes = 0;
   int32_t holesWithoutCell = 0;
-  // Every cell of the fitted grid judged from the pixels; when measured, the
-  // decoding reads these instead of the cells of the screened holes.
+  // Every cell of the fitted grid judged from the pixels; when measured (the
+  // grid was fitted to the holes), the decoding reads these instead of the
+  // cells of the screened holes.
   CellDecisions cells;
 };
 
@@ -152,6 +153,8 @@ class ReadingPipeline {
   RealPoint ColumnStep;
   RealPoint RowStep;
   bool GridShown = false;
+  // The decided cells of the card read last: DrawGrid marks the punched ones.
+  CellDecisions GridCells;
 
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;

@@ -125,6 +125,10 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   ColumnStep = columnStep;
   RowStep = rowStep;
   GridShown = true;
+  // Only a grid fitted to the holes has its cells' centres on them; the
+  // model's start (a singular fit: too few holes) is read by the holes alone.
+  if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
+  GridCells = reading.cells;
   DrawGrid(kBlack);
 
   Schuine schuine(console_);
@@ -150,7 +154,6 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
 
-  reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
   DecodeCard(reading);
   return reading;
 }
