@@ -108,4 +108,14 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   return cells;
 }
 
+void AcceptScreenedHoles(CellDecisions& cells, const punten& holeCells) {
+  if (!cells.measured) return;
+  for (size_t k = 1; k < holeCells.size(); ++k) {
+    const IntPoint c = holeCells[k];
+    if (c.x < 1 || c.x > kGridColumns || c.y < 1 || c.y > kGridRows) continue;
+    const auto at = static_cast<size_t>(CellDecisions::Index(c.x - 1, c.y - 1));
+    if (cells.fill[at] >= kPunchedFill) cells.punched[at] = true;
+  }
+}
+
 }  // namespace tessaro

@@ -88,4 +88,10 @@ struct CellDecisions {
 CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
                           RealPoint rowStep);
 
+// A cell that holds a hole which passed the screening is punched unless its
+// rectangle is plainly not open (fill below kPunchedFill): a speck or fibre
+// inside a hole whitens its middle but leaves the hole. holeCells: (column
+// 1..80, row 1..12) from index 1, (0, 0) = no cell.
+void AcceptScreenedHoles(CellDecisions& cells, const punten& holeCells);
+
 }  // namespace tessaro
