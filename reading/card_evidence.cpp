@@ -33,10 +33,20 @@ void AddReason(std::string& reasons, const std::string& reason) {
 void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores& corners) {
   // The code table is read anyway for the decoding that follows; when it
   // cannot be read the decoding reports that, and the corner alone decides.
+  // The cells the decoding will read: the pixel decisions when they were
+  // measured, else the cells of the screened holes.
+  punten decided;
+  if (reading.cells.measured) {
+    decided.push_back(IntPoint{0, 0});
+    for (int i = 0; i < kGridColumns; ++i)
+      for (int j = 0; j < kGridRows; ++j)
+        if (reading.cells.Punched(i, j)) decided.push_back(IntPoint{i + 1, j + 1});
+  }
+  const punten& cells = reading.cells.measured ? decided : HoleCells;
   int32_t asFitted = 0, halfTurned = 0;
   if (LoadCodeTable().outcome == CodeTableLoad::Outcome::Loaded) {
-    asFitted = DecodableColumns(HoleCells, CodeTable, false);
-    halfTurned = DecodableColumns(HoleCells, CodeTable, true);
+    asFitted = DecodableColumns(cells, CodeTable, false);
+    halfTurned = DecodableColumns(cells, CodeTable, true);
   }
   const OrientationVerdict verdict = WeighOrientation(corners, asFitted, halfTurned);
   orientationNote_ =
@@ -47,6 +57,10 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   if (verdict.halfTurn) {
     HalfTurnCells(HoleCells);
     HalfTurnGrid(GridOrigin, ColumnStep, RowStep);
+    if (reading.cells.measured) {
+      reading.cells = HalfTurned(reading.cells);
+      GridCells = reading.cells;
+    }
   }
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
   reading.orientationSure = verdict.sure;
@@ -67,7 +81,10 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   std::vector<UnscreenedPiece> inside;
   for (const UnscreenedPiece& piece : Unscreened)
     if (card.PointInContour(piece.start)) inside.push_back(piece);
-  DoubtUnscreenedPieces(grid, inside, doubt);
+  // Pieces that failed the hole test are evidence only where no pixel
+  // decision settled the cells: the decisions read print and dust over the
+  // cells themselves.
+  if (!reading.cells.measured) DoubtUnscreenedPieces(grid, inside, doubt);
 
   reading.touchesEdge =
       TouchesPictureEdge(card.Polygon, scan.ScanWidth, scan.ScanHeight, scan.ScanResolution);

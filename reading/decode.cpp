@@ -23,7 +23,12 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
       console_.WriteLine("Hole " + std::to_string(j) + " lies in no grid cell: passed over");
       continue;
     }
-    ColumnPatterns[(81 - cell.x) - 1][(13 - cell.y) - 1] = 'O';
+    if (!reading.cells.measured) ColumnPatterns[(81 - cell.x) - 1][(13 - cell.y) - 1] = 'O';
+  }
+  if (reading.cells.measured) {
+    for (int i = 0; i < kGridColumns; ++i)
+      for (int j = 0; j < kGridRows; ++j)
+        if (reading.cells.Punched(i, j)) ColumnPatterns[(80 - i) - 1][(12 - j) - 1] = 'O';
   }
 
   const int decodedColumns = DecodedColumns;

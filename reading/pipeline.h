@@ -22,6 +22,7 @@
 #include "image/piece_store.h"
 #include "image/raster.h"
 #include "image/scan.h"
+#include "reading/cell_decisions.h"
 #include "reading/code_table.h"
 #include "reading/column_doubt.h"
 #include "reading/orientation.h"
@@ -105,6 +106,10 @@ struct CardReading {
         return true;
     return false;
   }
+  // Every cell of the fitted grid judged from the pixels; when measured (the
+  // grid was fitted to the holes), the decoding reads these instead of the
+  // cells of the screened holes.
+  CellDecisions cells;
 };
 
 class ReadingPipeline {
@@ -162,8 +167,8 @@ class ReadingPipeline {
   // --- Code table and decoding ---
   // Loads CodeTable from CodeTableName (anew for every card decoded).
   CodeTableLoad LoadCodeTable();
-  // Decodes HoleCells: Decoded with the text and unknown columns, or
-  // CodeTableFailed with the load's outcome.
+  // Decodes the reading's measured cells, else HoleCells: Decoded with the text and unknown
+  // columns, or CodeTableFailed with the load's outcome.
   void DecodeCard(CardReading& reading);
 
   // Per-run state of the identification.
@@ -187,6 +192,8 @@ class ReadingPipeline {
   RealPoint ColumnStep;
   RealPoint RowStep;
   bool GridShown = false;
+  // The decided cells of the card read last: DrawGrid marks the punched ones.
+  CellDecisions GridCells;
 
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;

@@ -133,7 +133,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   ColumnStep = columnStep;
   RowStep = rowStep;
   GridShown = true;
-  DrawGrid(kBlack);
+  // Only a grid fitted to the holes has its cells' centres on them; the
+  // model's start (a singular fit: too few holes) is read by the holes alone.
+  if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
 
   Schuine schuine(console_);
   for (int32_t k = 1; k <= h; ++k) {
@@ -157,6 +159,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   }
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
+  AcceptScreenedHoles(reading.cells, HoleCells);
+  GridCells = reading.cells;
+  DrawGrid(kBlack);
 
   SettleOrientation(reading, corners);
   DecodeCard(reading);

@@ -94,6 +94,15 @@ int main(int argc, char** argv) {
   app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
   app.add_option("--page", pageSize,
                  "Page size WxH in millimetres (default: just large enough for the cards)");
+  // The printing on the front (seen with --front).
+  punch::PrintSpec print;
+  bool printed = false;
+  app.add_flag("--printed", printed,
+               "Print the front as a real card's: digits 0-9, column numbers, field lines and "
+               "the text along the top edge (seen with --front)");
+  app.add_option("--stamp", print.stamp,
+                 "A bold stamp of this text over some columns (with --front)");
+  app.add_option("--ink", print.ink, "Darkness of the print, 0..1 (default 0.9)");
   // Pictures as other scanners give them, for the reader's import.
   std::string format;
   punch::PictureSpec picture;
@@ -154,6 +163,8 @@ int main(int argc, char** argv) {
       pageMm = punch::PageSizeMm{w, h};
     }
     punch::PageSpec page = punch::LayOutDeck(lines, rotations, front, dpi, pageMm);
+    print.form = print.interpretation = printed;
+    for (punch::CardSpec& card : page.cards) card.print = print;
     page.dust.count = dust;
     page.dust.areaOfHole = dustSize;
     page.seed = seed;

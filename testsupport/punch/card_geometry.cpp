@@ -70,6 +70,14 @@ void PlacedCard::ToFront(double px, double py, double& x, double& y) const {
   y = v;
 }
 
+void PlacedCard::FromFront(double x, double y, double& px, double& py) const {
+  const double u = (front_ ? x : kCardWidthIn - x) - kCardWidthIn / 2;
+  const double v = y - kCardHeightIn / 2;
+  const double dx = u / inchPerPixel_, dy = v / inchPerPixel_;
+  px = centreX_ + cos_ * dx - sin_ * dy;
+  py = centreY_ + sin_ * dx + cos_ * dy;
+}
+
 double PlacedCard::OutlineDepth(double x, double y) {
   // The card is convex: the smallest distance to the five edge lines is the
   // depth inside, and a negative value means outside at least one of them.

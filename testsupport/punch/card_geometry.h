@@ -53,9 +53,11 @@ class PlacedCard {
   int64_t MinY() const { return minY_; }
   int64_t MaxY() const { return maxY_; }
 
- private:
-  // Page pixels to the front frame, inches.
+  // Page pixels to the front frame, inches, and back.
   void ToFront(double px, double py, double& x, double& y) const;
+  void FromFront(double x, double y, double& px, double& py) const;
+
+ private:
   // Distance of a front-frame point inside the outline (negative outside).
   static inline double OutlineDepth(double x, double y);
   // The standard outline's depth, or the shaped one's for a card with a shape.

@@ -33,6 +33,18 @@ const std::string& CodeTableCharacters();
 // The text of the code table file in the reader's format.
 std::string CodeTableFileText();
 
+// What is printed on a card's front (seen only in the front view). Sizes are
+// those of real cards: see front_print.h.
+struct PrintSpec {
+  bool form = false;            // digits 0-9 in rows 0-9, column numbers, field lines
+  bool interpretation = false;  // the card's text along the top edge
+  std::string stamp;            // a bold stamp over some columns; empty: none
+  int stampColumn = 20;         // card column under the stamp's first letter
+  int stampRow = 3;             // card row (0..9) under the stamp's middle
+  double stampTurnDeg = -4.0;   // the stamp is turned this much against the card
+  double ink = 0.9;             // fraction of the card's light the ink takes (0..1)
+};
+
 struct CardSpec {
   std::string text;        // up to 80 characters; columns past the text stay blank
   double centreXmm = 0.0;  // centre of the card on the page, millimetres
@@ -40,6 +52,7 @@ struct CardSpec {
   double rotationDeg = 0.0;  // turned clockwise on the screen
   bool front = false;        // front view (mirror image, cut corner upper left)
   CardShape shape;           // the standard outline unless changed
+  PrintSpec print;
 };
 
 struct DustSpec {

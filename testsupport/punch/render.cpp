@@ -13,6 +13,7 @@
 #include "testsupport/punch/card_geometry.h"
 #include "testsupport/punch/card_text.h"
 #include "testsupport/punch/dust.h"
+#include "testsupport/punch/front_print.h"
 #include "testsupport/punch/punch.h"
 
 namespace tessaro::punch {
@@ -173,6 +174,8 @@ CoverageImage RenderCoverage(const PageSpec& page) {
       }
     }
   }
+
+  PrintFronts(page, cards, image);
 
   // Dust, speck by speck: a later speck lies over an earlier one.
   const std::vector<Speck> specks = ScatterDust(page, image.width, image.height, cards);

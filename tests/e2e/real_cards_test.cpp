@@ -1,0 +1,74 @@
+// Real archival cards (tests/data/real-cards: six cards, each scanned from
+// the back and from the printed front) read through the tessaro-read program
+// as a user runs it: every picture gives its card's text exactly, the fronts
+// through the mirror image that --side auto reads.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tessaro {
+namespace {
+
+const std::string kCards = std::string(TESSARO_SOURCE_DIR) + "/tests/data/real-cards";
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+ProgramRun RunReader(const std::string& arguments) {
+  const auto base =
+      std::filesystem::temp_directory_path() / ("tessaro-real-" + std::to_string(::getpid()));
+  const std::string out = base.string() + ".out", err = base.string() + ".err";
+  const std::string command =
+      std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read " + arguments + " >" + out + " 2>" + err;
+  const int raw = std::system(command.c_str());
+  auto slurp = [](const std::string& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+nlohmann::json Cards() {
+  std::ifstream in(kCards + "/cards.json");
+  return nlohmann::json::parse(in);
+}
+
+TEST(RealCards, EveryPictureReadsExactly) {
+  const nlohmann::json cards = Cards();
+  ASSERT_EQ(cards.size(), 12u);
+  for (const auto& card : cards) {
+    const std::string file = card["file"];
+    const std::string text = card["text"];
+    const bool front = file.find("front") != std::string::npos;
+    const ProgramRun run = RunReader("--json " + kCards + "/" + file);
+    EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
+    const nlohmann::json got = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(got.is_object()) << file << "\n" << run.out << run.err;
+    EXPECT_EQ(got.value("text", ""), text) << file;
+    EXPECT_TRUE(got["unknown_columns"].empty()) << file;
+    EXPECT_EQ(got["import"]["mirrored"], front) << file;
+  }
+}
+
+TEST(RealCards, PlainOutputIsTheTextAlone) {
+  const ProgramRun run =
+      RunReader(kCards + "/nara-c04-02-front.png " + kCards + "/nara-c04-02-back.png");
+  const std::string line = Cards()[4]["text"];
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, line + "\n" + line + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace tessaro
