@@ -57,25 +57,10 @@ bool BorderMostlyWhite(const BinaryPicture& picture) {
   const int32_t w = picture.width, h = picture.height;
   if (w < 1 || h < 1) return false;
   int64_t white = 0, count = 0;
-  auto at = [&](int32_t x, int32_t y) {
-    return picture.white[static_cast<size_t>(y) * static_cast<size_t>(w) + x];
-  };
-  for (int32_t x = 0; x < w; ++x) {
-    white += at(x, 0);
+  ForEachRingPixel(w, h, [&](int32_t x, int32_t y) {
+    white += picture.white[static_cast<size_t>(y) * static_cast<size_t>(w) + x];
     ++count;
-    if (h > 1) {
-      white += at(x, h - 1);
-      ++count;
-    }
-  }
-  for (int32_t y = 1; y < h - 1; ++y) {
-    white += at(0, y);
-    ++count;
-    if (w > 1) {
-      white += at(w - 1, y);
-      ++count;
-    }
-  }
+  });
   return 2 * white > count;
 }
 

@@ -41,18 +41,10 @@ GreyPicture Reduced(const GreyPicture& picture, int32_t& factor) {
 double RingWhiteFraction(const BinaryPicture& picture) {
   const int32_t w = picture.width, h = picture.height;
   int64_t white = 0, count = 0;
-  auto add = [&](int32_t x, int32_t y) {
+  ForEachRingPixel(w, h, [&](int32_t x, int32_t y) {
     white += picture.white[static_cast<size_t>(y) * w + x];
     ++count;
-  };
-  for (int32_t x = 0; x < w; ++x) {
-    add(x, 0);
-    if (h > 1) add(x, h - 1);
-  }
-  for (int32_t y = 1; y < h - 1; ++y) {
-    add(0, y);
-    if (w > 1) add(w - 1, y);
-  }
+  });
   return count > 0 ? static_cast<double>(white) / count : 0.0;
 }
 
@@ -195,18 +187,10 @@ GroundTone MeasureGround(const GreyPicture& picture) {
     double u, v, tone;
   };
   std::vector<Sample> ring;
-  auto add = [&](int32_t x, int32_t y) {
+  ForEachRingPixel(w, h, [&](int32_t x, int32_t y) {
     ring.push_back({w > 1 ? x / (w - 1.0) : 0.0, h > 1 ? y / (h - 1.0) : 0.0,
                     static_cast<double>(picture.tone[static_cast<size_t>(y) * w + x])});
-  };
-  for (int32_t x = 0; x < w; ++x) {
-    add(x, 0);
-    if (h > 1) add(x, h - 1);
-  }
-  for (int32_t y = 1; y < h - 1; ++y) {
-    add(0, y);
-    if (w > 1) add(w - 1, y);
-  }
+  });
   if (ring.empty()) return g;
 
   auto median = [](std::vector<double> v) {

@@ -142,6 +142,21 @@ int32_t OtsuThreshold(const std::array<int64_t, 256>& histogram);
 // White where the tone is above the threshold (below or at it when invert).
 BinaryPicture Binarize(const GreyPicture& picture, int32_t threshold, bool invert);
 
+// Calls visit(x, y) once for every pixel of the outermost ring of a
+// width x height picture (none when it has no pixels).
+template <typename Visit>
+void ForEachRingPixel(int32_t width, int32_t height, Visit visit) {
+  if (width < 1 || height < 1) return;
+  for (int32_t x = 0; x < width; ++x) {
+    visit(x, 0);
+    if (height > 1) visit(x, height - 1);
+  }
+  for (int32_t y = 1; y < height - 1; ++y) {
+    visit(0, y);
+    if (width > 1) visit(width - 1, y);
+  }
+}
+
 // More than half of the outermost ring of pixels is white.
 bool BorderMostlyWhite(const BinaryPicture& picture);
 
