@@ -76,15 +76,17 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
 
   std::vector<RealPoint> centroids(holes.size());
   for (size_t k = 1; k < holes.size(); ++k) centroids[k] = holes[k].Centroid;
-  DoubtHolePlacement(grid, HoleCells, centroids, doubt);
-
-  std::vector<UnscreenedPiece> inside;
-  for (const UnscreenedPiece& piece : Unscreened)
-    if (card.PointInContour(piece.start)) inside.push_back(piece);
-  // Pieces that failed the hole test are evidence only where no pixel
-  // decision settled the cells: the decisions read print and dust over the
-  // cells themselves.
-  if (!reading.cells.measured) DoubtUnscreenedPieces(grid, inside, doubt);
+  if (reading.cells.measured) {
+    // The pixels of every cell were judged: print and dust over a cell show
+    // in its fill, and a decision near its threshold is the doubt.
+    DoubtDecidedCells(grid, reading.cells, HoleCells, centroids, doubt);
+  } else {
+    DoubtHolePlacement(grid, HoleCells, centroids, doubt);
+    std::vector<UnscreenedPiece> inside;
+    for (const UnscreenedPiece& piece : Unscreened)
+      if (card.PointInContour(piece.start)) inside.push_back(piece);
+    DoubtUnscreenedPieces(grid, inside, doubt);
+  }
 
   reading.touchesEdge =
       TouchesPictureEdge(card.Polygon, scan.ScanWidth, scan.ScanHeight, scan.ScanResolution);

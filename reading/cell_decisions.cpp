@@ -21,6 +21,16 @@ int CellDecisions::PunchedCount() const {
   return static_cast<int>(std::count(punched.begin(), punched.end(), true));
 }
 
+bool CellDecisions::SurelyPunched(int i, int j) const {
+  return Punched(i, j) && Fill(i, j) >= kSurelyOpenFill && CoreFill(i, j) >= kSurelyOpenCore &&
+         CapFill(i, j) < kSurelyEndedCap;
+}
+
+bool CellDecisions::Settled(int i, int j) const {
+  if (Punched(i, j)) return SurelyPunched(i, j);
+  return Fill(i, j) < kSurelyShutFill || CapFill(i, j) >= kSurelyRunOnCap;
+}
+
 CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
                           RealPoint rowStep) {
   CellDecisions cells;
@@ -28,7 +38,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   // A = [columnStep rowStep].
   const double det = columnStep.x * rowStep.y - rowStep.x * columnStep.y;
   const double area = std::abs(det) * kHoleWidthInColumnSteps * kHoleHeightInRowSteps;
-  if (!std::isfinite(det) || !(area >= kFewestPixels) || !scan.IsProper()) return cells;
+  if (!std::isfinite(det) || !(area >= kFewestRectanglePixels) || !scan.IsProper()) return cells;
   const double iuX = rowStep.y / det, iuY = -rowStep.x / det;
   const double ivX = -columnStep.y / det, ivY = columnStep.x / det;
   const double halfU = kHoleWidthInColumnSteps / 2.0;

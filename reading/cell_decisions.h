@@ -63,6 +63,25 @@ inline constexpr double kClosedCapFill = 0.5;
 inline constexpr double kCoreShare = 0.6;
 inline constexpr double kOpenCoreFill = 0.93;
 
+// Below this many pixel centres in a hole rectangle (a hole at about 66 dpi)
+// a pixel or two of threshold noise moves a fill by a tenth and more: the
+// cells are not measured and the screened holes alone are read.
+inline constexpr double kFewestRectanglePixels = 30.0;
+
+// The margins of a decision. A punched cell is beyond doubt when its
+// rectangle is at least kSurelyOpenFill black (a twentieth above the rule's
+// threshold; open holes fill 0.75 and more on the real cards), its middle
+// wholly black and its whiter cap or flank mostly card; an unpunched cell when its rectangle is
+// less than kSurelyShutFill black (printed digits and lines fill at most 0.25 on the real fronts)
+// or a stroke runs on past both caps or both flanks. Any other cell could go the other way with a
+// little more dust, print or grid error: a hole half covered by a speck (fill 0.58-0.66, middle
+// 0.77-0.86 on the dusty renders) looks much like a letter of a bold stamp.
+inline constexpr double kSurelyOpenFill = 0.65;
+inline constexpr double kSurelyOpenCore = 0.98;
+inline constexpr double kSurelyEndedCap = 0.3;
+inline constexpr double kSurelyShutFill = 0.4;
+inline constexpr double kSurelyRunOnCap = 0.75;
+
 struct CellDecisions {
   static constexpr int kCells = kGridColumns * kGridRows;
   static constexpr int Index(int i, int j) { return i * kGridRows + j; }
@@ -79,6 +98,10 @@ struct CellDecisions {
   float CapFill(int i, int j) const { return capFill[static_cast<size_t>(Index(i, j))]; }
   bool Punched(int i, int j) const { return punched[static_cast<size_t>(Index(i, j))]; }
   int PunchedCount() const;
+  // Punched, and beyond doubt by the margins above.
+  bool SurelyPunched(int i, int j) const;
+  // Decided either way beyond doubt.
+  bool Settled(int i, int j) const;
 };
 
 // Measures every cell of the grid (cell (i, j) at origin + i*columnStep +

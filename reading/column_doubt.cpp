@@ -93,6 +93,26 @@ void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
   }
 }
 
+void DoubtDecidedCells(const GridPlacement& grid, const CellDecisions& cells,
+                       const punten& holeCells, const std::vector<RealPoint>& centroids,
+                       ColumnDoubt& doubt) {
+  for (int i = 0; i < kGridColumns; ++i)
+    for (int j = 0; j < kGridRows; ++j)
+      if (!cells.Settled(i, j)) doubt.DoubtColumn(i + 1);
+  for (size_t k = 1; k < holeCells.size() && k < centroids.size(); ++k) {
+    if (holeCells[k] != IntPoint{0, 0}) continue;
+    double u = 0.0, v = 0.0;
+    if (!grid.CellCoordinates(centroids[k], u, v)) continue;
+    if (std::fabs(u - std::round(u)) <= kHoleHalfWidth &&
+        std::fabs(v - std::round(v)) <= kHoleHalfHeight) {
+      // Beyond the first or last column: the grid may be a column off, and
+      // the column at that end is the first to be misread.
+      const auto column = static_cast<int32_t>(std::lround(u)) + 1;
+      doubt.DoubtColumn(std::clamp(column, 1, static_cast<int32_t>(kGridColumns)));
+    }
+  }
+}
+
 void DoubtUnscreenedPieces(const GridPlacement& grid, const std::vector<UnscreenedPiece>& pieces,
                            ColumnDoubt& doubt) {
   std::array<std::array<double, kGridRows>, kGridColumns> fragments{};

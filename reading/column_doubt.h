@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "reading/cell_decisions.h"
 #include "shape/grid.h"
 
 namespace tessaro {
@@ -55,6 +56,16 @@ struct UnscreenedPiece {
 // centroids: the holes' centroids, same indices (entry 0 unused).
 void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
                         const std::vector<RealPoint>& centroids, ColumnDoubt& doubt);
+
+// Cells judged from their pixels (cells.measured): every cell whose
+// decision is not beyond doubt, and every screened hole that lies in no cell
+// but where a hole of a row or column just beyond the grid would lie (the
+// grid may sit a whole pitch off). Print or dust merged with a hole moves
+// its centroid and print may pass the hole screening, but the pixels of the
+// cells show both, so the holes' placement is no evidence here.
+void DoubtDecidedCells(const GridPlacement& grid, const CellDecisions& cells,
+                       const punten& holeCells, const std::vector<RealPoint>& centroids,
+                       ColumnDoubt& doubt);
 
 // Pieces that no test settled. One that is not plain dust by size doubts
 // every cell whose hole area its bounding box (in cell coordinates) reaches;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,12 @@ TEST(RealCards, PlainOutputIsTheTextAlone) {
   const std::string line = Cards()[4]["text"];
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, line + "\n" + line + "\n");
-  EXPECT_EQ(run.err, "");
+  // Standard error holds the run's summary line alone: no doubt, no refusal.
+  EXPECT_EQ(
+      run.err.rfind("tessaro-read: 2 files, 2 cards read, 0 refused, 0 doubtful, 0 failed, ", 0),
+      0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace
