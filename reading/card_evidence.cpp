@@ -23,11 +23,6 @@ constexpr Colour kDoubtColour = 0x0080FF;
 constexpr double kFrameHalfWidth = 0.45;
 constexpr double kFrameOverhang = 0.6;
 
-void AddReason(std::string& reasons, const std::string& reason) {
-  if (!reasons.empty()) reasons += "; ";
-  reasons += reason;
-}
-
 }  // namespace
 
 void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores& corners) {
@@ -64,7 +59,7 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   }
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
   reading.orientationSure = verdict.sure;
-  if (!verdict.sure) AddReason(reading.doubtReason, kOrientationNotSure);
+  if (!verdict.sure) reading.AddDoubtReason(kOrientationNotSure);
 }
 
 void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes) {
@@ -92,7 +87,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
       TouchesPictureEdge(card.Polygon, scan.ScanWidth, scan.ScanHeight, scan.ScanResolution);
   if (reading.touchesEdge) {
     DoubtCutCard(doubt);
-    AddReason(reading.doubtReason, kTouchesEdge);
+    reading.AddDoubtReason(kTouchesEdge);
   }
   for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);
 

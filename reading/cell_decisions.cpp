@@ -26,6 +26,17 @@ bool CellDecisions::SurelyPunched(int i, int j) const {
          CapFill(i, j) < kSurelyEndedCap;
 }
 
+double CellDecisions::PrintedShare() const {
+  if (!measured) return 0.0;
+  int open = 0, printed = 0;
+  for (size_t k = 0; k < punched.size(); ++k) {
+    if (punched[k]) continue;
+    ++open;
+    if (fill[k] >= kPrintFill) ++printed;
+  }
+  return open > 0 ? static_cast<double>(printed) / open : 0.0;
+}
+
 bool CellDecisions::Settled(int i, int j) const {
   if (Punched(i, j)) return SurelyPunched(i, j);
   return Fill(i, j) < kSurelyShutFill || CapFill(i, j) >= kSurelyRunOnCap;

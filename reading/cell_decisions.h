@@ -82,6 +82,16 @@ inline constexpr double kSurelyEndedCap = 0.3;
 inline constexpr double kSurelyShutFill = 0.4;
 inline constexpr double kSurelyRunOnCap = 0.75;
 
+// Print on a card's front: the digits 0-9 printed in rows 0-9 of every
+// column leave a little black in most cells that are not punched; the back
+// of a card leaves them white but for dust. A cell shows print when at least
+// kPrintFill of its rectangle is black, and a card shows print when at least
+// kPrintedShare of its unpunched cells do (0.69-0.78 of them on the real
+// fronts, none on their backs; faint print that the threshold loses in part
+// still leaves far more than dust does).
+inline constexpr double kPrintFill = 0.03;
+inline constexpr double kPrintedShare = 0.3;
+
 struct CellDecisions {
   static constexpr int kCells = kGridColumns * kGridRows;
   static constexpr int Index(int i, int j) { return i * kGridRows + j; }
@@ -102,6 +112,9 @@ struct CellDecisions {
   bool SurelyPunched(int i, int j) const;
   // Decided either way beyond doubt.
   bool Settled(int i, int j) const;
+  // The share of the unpunched cells that show print (0 when not measured).
+  double PrintedShare() const;
+  bool ShowsPrint() const { return measured && PrintedShare() >= kPrintedShare; }
 };
 
 // Measures every cell of the grid (cell (i, j) at origin + i*columnStep +

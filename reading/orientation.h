@@ -33,6 +33,12 @@ CardOrientation Mirrored(CardOrientation orientation);
 inline constexpr const char* kOrientationNotSure =
     "orientation not sure: no clear cut corner and the code does not decide";
 
+// The reason given for a card read as a front because only its mirror image
+// passed the side check, when no print shows on it: the back of a card cut
+// on the other top corner looks just the same, columns in the other order.
+inline constexpr const char* kSideNotSure =
+    "side not sure: read as a front, but no print shows it is one";
+
 // Cut-corner scores (lengths in pixels, see Ponskaart::CornerScore) of the
 // card's four corners: where the model as fitted puts its cut, and the
 // three other corners.

@@ -96,6 +96,10 @@ struct CardReading {
   bool orientationSure = true;
   bool touchesEdge = false;
   std::string doubtReason;
+  // Adds a reason the card as a whole is in doubt.
+  void AddDoubtReason(const std::string& reason) {
+    doubtReason += (doubtReason.empty() ? "" : "; ") + reason;
+  }
   // True when anything of the reading is in doubt.
   bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReason.empty(); }
   // Doubt that the unknown columns (reported as such) do not already say.

@@ -81,7 +81,7 @@ const Raster& ScanReader::Drawing() const {
 }
 
 bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored,
-                             const ScanImport* import) {
+                             const ScanImport* import, bool sideGuessed) {
   ReadingPipeline& pipeline = attempt.pipeline;
   const double width = pipeline.scan.ScanWidth;
   try {
@@ -113,6 +113,12 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
       if (mirrored) {
         r.centroid.x = width - r.centroid.x;
         r.orientation = Mirrored(r.orientation);
+      }
+      // A front and the back of a card cut on the other top corner are the
+      // same shape; only the print of a front tells them apart.
+      if (sideGuessed && r.outcome == CardReading::Outcome::Decoded && !r.cells.ShowsPrint()) {
+        r.orientationSure = false;
+        r.AddDoubtReason(kSideNotSure);
       }
       attempt.readings.push_back(r);
       if (r.outcome == CardReading::Outcome::CodeTableFailed) {
@@ -181,7 +187,7 @@ bool ScanReader::ReadPage(const std::string& file, ScanReport& report) {
   try {
     second->pipeline.scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
     okMirror = second->pipeline.scan.CheckScanHeader() &&
-               ReadAttempt(*second, heldMirror, true, &mirroredInfo);
+               ReadAttempt(*second, heldMirror, true, &mirroredInfo, true);
   } catch (const TessaroError& e) {
     console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
   }

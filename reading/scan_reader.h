@@ -76,7 +76,10 @@ class ScanReader {
   std::unique_ptr<Attempt> NewAttempt() const;
   // Traces, identifies and reads; false (with the failure reported) when no
   // card is there to read. Readings are collected in the attempt.
-  bool ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored, const ScanImport* import);
+  // sideGuessed: the mirror image is read because the picture as it is had
+  // no card passing the side check (not because the person said "front").
+  bool ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored, const ScanImport* import,
+                   bool sideGuessed = false);
 
   ConsoleSink& console_;
   RunLog& log_;

@@ -97,22 +97,54 @@ TEST(DoubtReport, CardCutOffByThePictureEdge) {
   EXPECT_EQ(j["doubtful_columns"].size(), 72u);
 }
 
-// A picture of the cards' front, read in its mirror image: the orientation says so.
+// A picture of the cards' front, read in its mirror image: the orientation
+// says so. Its print shows it is a front; without print the same picture
+// could be the back of a card cut on the other top corner, columns in the
+// other order, and the reading says it is not sure.
 TEST(DoubtReport, MirrorImageReadGivesMirrored) {
-  TempFolder folder;
   const std::string text = Pad72("FRONT 42");
+  for (const bool printed : {true, false}) {
+    TempFolder folder;
+    punch::PictureSpec spec;
+    spec.format = punch::PictureFormat::Png;
+    spec.look.grey = true;
+    punch::PageSpec page = OneCard(text, 150, 0.0, true);
+    page.cards[0].print.form = printed;
+    const std::string path = folder.File("front.png");
+    punch::WriteFileBytes(path, punch::EncodePicture(punch::RenderCoverage(page), spec));
+    const ReaderRun json = ReadWith(path, true);
+    EXPECT_EQ(json.status, printed ? kReadOk : kReadIncomplete) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["text"], text);
+    EXPECT_EQ(j["orientation"], "mirrored");
+    EXPECT_EQ(j["orientation_sure"], printed) << printed;
+    if (!printed) {
+      EXPECT_NE(json.err.find("side not sure: read as a front, but no print shows it is one"),
+                std::string::npos)
+          << json.err;
+    }
+  }
+}
+
+// The back of a card cut on the other top corner is the shape of a front:
+// read in its mirror image, its text comes out in the other column order,
+// and that is never given as a sure reading.
+TEST(DoubtReport, BackOfACardCutOnTheOtherCornerIsNeverSilent) {
+  TempFolder folder;
+  const std::string text = Pad72("      PROGRAM TURNED(INPUT)");
+  punch::PageSpec page = OneCard(text, 150, 0.0);
+  page.cards[0].shape.cut = punch::CornerCut::OtherTopCorner;
   punch::PictureSpec spec;
   spec.format = punch::PictureFormat::Png;
   spec.look.grey = true;
-  const std::string path = folder.File("front.png");
-  punch::WriteFileBytes(
-      path, punch::EncodePicture(punch::RenderCoverage(OneCard(text, 150, 0.0, true)), spec));
+  const std::string path = folder.File("other-corner.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(punch::RenderCoverage(page), spec));
   const ReaderRun json = ReadWith(path, true);
-  EXPECT_EQ(json.status, kReadOk) << json.err;
   const nlohmann::json j = nlohmann::json::parse(json.out);
-  EXPECT_EQ(j["text"], text);
-  EXPECT_EQ(j["orientation"], "mirrored");
-  EXPECT_EQ(j["orientation_sure"], true);
+  if (j.value("text", "") != text) {
+    EXPECT_EQ(json.status, kReadIncomplete) << json.err;
+    EXPECT_EQ(j["orientation_sure"], false);
+  }
 }
 
 }  // namespace

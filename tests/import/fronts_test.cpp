@@ -32,6 +32,9 @@ std::string WritePicture(const TempFolder& folder, const std::string& name,
   spec.fileDpi = fileDpi;
   const std::string path = folder.File(name);
   punch::PageSpec page = OneCard(kText, 150, 0.0, front);
+  // A front shows its printed form: what tells it from the back of a card
+  // cut on the other top corner.
+  page.cards[0].print.form = front;
   page.widthMm += extraRightMm;  // the card stays where it was, left of the middle
   punch::WriteFileBytes(path, punch::EncodePicture(punch::RenderCoverage(page), spec));
   return path;
