@@ -269,6 +269,22 @@ TEST(Render, DustIsWhiteOnTheGroundAndBlackOnCards) {
   }
 }
 
+TEST(Render, DustPlacementGivesUpAndCountsWhatItPlaced) {
+  PageSpec page = OneCard("A", 50);
+  // Specks the size of ten holes kept clear of every edge: most find no
+  // clear place on a small page, and placing stops after its tries.
+  page.dust = {100000, 10.0, /*clearOfEdges=*/true};
+  const CoverageImage crowded = RenderCoverage(page);
+  EXPECT_LT(crowded.dustPlaced, 100000);
+  EXPECT_GT(crowded.dustPlaced, 0);
+  // Without the clearance every speck is placed, and a heavy dusting of
+  // many small specks renders at once.
+  page.dust = {20000, 0.05, false};
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 20000);
+  page.dust.count = 0;
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 0);
+}
+
 TEST(Render, CardFarOffThePageLeavesItBlack) {
   for (double where : {-1e300, 1e300, 5000.0}) {
     PageSpec page = OneCard("A", 50);
