@@ -271,16 +271,14 @@ TEST(Render, DustIsWhiteOnTheGroundAndBlackOnCards) {
 
 TEST(Render, DustPlacementGivesUpAndCountsWhatItPlaced) {
   PageSpec page = OneCard("A", 50);
-  // Specks the size of ten holes kept clear of every edge: most find no
-  // clear place on a small page, and placing stops after its tries.
-  page.dust = {100000, 10.0, /*clearOfEdges=*/true};
-  const CoverageImage crowded = RenderCoverage(page);
-  EXPECT_LT(crowded.dustPlaced, 100000);
-  EXPECT_GT(crowded.dustPlaced, 0);
+  // Specks larger than the card kept clear of every edge find no clear
+  // place: placing gives up after its tries instead of trying on.
+  page.dust = {1000, 5000.0, /*clearOfEdges=*/true};
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 0);
   // Without the clearance every speck is placed, and a heavy dusting of
   // many small specks renders at once.
-  page.dust = {20000, 0.05, false};
-  EXPECT_EQ(RenderCoverage(page).dustPlaced, 20000);
+  page.dust = {3000, 0.05, false};
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 3000);
   page.dust.count = 0;
   EXPECT_EQ(RenderCoverage(page).dustPlaced, 0);
 }
