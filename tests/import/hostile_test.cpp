@@ -171,6 +171,16 @@ TEST(HugePictures, AFileOverTheSizeLimitIsNotRead) {
   EXPECT_EQ(r.failures[0].second, ScanFailure::BadScan);
 }
 
+TEST(OddFiles, AScanThatIsAPipeIsRefusedWithoutWaiting) {
+  TempFolder folder;
+  const std::string fifo = folder.File("scan.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FileReading r = ReadFile(fifo);  // would wait for a writer if it were opened
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].first, fifo + ": not a regular file");
+  EXPECT_EQ(r.failures[0].second, ScanFailure::BadScan);
+}
+
 TEST(NoisePictures, StopAtTheTraceBudget) {
   TempFolder folder;
   const std::string path = folder.File("checkerboard.png");
