@@ -40,6 +40,11 @@ std::string FormatName(l_int32 format) {
   }
 }
 
+bool IsImportedFormat(l_int32 format) {
+  return L_FORMAT_IS_TIFF(format) || format == IFF_BMP || format == IFF_JFIF_JPEG ||
+         format == IFF_PNG || format == IFF_PNM;
+}
+
 }  // namespace
 
 GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
@@ -55,6 +60,11 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
     const std::string caught = messages.Finish();
     return TessaroError(caught.empty() ? cannot : cannot + ": " + caught);
   };
+  // Only the formats the import is for are decoded: the others' decoders
+  // (WebP, GIF, JPEG 2000) would decode a bogus picture of a size within the
+  // limits to the end, seconds and a gigabyte for a file of a few bytes.
+  if (format != IFF_UNKNOWN && !IsImportedFormat(format))
+    throw TessaroError(cannot + ": " + FormatName(format));
   // The size comes from the header alone (the page's own for a later page
   // of a TIFF), before anything is decoded: a small file may declare a
   // picture that would not fit in memory.

@@ -84,6 +84,21 @@ std::string JpegBomb(uint16_t width, uint16_t height) {
   return bytes;
 }
 
+// A lossless WebP that declares width x height (at most 16384 each) and holds
+// nothing of them.
+std::string WebpBomb(uint32_t width, uint32_t height) {
+  const uint32_t bits = (width - 1) | ((height - 1) << 14);
+  std::string vp8l = "\x2f" + std::string(1, static_cast<char>(bits)) +
+                     static_cast<char>(bits >> 8) + static_cast<char>(bits >> 16) +
+                     static_cast<char>(bits >> 24) + std::string(20, '\0');
+  auto little32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::string riff = "WEBPVP8L" + little32(static_cast<uint32_t>(vp8l.size())) + vp8l;
+  return "RIFF" + little32(static_cast<uint32_t>(riff.size())) + riff;
+}
+
 // A proper two-colour BMP header of width x height with the pixel rows it needs.
 std::string ProperBmp(int32_t width, int32_t height) {
   const int64_t stride = (static_cast<int64_t>(width) + 31) / 32 * 4;
@@ -120,6 +135,8 @@ TEST(HugePictures, AreRefusedFromTheirHeaderNamingTheLimit) {
        "over the pixel limit"},
       {"jpeg-46000.jpg", JpegBomb(46000, 46000), "over the pixel limit"},
       {"bmp-wide.bmp", ProperBmp(100001, 1), "over the largest side of 100000 pixels"},
+      // Within the limits, but no format the import is for: never decoded.
+      {"webp-16383.webp", WebpBomb(16383, 16383), "expected): WebP"},
   };
   TempFolder folder;
   for (const Bomb& bomb : bombs) {
