@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -12,13 +13,16 @@
 #include "base/runlog.h"
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
-#include "cli/ordered_batch.h"
 #include "cli/import_json.h"
+#include "cli/json_text.h"
+#include "cli/ordered_batch.h"
+#include "cli/output_guard.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/data_files.h"
+#include "reading/import/decoder_messages.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 
@@ -146,8 +150,9 @@ class FrontReport final : public ScanReport {
     if (r.outcome == CardReading::Outcome::Rejected) {
       if (options_.json) {
         nlohmann::json j{{"file", file_}, {"card", r.card}, {"error", kRescanMessage}};
+        SetFileName(j, file_);
         if (import) j["import"] = ImportJson(*import);
-        out_.Write(j.dump() + '\n');
+        out_.Write(DumpJson(j) + '\n');
       }
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
@@ -177,9 +182,10 @@ class FrontReport final : public ScanReport {
           std::isnan(r.qualityFirst) ? nlohmann::json() : nlohmann::json(r.qualityFirst);
       j["quality_last"] =
           std::isnan(r.qualityLast) ? nlohmann::json() : nlohmann::json(r.qualityLast);
+      SetFileName(j, file_);
       if (import) j["import"] = ImportJson(*import);
       if (place) j["sequence"] = SequenceJson(*place);
-      out_.Write(j.dump() + '\n', key);
+      out_.Write(DumpJson(j) + '\n', key);
     } else if (options_.ascii) {
       out_.Write(CardPicture(text, r.punched), key);
     } else {
@@ -200,8 +206,9 @@ class FrontReport final : public ScanReport {
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
     if (options_.json) {
       nlohmann::json j{{"file", file_}, {"error", message}};
+      SetFileName(j, file_);
       if (import) j["import"] = ImportJson(*import);
-      out_.Write(j.dump() + '\n');
+      out_.Write(DumpJson(j) + '\n');
     }
     err_ << file_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
@@ -249,6 +256,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   ScanReadOptions readOptions;
   readOptions.at = options.at;
   readOptions.import = options.import;
+  readOptions.limits = options.limits;
   readOptions.side = options.side;
   readOptions.codeTable = table;
   readOptions.draw = !options.drawing.empty();
@@ -260,6 +268,27 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     Raise(status, kReadBadScan);
   }
   const std::vector<std::string>& files = list.files;
+
+  // Nothing is read or written when an output would land on an input.
+  std::vector<NamedPath> outputs{{"--log", options.log}};
+  std::vector<NamedPath> inputs{{"--code-table", table}};
+  for (size_t index = 0; index < files.size(); ++index) {
+    inputs.push_back({"scan", files[index]});
+    if (!options.drawing.empty()) {
+      outputs.push_back({"--drawing", DrawingFileFor(options.drawing, index, files.size())});
+    }
+  }
+  if (const auto refused = OutputOverInput(outputs, inputs)) {
+    err << "tessaro-read: " << *refused << '\n';
+    return kReadBadScan;
+  }
+  // The code table is read once for the whole run and shared by the threads.
+  try {
+    readOptions.table = std::make_shared<const CodeTableFile>(ReadCodeTableFile(table));
+  } catch (const IoError& e) {
+    err << "tessaro-read: code table " << e.what() << '\n';
+    return kReadCodeTable;
+  }
 
   BatchTally tally;
   BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
@@ -301,6 +330,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
     record.Replay(errConsole, report);
+    // Standard error is held while written: a line written while another
+    // thread decodes would be caught with the decoder's messages.
+    const std::lock_guard held(import::StandardErrorMutex());
     if (scanErr.tellp() > 0) {
       progress.Erase();
       err << scanErr.str();
@@ -308,9 +340,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     out.flush();
     progress.Draw();
   };
+  // The progress line waits for no decoding: it is drawn at the next tick.
+  auto tick = [&] {
+    const std::unique_lock held(import::StandardErrorMutex(), std::try_to_lock);
+    if (held) progress.Draw();
+  };
   RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
-                         kResultsPerThread * ThreadsFor(options.jobs), work, emit,
-                         [&] { progress.Draw(); });
+                         kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
   progress.Erase();
   if (deck) deck->Finish(err);
   output.Finish();

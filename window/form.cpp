@@ -1,8 +1,10 @@
 #include "window/form.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 
+#include "image/limits.h"
 #include "shape/card_model.h"
 
 namespace tessaro {
@@ -109,6 +111,9 @@ void TForm1::RunCommand(Body body) {
   std::optional<std::string> error;
   try {
     body();
+  } catch (const std::bad_alloc&) {
+    // What the command had allocated is gone with it; the window goes on.
+    error = kWindowOutOfMemoryMessage;
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
@@ -134,6 +139,13 @@ void TForm1::Open1Click() {
     }
     if (!pipeline_.scan.CheckScanHeader()) {
       Report(kRed, ScanFileName + " : " + kNotProperMessage);
+      return;
+    }
+    try {
+      CheckPictureSize(pipeline_.scan.ScanWidth, pipeline_.scan.ScanHeight, PictureLimits{});
+    } catch (const LimitError& e) {
+      pipeline_.scan.Release();
+      Report(kRed, ScanFileName + " : " + e.what());
       return;
     }
     Report(kBlack, "");
@@ -168,6 +180,8 @@ void TForm1::Process1Click() {
       pipeline_.DrawResult();
       Process1.SetEnabled(false);
       Select1.SetEnabled(true);
+    } else if (found.outcome == Identification::Outcome::TooManyPieces) {
+      Report(kRed, ScanFileName + " : " + NoCardMessage(found));
     } else {
       Report(kRed, kNoCardMessage);
     }
