@@ -41,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunLog log(quiet, [] { return 0; });
   Scan scan(quiet);
   scan.LoadScanBytes(std::move(picture.scan));
-  // What the import writes must be a proper scan of the size it reports.
-  if (!scan.CheckScanHeader() || scan.ScanWidth != picture.report.width ||
-      scan.ScanHeight != picture.report.height) {
+  // What the import writes must be a proper scan of the size it reports:
+  // the picture's, or the straightened picture's when it was resampled.
+  const import::ImportReport& report = picture.report;
+  const int32_t width = report.straightened ? report.straightWidth : report.width;
+  const int32_t height = report.straightened ? report.straightHeight : report.height;
+  if (!scan.CheckScanHeader() || scan.ScanWidth != width || scan.ScanHeight != height) {
     __builtin_trap();
   }
   PieceStore store(quiet, log);
