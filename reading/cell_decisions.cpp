@@ -9,6 +9,17 @@ namespace tessaro {
 
 namespace {
 
+// Rows of a cell's box at least this wide are counted by spans: below it
+// (about 300 dpi) testing each pixel centre costs less than finding the
+// dozen crossings of a row (measured by bench/cell_cost: about 2.4 ns a
+// pixel against 50 ns a row).
+constexpr int32_t kSpansFromWidth = 22;
+
+bool IsBlack(const uint8_t* row, int32_t width, int32_t x) {
+  if (row == nullptr || x < 0 || x >= width) return true;  // outside counts as black
+  return (row[x / 8] & (0x80u >> (x % 8))) == 0;
+}
+
 // Pixels x0..x1 of one scan row, inclusive; empty when a > b.
 struct Span {
   int32_t a = 0;
@@ -240,41 +251,76 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
         const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
         // Rows of at most 64 pixels (up to about 1200 dpi) are read in one word.
         const bool narrow = x1 - x0 < 64;
-        for (int32_t y = y0; y <= y1; ++y) {
-          const uint8_t* row = scan.RowBytes(y);
-          const uint64_t white = narrow ? WhiteWindow(row, width, stride, x0, x1) : 0;
-          // Adds span s to a pixel count and its black pixels to another.
-          auto add = [&](Span s, int64_t& pixels, int64_t& blackPixels) {
-            if (s.a > s.b) return;
-            pixels += int64_t{s.b} - s.a + 1;
-            blackPixels += narrow ? int64_t{s.b} - s.a + 1 - Ones(white & Bits(s.a - x0, s.b - x0))
-                                  : BlackIn(row, width, stride, s);
-          };
-          const double dy = y + 0.5 - cy;
-          const RowCoordinate u(iuX, inverseUX, iuY * dy, cx, x0, x1);
-          const RowCoordinate v(ivX, inverseVX, ivY * dy, cx, x0, x1);
-          // Along the column: the rectangle's rows and its caps beyond.
-          const auto vLower = v.AtLeast(-halfV), vUpper = v.AtMost(halfV);
-          const Span vReach = Meet(v.AtLeast(-reachV).holds, v.AtMost(reachV).holds);
-          if (vReach.a > vReach.b) continue;
-          const Span vIn = Meet(vLower.holds, vUpper.holds);
-          // Across: the rectangle's columns and its flanks beyond.
-          const auto uLower = u.AtLeast(-halfU), uUpper = u.AtMost(halfU);
-          const Span uIn = Meet(uLower.holds, uUpper.holds);
-          if (vIn.a <= vIn.b) {
-            const Span in = Meet(uIn, vIn);
-            add(in, inside, black);
-            const Span mid = Meet(in, Meet(Meet(u.AtLeast(-coreU).holds, u.AtMost(coreU).holds),
-                                           Meet(v.AtLeast(-coreV).holds, v.AtMost(coreV).holds)));
-            add(mid, core, coreBlack);
-            const Span uReach = Meet(u.AtLeast(-reachU).holds, u.AtMost(reachU).holds);
-            const Span flanks[2] = {Meet(Meet(uReach, uLower.rest), vIn),
-                                    Meet(Meet(uReach, uUpper.rest), vIn)};
-            for (int side = 0; side < 2; ++side) add(flanks[side], flank[side], flankBlack[side]);
+        if (x1 - x0 < kSpansFromWidth) {
+          // Short rows: test each pixel centre (the spans' rule, pixel by pixel).
+          for (int32_t y = y0; y <= y1; ++y) {
+            const uint8_t* row = scan.RowBytes(y);
+            const double dy = y + 0.5 - cy;
+            for (int32_t x = x0; x <= x1; ++x) {
+              const double dx = x + 0.5 - cx;
+              const double u = iuX * dx + iuY * dy;
+              const double v = ivX * dx + ivY * dy;
+              if (std::abs(u) > halfU) {
+                if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
+                  const int side = u < 0 ? 0 : 1;
+                  ++flank[side];
+                  if (IsBlack(row, width, x)) ++flankBlack[side];
+                }
+                continue;
+              }
+              if (std::abs(v) <= halfV) {
+                ++inside;
+                const bool isBlack = IsBlack(row, width, x);
+                if (isBlack) ++black;
+                if (std::abs(u) <= coreU && std::abs(v) <= coreV) {
+                  ++core;
+                  if (isBlack) ++coreBlack;
+                }
+              } else if (std::abs(v) <= reachV) {
+                const int side = v < 0 ? 0 : 1;
+                ++cap[side];
+                if (IsBlack(row, width, x)) ++capBlack[side];
+              }
+            }
           }
-          const Span caps[2] = {Meet(Meet(vReach, vLower.rest), uIn),
-                                Meet(Meet(vReach, vUpper.rest), uIn)};
-          for (int side = 0; side < 2; ++side) add(caps[side], cap[side], capBlack[side]);
+        } else {
+          for (int32_t y = y0; y <= y1; ++y) {
+            const uint8_t* row = scan.RowBytes(y);
+            const uint64_t white = narrow ? WhiteWindow(row, width, stride, x0, x1) : 0;
+            // Adds span s to a pixel count and its black pixels to another.
+            auto add = [&](Span s, int64_t& pixels, int64_t& blackPixels) {
+              if (s.a > s.b) return;
+              pixels += int64_t{s.b} - s.a + 1;
+              blackPixels += narrow
+                                 ? int64_t{s.b} - s.a + 1 - Ones(white & Bits(s.a - x0, s.b - x0))
+                                 : BlackIn(row, width, stride, s);
+            };
+            const double dy = y + 0.5 - cy;
+            const RowCoordinate u(iuX, inverseUX, iuY * dy, cx, x0, x1);
+            const RowCoordinate v(ivX, inverseVX, ivY * dy, cx, x0, x1);
+            // Along the column: the rectangle's rows and its caps beyond.
+            const auto vLower = v.AtLeast(-halfV), vUpper = v.AtMost(halfV);
+            const Span vReach = Meet(v.AtLeast(-reachV).holds, v.AtMost(reachV).holds);
+            if (vReach.a > vReach.b) continue;
+            const Span vIn = Meet(vLower.holds, vUpper.holds);
+            // Across: the rectangle's columns and its flanks beyond.
+            const auto uLower = u.AtLeast(-halfU), uUpper = u.AtMost(halfU);
+            const Span uIn = Meet(uLower.holds, uUpper.holds);
+            if (vIn.a <= vIn.b) {
+              const Span in = Meet(uIn, vIn);
+              add(in, inside, black);
+              const Span mid = Meet(in, Meet(Meet(u.AtLeast(-coreU).holds, u.AtMost(coreU).holds),
+                                             Meet(v.AtLeast(-coreV).holds, v.AtMost(coreV).holds)));
+              add(mid, core, coreBlack);
+              const Span uReach = Meet(u.AtLeast(-reachU).holds, u.AtMost(reachU).holds);
+              const Span flanks[2] = {Meet(Meet(uReach, uLower.rest), vIn),
+                                      Meet(Meet(uReach, uUpper.rest), vIn)};
+              for (int side = 0; side < 2; ++side) add(flanks[side], flank[side], flankBlack[side]);
+            }
+            const Span caps[2] = {Meet(Meet(vReach, vLower.rest), uIn),
+                                  Meet(Meet(vReach, vUpper.rest), uIn)};
+            for (int side = 0; side < 2; ++side) add(caps[side], cap[side], capBlack[side]);
+          }
         }
       }
       const int k = CellDecisions::Index(i, j);

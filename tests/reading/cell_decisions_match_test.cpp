@@ -1,8 +1,7 @@
 // The fast cell decisions (spans per scan row, black pixels counted from the
-// packed bytes) against the plain pixel-by-pixel version: the same decisions
-// and fills on many random grids (turned, mirrored, scaled, shifted partly or
-// wholly off the picture, edges on pixel centres) over rendered and random
-// scans.
+// packed bytes, or pixel by pixel in short rows) against the plain pixel-by-pixel version: the same
+// decisions and fills on many random grids (turned, mirrored, scaled, shifted partly or wholly off
+// the picture, edges on pixel centres) over rendered and random scans.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,7 +86,8 @@ TEST(CellDecisionsMatch, RandomScans) {
     Scan scan(quiet);
     scan.LoadScanBytes(punch::EncodeBmp(RandomBlocks(width, height, seed)));
     ASSERT_TRUE(scan.CheckScanHeader());
-    ExpectSameDecisions(scan, 150, seed, 40);
+    ExpectSameDecisions(scan, 150, seed, 25);
+    ExpectSameDecisions(scan, 400, seed + 100, 6);  // rows long enough for spans
   }
 }
 
@@ -102,7 +102,8 @@ TEST(CellDecisionsMatch, RenderedCards) {
     Scan scan(quiet);
     scan.LoadScanBytes(punch::PunchPage(page));
     ASSERT_TRUE(scan.CheckScanHeader());
-    ExpectSameDecisions(scan, 150, seed, 40);
+    ExpectSameDecisions(scan, 150, seed, 25);
+    ExpectSameDecisions(scan, 400, seed + 100, 6);
   }
 }
 
