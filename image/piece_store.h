@@ -57,6 +57,10 @@ class PieceStore {
 
   int32_t PieceCount() const { return static_cast<int32_t>(Pieces.size()) - 1; }
   Jordan PiecePolygon(int32_t p) const;
+  // The signed area of PiecePolygon(p), summed edge by edge in the same
+  // order as Contour::ComputeArea (the closing edge first), so equal to the
+  // last bit, without building the polygon.
+  double PieceArea(int32_t p) const;
   void DrawPiece(Raster& bitmap, int32_t p, Colour colour) const;
   void DiscardPiece(int32_t p);
   bool IsDiscarded(int32_t p) const;

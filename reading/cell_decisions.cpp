@@ -1,19 +1,192 @@
 #include "reading/cell_decisions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tessaro {
 
 namespace {
 
-// Below this many pixel centres a rectangle says nothing about its cell.
-constexpr int kFewestPixels = 4;
+// Rows of a cell's box at least this wide are counted by spans: below it
+// (about 300 dpi) testing each pixel centre costs less than finding the
+// dozen crossings of a row (measured by bench/cell_cost: about 2.4 ns a
+// pixel against 50 ns a row).
+constexpr int32_t kSpansFromWidth = 22;
 
 bool IsBlack(const uint8_t* row, int32_t width, int32_t x) {
   if (row == nullptr || x < 0 || x >= width) return true;  // outside counts as black
   return (row[x / 8] & (0x80u >> (x % 8))) == 0;
 }
+
+// Pixels x0..x1 of one scan row, inclusive; empty when a > b.
+struct Span {
+  int32_t a = 0;
+  int32_t b = -1;
+};
+
+Span Meet(Span p, Span q) { return {std::max(p.a, q.a), std::min(p.b, q.b)}; }
+
+// Ones among the bits of w, without relying on a popcount instruction.
+int Ones(uint64_t w) {
+  w = w - ((w >> 1) & 0x5555555555555555u);
+  w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((w * 0x0101010101010101u) >> 56);
+}
+
+// The black pixels of row (nullptr: a row outside the picture; stride bytes
+// long) in span s, counted from the packed bytes eight at a time (bit 0 is
+// black, the most significant bit the leftmost pixel); pixels outside the
+// picture count black.
+inline int64_t BlackIn(const uint8_t* row, int32_t width, int32_t stride, Span s) {
+  if (s.a > s.b) return 0;
+  const int64_t all = int64_t{s.b} - s.a + 1;
+  if (row == nullptr) return all;
+  const int32_t a = std::max(s.a, 0), b = std::min(s.b, width - 1);
+  if (a > b) return all;
+  int64_t white = 0;
+  auto k = static_cast<size_t>(a / 8);
+  const auto last = static_cast<size_t>(b / 8);
+  uint64_t headMask = ~uint64_t{0} >> (a % 8);
+  for (;;) {
+    uint64_t word;  // byte k in the top bits
+    size_t n = 8;
+    if (k + 8 <= static_cast<size_t>(stride)) {
+      std::memcpy(&word, row + k, sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    } else {
+      n = std::min<size_t>(8, static_cast<size_t>(stride) - k);
+      word = 0;
+      for (size_t q = 0; q < n; ++q) word |= uint64_t{row[k + q]} << (56 - 8 * q);
+    }
+    word &= headMask;
+    headMask = ~uint64_t{0};
+    if (last < k + n) {                                            // the span ends in this word
+      const auto tail = static_cast<int>(8 * (last - k)) + b % 8;  // bit index from the top
+      word &= ~uint64_t{0} << (63 - tail);
+      return all - white - Ones(word);
+    }
+    white += Ones(word);
+    k += n;
+  }
+}
+
+// The white pixels x0..x1 of row (nullptr: a row outside the picture; stride
+// bytes long) as bits from the top of a word (x1 - x0 < 64): pixel x0 is bit
+// 63. Pixels outside the picture are black (0).
+inline uint64_t WhiteWindow(const uint8_t* row, int32_t width, int32_t stride, int32_t x0,
+                            int32_t x1) {
+  if (row == nullptr) return 0;
+  const int32_t from = std::max(x0, 0), to = std::min(x1, width - 1);
+  if (from > to) return 0;
+  const auto k0 = static_cast<size_t>(from / 8), k1 = static_cast<size_t>(to / 8);
+  uint64_t high;  // bytes k0 .. k0 + 7, byte k0 on top
+  if (k0 + 8 <= static_cast<size_t>(stride)) {
+    std::memcpy(&high, row + k0, sizeof high);
+    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap64(high);
+  } else {
+    high = 0;
+    for (size_t q = 0; k0 + q <= k1; ++q) high |= uint64_t{row[k0 + q]} << (56 - 8 * q);
+  }
+  const int shift = from % 8;
+  uint64_t word = high << shift;  // pixel from on top
+  if (shift > 0 && k1 == k0 + 8) word |= uint64_t{row[k1]} >> (8 - shift);
+  word &= ~uint64_t{0} << (63 - (to - from));
+  return word >> (from - x0);
+}
+
+// Bits p..q (0 = the top bit, p <= q < 64).
+inline uint64_t Bits(int32_t p, int32_t q) {
+  return (~uint64_t{0} >> p) & (~uint64_t{0} << (63 - q));
+}
+
+// One grid coordinate along a scan row: f(x) = slope * (x + 0.5 - cx) + offset,
+// evaluated exactly as the pixel-by-pixel rule does, so the spans found here
+// hold the very pixels that rule takes. f is monotone in x (each rounding
+// step is), so a threshold t splits the row x0..x1 once. When f at both ends
+// of the row lies on one side of t the split is trivial; otherwise it lies at
+// the pixel centre after the crossing x = cx - 0.5 + (t - offset) / slope:
+// where the crossing lies clear of a pixel centre its rounding up is the
+// split, where it lies near one (or f is too flat for the crossing to be
+// trusted) the pixels beside it are tested.
+class RowCoordinate {
+ public:
+  // inverse: 1 / slope, 0 for a flat f.
+  RowCoordinate(double slope, double inverse, double offset, double cx, int32_t x0, int32_t x1)
+      : slope_(slope), inverse_(inverse), offset_(offset), cx_(cx), x0_(x0), x1_(x1) {
+    const double first = At(x0), last = At(x1);
+    low_ = std::min(first, last);
+    high_ = std::max(first, last);
+  }
+
+  // The pixels where f(x) >= t (or f(x) <= t), and the rest of the row.
+  struct Split {
+    Span holds, rest;
+  };
+  Split AtLeast(double t) const {
+    if (low_ >= t) return {All(), {}};
+    if (high_ < t) return {{}, All()};
+    return Divide(Boundary(t, false), slope_ > 0);
+  }
+  Split AtMost(double t) const {
+    if (high_ <= t) return {All(), {}};
+    if (low_ > t) return {{}, All()};
+    return Divide(Boundary(t, true), slope_ < 0);
+  }
+
+ private:
+  // A crossing this close to a pixel centre (in pixels) is checked: the
+  // rounding errors of f and of the crossing are far below it as long as f
+  // is at least kSteep steep (grid steps per pixel).
+  static constexpr double kClear = 1e-3;
+  static constexpr double kSteep = 1e-6;
+  static constexpr double kLift = 4294967296.0;
+
+  double At(int32_t x) const {
+    const double dx = x + 0.5 - cx_;
+    return slope_ * dx + offset_;
+  }
+  Span All() const { return {x0_, x1_}; }
+
+  // The row split before pixel c; the part that holds is the upper one when
+  // rising.
+  Split Divide(int32_t c, bool rising) const {
+    const Span lower{x0_, c - 1}, upper{c, x1_};
+    return rising ? Split{upper, lower} : Split{lower, upper};
+  }
+
+  // The first pixel on the upper side of threshold t (atMost: of f <= t,
+  // else of f >= t); f crosses t within the row, so f is not flat.
+  int32_t Boundary(double t, bool atMost) const {
+    const double guess = std::clamp(cx_ - 0.5 + (t - offset_) * inverse_, x0_ - 0.5, x1_ + 1.5);
+    // floor through a conversion of a positive number (x0, x1 lie within 2^31)
+    const int64_t below = static_cast<int64_t>(guess + kLift) - static_cast<int64_t>(kLift);
+    const double fraction = guess - static_cast<double>(below);  // 0 .. 1
+    const auto up = static_cast<int32_t>(std::clamp<int64_t>(below + 1, x0_, x1_ + int64_t{1}));
+    if (fraction > kClear && fraction < 1 - kClear && std::abs(slope_) >= kSteep) return up;
+    return Checked(up, t, atMost);
+  }
+
+  // The same, found by testing pixels from the guess up.
+  [[gnu::noinline]] int32_t Checked(int32_t x, double t, bool atMost) const {
+    const bool rising = atMost ? slope_ < 0 : slope_ > 0;
+    auto ok = [&](int32_t at) { return atMost ? At(at) <= t : At(at) >= t; };
+    if (rising) {  // first pixel where ok holds
+      while (x > x0_ && ok(x - 1)) --x;
+      while (x <= x1_ && !ok(x)) ++x;
+    } else {  // first pixel where ok fails
+      while (x > x0_ && !ok(x - 1)) --x;
+      while (x <= x1_ && ok(x)) ++x;
+    }
+    return x;
+  }
+
+  double slope_, inverse_, offset_, cx_;
+  int32_t x0_, x1_;
+  double low_ = 0.0, high_ = 0.0;  // f's range over the row
+};
 
 }  // namespace
 
@@ -52,14 +225,17 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   if (!std::isfinite(det) || !(area >= kFewestRectanglePixels) || !scan.IsProper()) return cells;
   const double iuX = rowStep.y / det, iuY = -rowStep.x / det;
   const double ivX = -columnStep.y / det, ivY = columnStep.x / det;
+  const double inverseUX = iuX != 0.0 ? 1.0 / iuX : 0.0;
+  const double inverseVX = ivX != 0.0 ? 1.0 / ivX : 0.0;
   const double halfU = kHoleWidthInColumnSteps / 2.0;
   const double halfV = kHoleHeightInRowSteps / 2.0;
   const double reachV = halfV + kCapHeightInRowSteps;
   const double reachU = halfU + kFlankWidthInColumnSteps;
+  const double coreU = halfU * kCoreShare, coreV = halfV * kCoreShare;
   // Half the bounding box of the rectangle, its caps and flanks.
   const double boxX = reachU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
   const double boxY = reachU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
-  const int32_t width = scan.ScanWidth;
+  const int32_t width = scan.ScanWidth, stride = scan.RowStride;
 
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
@@ -73,34 +249,77 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
         const auto y1 = static_cast<int32_t>(std::ceil(cy + boxY - 0.5));
         const auto x0 = static_cast<int32_t>(std::floor(cx - boxX - 0.5));
         const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
-        for (int32_t y = y0; y <= y1; ++y) {
-          const uint8_t* row = scan.RowBytes(y);
-          const double dy = y + 0.5 - cy;
-          for (int32_t x = x0; x <= x1; ++x) {
-            const double dx = x + 0.5 - cx;
-            const double u = iuX * dx + iuY * dy;
-            const double v = ivX * dx + ivY * dy;
-            if (std::abs(u) > halfU) {
-              if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
-                const int side = u < 0 ? 0 : 1;
-                ++flank[side];
-                if (IsBlack(row, width, x)) ++flankBlack[side];
+        // Rows of at most 64 pixels (up to about 1200 dpi) are read in one word.
+        const bool narrow = x1 - x0 < 64;
+        if (x1 - x0 < kSpansFromWidth) {
+          // Short rows: test each pixel centre (the spans' rule, pixel by pixel).
+          for (int32_t y = y0; y <= y1; ++y) {
+            const uint8_t* row = scan.RowBytes(y);
+            const double dy = y + 0.5 - cy;
+            for (int32_t x = x0; x <= x1; ++x) {
+              const double dx = x + 0.5 - cx;
+              const double u = iuX * dx + iuY * dy;
+              const double v = ivX * dx + ivY * dy;
+              if (std::abs(u) > halfU) {
+                if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
+                  const int side = u < 0 ? 0 : 1;
+                  ++flank[side];
+                  if (IsBlack(row, width, x)) ++flankBlack[side];
+                }
+                continue;
               }
-              continue;
-            }
-            if (std::abs(v) <= halfV) {
-              ++inside;
-              const bool isBlack = IsBlack(row, width, x);
-              if (isBlack) ++black;
-              if (std::abs(u) <= halfU * kCoreShare && std::abs(v) <= halfV * kCoreShare) {
-                ++core;
-                if (isBlack) ++coreBlack;
+              if (std::abs(v) <= halfV) {
+                ++inside;
+                const bool isBlack = IsBlack(row, width, x);
+                if (isBlack) ++black;
+                if (std::abs(u) <= coreU && std::abs(v) <= coreV) {
+                  ++core;
+                  if (isBlack) ++coreBlack;
+                }
+              } else if (std::abs(v) <= reachV) {
+                const int side = v < 0 ? 0 : 1;
+                ++cap[side];
+                if (IsBlack(row, width, x)) ++capBlack[side];
               }
-            } else if (std::abs(v) <= reachV) {
-              const int side = v < 0 ? 0 : 1;
-              ++cap[side];
-              if (IsBlack(row, width, x)) ++capBlack[side];
             }
+          }
+        } else {
+          for (int32_t y = y0; y <= y1; ++y) {
+            const uint8_t* row = scan.RowBytes(y);
+            const uint64_t white = narrow ? WhiteWindow(row, width, stride, x0, x1) : 0;
+            // Adds span s to a pixel count and its black pixels to another.
+            auto add = [&](Span s, int64_t& pixels, int64_t& blackPixels) {
+              if (s.a > s.b) return;
+              pixels += int64_t{s.b} - s.a + 1;
+              blackPixels += narrow
+                                 ? int64_t{s.b} - s.a + 1 - Ones(white & Bits(s.a - x0, s.b - x0))
+                                 : BlackIn(row, width, stride, s);
+            };
+            const double dy = y + 0.5 - cy;
+            const RowCoordinate u(iuX, inverseUX, iuY * dy, cx, x0, x1);
+            const RowCoordinate v(ivX, inverseVX, ivY * dy, cx, x0, x1);
+            // Along the column: the rectangle's rows and its caps beyond.
+            const auto vLower = v.AtLeast(-halfV), vUpper = v.AtMost(halfV);
+            const Span vReach = Meet(v.AtLeast(-reachV).holds, v.AtMost(reachV).holds);
+            if (vReach.a > vReach.b) continue;
+            const Span vIn = Meet(vLower.holds, vUpper.holds);
+            // Across: the rectangle's columns and its flanks beyond.
+            const auto uLower = u.AtLeast(-halfU), uUpper = u.AtMost(halfU);
+            const Span uIn = Meet(uLower.holds, uUpper.holds);
+            if (vIn.a <= vIn.b) {
+              const Span in = Meet(uIn, vIn);
+              add(in, inside, black);
+              const Span mid = Meet(in, Meet(Meet(u.AtLeast(-coreU).holds, u.AtMost(coreU).holds),
+                                             Meet(v.AtLeast(-coreV).holds, v.AtMost(coreV).holds)));
+              add(mid, core, coreBlack);
+              const Span uReach = Meet(u.AtLeast(-reachU).holds, u.AtMost(reachU).holds);
+              const Span flanks[2] = {Meet(Meet(uReach, uLower.rest), vIn),
+                                      Meet(Meet(uReach, uUpper.rest), vIn)};
+              for (int side = 0; side < 2; ++side) add(flanks[side], flank[side], flankBlack[side]);
+            }
+            const Span caps[2] = {Meet(Meet(vReach, vLower.rest), uIn),
+                                  Meet(Meet(vReach, vUpper.rest), uIn)};
+            for (int side = 0; side < 2; ++side) add(caps[side], cap[side], capBlack[side]);
           }
         }
       }
@@ -121,7 +340,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       cells.coreFill[static_cast<size_t>(k)] =
           core > 0 ? static_cast<float>(static_cast<double>(coreBlack) / core) : 0.0f;
       const float coreFill = cells.coreFill[static_cast<size_t>(k)];
-      cells.punched[static_cast<size_t>(k)] = inside >= kFewestPixels && fill >= kPunchedFill &&
+      cells.punched[static_cast<size_t>(k)] = inside >= kFewestCellPixels && fill >= kPunchedFill &&
                                               coreFill >= kOpenCoreFill && capFill < kClosedCapFill;
     }
   }

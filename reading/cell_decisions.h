@@ -68,6 +68,10 @@ inline constexpr double kOpenCoreFill = 0.93;
 // cells are not measured and the screened holes alone are read.
 inline constexpr double kFewestRectanglePixels = 30.0;
 
+// Below this many pixel centres inside one cell's rectangle (a cell lying
+// mostly off the picture, say) the rectangle says nothing about its cell.
+inline constexpr int kFewestCellPixels = 4;
+
 // The margins of a decision. A punched cell is beyond doubt when its
 // rectangle is at least kSurelyOpenFill black (a twentieth above the rule's
 // threshold; open holes fill 0.75 and more on the real cards), its middle

@@ -109,9 +109,7 @@ Identification ReadingPipeline::IdentifyCards() {
 
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
-    work.AssignPolygon(store.PiecePolygon(i));
-    work.ComputeArea();
-    const double a = work.AreaMoments.Area;
+    const double a = store.PieceArea(i);
     if (std::abs(a) >= 1.0) {
       PieceKeys[i] = -a;
       if (PieceKeys[i] < 0) ++CardCandidateCount;
