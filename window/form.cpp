@@ -3,7 +3,9 @@
 #include <exception>
 #include <optional>
 
+#include "reading/result_outlines.h"
 #include "shape/card_model.h"
+#include "window/open_picture.h"
 
 namespace tessaro {
 
@@ -20,10 +22,19 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       Edit1(window.Status()),
       File1(window.AddMenu("&File")),
       Open1(File1.AddItem("&Open")),
+      SaveText1(File1.AddItem("Save &text")),
+      SaveJson1(File1.AddItem("Save &JSON")),
       Exit1(File1.AddItem("E&xit")),
       Exit2(window.AddMenu("&Edit")),
       Process1(Exit2.AddItem("&Process")),
       Select1(Exit2.AddItem("&Select")),
+      ReadAll1(Exit2.AddItem("&Read all cards")),
+      Copy1(Exit2.AddItem("&Copy")),
+      View1(window.AddMenu("&View")),
+      FitToWindow1(View1.AddItem("&Fit to window")),
+      ActualSize1(View1.AddItem("&100 %")),
+      ZoomIn1(View1.AddItem("Zoom &in")),
+      ZoomOut1(View1.AddItem("Zoom &out")),
       app_(app),
       console_(console),
       log_(console, std::move(clock)),
@@ -37,6 +48,9 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
   Select1.SetOnClick([this] { Select1Click(); });
   Image1.SetOnMouseDown([this](ui::MouseButton b, int32_t x, int32_t y) { Kiezen(b, x, y); });
   pipeline_.SetYield([this] { app_.ProcessPendingEvents(); });
+  SetUpView();
+  SetUpKeeping();
+  Form1.SetOnFileDropped([this](const std::string& name) { FileDropped(name); });
   Starten();
 }
 
@@ -50,6 +64,8 @@ void TForm1::Starten() {
   Report(kGreetingBlue, kGreeting);
   Process1.SetEnabled(false);
   Select1.SetEnabled(false);
+  ReadAll1.SetEnabled(false);
+  ForgetKeptCards();
 }
 
 void TForm1::Stoppen() {
@@ -101,8 +117,7 @@ void TForm1::ShowRaster(const Raster& picture) {
   Form1.Repaint();
 }
 
-template <typename Body>
-void TForm1::RunCommand(Body body) {
+void TForm1::RunCommand(const std::function<void()>& body) {
   if (running_) return;  // another command is running: refused, not queued
   running_ = true;
   SetBusy();
@@ -124,25 +139,45 @@ void TForm1::Open1Click() {
   RunCommand([this] {
     ui::OpenPictureDialog& dialog = app_.Dialogs().OpenDialog();
     if (dialog.Execute()) ScanFileName = dialog.FileName();
-    if (ScanFileName.size() <= 4) {
-      Report(kRed, ScanFileName + " : Not a proper filename !!");
-      return;
-    }
-    if (!pipeline_.scan.LoadScanFile(ScanFileName)) {
-      Report(kRed, ScanFileName + " : does Not exist !!");
-      return;
-    }
-    if (!pipeline_.scan.CheckScanHeader()) {
-      Report(kRed, ScanFileName + " : " + kNotProperMessage);
-      return;
-    }
-    Report(kBlack, "");
-    Image1.SetSize(pipeline_.scan.ScanWidth, pipeline_.scan.ScanHeight);
-    Image1.LoadPicture(ScanFileName);
-    SelectArmed = false;
-    Process1.SetEnabled(true);
-    Select1.SetEnabled(false);
+    OpenScanFile();
   });
+}
+
+void TForm1::FileDropped(const std::string& fileName) {
+  RunCommand([this, fileName] {
+    ScanFileName = fileName;
+    OpenScanFile();
+  });
+}
+
+void TForm1::OpenScanFile() {
+  if (ScanFileName.size() <= 4) {
+    Report(kRed, ScanFileName + " : Not a proper filename !!");
+    return;
+  }
+  if (!pipeline_.scan.LoadScanFile(ScanFileName)) {
+    Report(kRed, ScanFileName + " : does Not exist !!");
+    return;
+  }
+  // A picture the import cannot decode stays as it was read, and the
+  // header check refuses it as before.
+  std::optional<ScanImport> imported;
+  if (!IsTwoColourBitmap(pipeline_.scan.ScanBytes))
+    imported = ImportForWindow(ScanFileName, pipeline_.scan, console_);
+  if (!imported && !pipeline_.scan.CheckScanHeader()) {
+    Report(kRed, ScanFileName + " : " + kNotProperMessage);
+    return;
+  }
+  OpenedImport = imported;
+  Report(kBlack, imported ? DescribeForStatus(*imported) : "");
+  Image1.SetSize(pipeline_.scan.ScanWidth, pipeline_.scan.ScanHeight);
+  Image1.ShowScan(pipeline_.scan);
+  ZoomForNewPicture();
+  SelectArmed = false;
+  Process1.SetEnabled(true);
+  Select1.SetEnabled(false);
+  ReadAll1.SetEnabled(false);
+  ForgetKeptCards();
 }
 
 void TForm1::Exit1Click() {
@@ -165,9 +200,15 @@ void TForm1::Process1Click() {
     Form1.SetCursor(ui::WindowCursor::Default);
     if (found) {
       Report(kBlack, "");
-      pipeline_.DrawResult();
+      // Outlines painted at the scale shown, not a page-sized colour raster.
+      ResultDrawing = ResultOutlines(pipeline_);
+      Image1.ShowDrawing(ResultDrawing);
+      Form1.Repaint();
       Process1.SetEnabled(false);
       Select1.SetEnabled(true);
+      ReadAll1.SetEnabled(true);
+      ForgetKeptCards();
+      pipeline_.GridShown = false;
     } else {
       Report(kRed, kNoCardMessage);
     }
@@ -203,7 +244,13 @@ void TForm1::Kiezen(ui::MouseButton Button, int32_t X, int32_t Y) {
     // The status line is cleared while the card is read, as an error
     // raised on the way leaves it.
     Report(kBlack, "");
-    ReportReading(pipeline_.ReadCard(chosen));
+    const CardReading reading = pipeline_.ReadCard(chosen);
+    ReportReading(reading);
+    if (reading.outcome == CardReading::Outcome::Decoded)
+      SelectedText = reading.text;
+    else
+      SelectedText.reset();
+    UpdateKeepCommands();
   });
 }
 

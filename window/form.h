@@ -8,12 +8,17 @@
 // and click is refused, not queued.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/runlog.h"
+#include "image/vector_drawing.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
+#include "reading/scan_source.h"
 #include "window/ui.h"
 
 namespace tessaro {
@@ -34,19 +39,41 @@ class TForm1 final : public ShownPicture {
   ui::StatusField& Edit1;
   ui::Menu& File1;
   ui::MenuItem& Open1;
+  ui::MenuItem& SaveText1;
+  ui::MenuItem& SaveJson1;
   ui::MenuItem& Exit1;
   ui::Menu& Exit2;  // the "&Edit" menu
   ui::MenuItem& Process1;
   ui::MenuItem& Select1;
+  ui::MenuItem& ReadAll1;
+  ui::MenuItem& Copy1;
+  ui::Menu& View1;
+  ui::MenuItem& FitToWindow1;
+  ui::MenuItem& ActualSize1;
+  ui::MenuItem& ZoomIn1;
+  ui::MenuItem& ZoomOut1;
 
   // Handlers.
   void Starten();
   void Stoppen();
   void Open1Click();
+  void FileDropped(const std::string& fileName);  // opens it as Open would
   void Exit1Click();
   void Process1Click();
   void Select1Click();
   void Kiezen(ui::MouseButton Button, int32_t X, int32_t Y);
+  // Keeping what was read (window/form_keep.cpp).
+  void ReadAll1Click();
+  void SaveText1Click();
+  void SaveJson1Click();
+  void Copy1Click();
+  void CardLineChosen(int32_t index);
+  // View (window/form_view.cpp).
+  void FitToWindow1Click();
+  void ActualSize1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void WheelZoom(int32_t steps);
 
   void SetBusy();
   void SetReady();
@@ -60,9 +87,24 @@ class TForm1 final : public ShownPicture {
 
   // Interaction state.
   std::string ScanFileName;
+  // What the import did to the scan that is open; nullopt for a two-colour
+  // BMP read as it is.
+  std::optional<ScanImport> OpenedImport;
   bool SelectArmed = false;
   bool FirstSelect = true;
   bool CommandRunning() const { return running_; }
+
+  // A card read by Read all cards, with its grid to show it again.
+  struct KeptCard {
+    CardReading reading;
+    RealPoint gridOrigin, columnStep, rowStep;
+    integers doubtMarks;  // grid columns framed as doubtful
+  };
+  std::vector<KeptCard> KeptCards;  // in piece order; listed in the card list
+  // The result drawing of the last Process, without grid dots.
+  VectorDrawing ResultDrawing;
+  // The text Copy copies: the card read last or chosen in the list.
+  std::optional<std::string> SelectedText;
 
   ReadingPipeline& Pipeline() { return pipeline_; }
 
@@ -75,8 +117,17 @@ class TForm1 final : public ShownPicture {
  private:
   // Runs one command: refuses it while another runs, restores the window
   // (ready, normal cursor) on every path and shows an error's text in a box.
-  template <typename Body>
-  void RunCommand(Body body);
+  void RunCommand(const std::function<void()>& body);
+  void SetUpView();
+  void SetUpKeeping();
+  // Drops the cards kept and the selection (a new scan or a new Process).
+  void ForgetKeptCards();
+  // Save and Copy enabled when there is something to save or copy.
+  void UpdateKeepCommands();
+  // Open's work on ScanFileName (also for a dropped file).
+  void OpenScanFile();
+  // A picture newly shown: fitted when larger than the view, else at 100 %.
+  void ZoomForNewPicture();
 
   ui::Application& app_;
   ConsoleSink& console_;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_application.h"
 
+#include <QClipboard>
 #include <exception>
 
 #include "platform/qt/qt_dialogs.h"
@@ -28,6 +29,10 @@ ui::DialogProvider& QtApplication::Dialogs() { return *dialogs_; }
 
 void QtApplication::SetDialogs(ui::DialogProvider* dialogs) {
   dialogs_ = dialogs != nullptr ? dialogs : ownDialogs_.get();
+}
+
+void QtApplication::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void QtApplication::RunGuarded(const std::function<void()>& callback) {

@@ -30,6 +30,7 @@ class QtApplication final : public ui::Application {
   void ShowError(const std::string& text) override;
   ui::DialogProvider& Dialogs() override;
   void SetDialogs(ui::DialogProvider* dialogs) override;
+  void SetClipboardText(const std::string& text) override;
 
   // Runs a window callback. An exception that leaves it goes no further
   // (nothing may unwind through Qt): its text is shown with ShowError.

@@ -133,8 +133,12 @@ class FormTest : public ::testing::Test {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   }
 
+  // A press on the screen point that shows picture pixel (x, y) at the zoom.
   void Press(Qt::MouseButton button, int32_t x, int32_t y) {
-    QTest::mouseClick(window->QtImage().Widget(), button, Qt::NoModifier, QPoint(x, y));
+    const double zoom = window->Image().Zoom();
+    QTest::mouseClick(window->QtImage().Widget(), button, Qt::NoModifier,
+                      QPoint(static_cast<int>(std::floor((x + 0.5) * zoom)),
+                             static_cast<int>(std::floor((y + 0.5) * zoom))));
   }
 
   // Enabled state of Open (through File), Process and Select, and the armed flag.

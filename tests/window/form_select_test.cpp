@@ -98,7 +98,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   const std::vector<Dot> firstDots = GridDots(form->Pipeline());
   const Raster firstRead = window->Image().Picture();
   EXPECT_EQ(DotsOfColour(firstRead, firstDots, kBlack), 960);
-  EXPECT_EQ(form->Pipeline().ResultBitmap.Pixels(),
+  EXPECT_EQ(form->ResultDrawing.Render().Pixels(),
             drawing.Pixels());  // the dots are on the shown copy only
   Screenshot("card-read");
 

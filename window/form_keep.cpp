@@ -1,0 +1,176 @@
+// Keeping what was read: Edit > Read all cards reads every accepted card in
+// piece order into the card list beside the picture (its number and its 72
+// characters, "?" where a column is in no table entry); a line chosen there
+// shows that card's grid on the drawing and its text in the status line.
+// File > Save text writes the cards read, one line each; File > Save JSON
+// the objects tessaro-read --json writes. Edit > Copy copies the text of the
+// card read last or chosen in the list.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "base/errors.h"
+#include "reading/card_json.h"
+#include "window/form.h"
+
+namespace tessaro {
+
+namespace {
+
+// Card numbers are piece numbers; this many digits line them up.
+constexpr int kCardNumberWidth = 4;
+
+// The card's number, its text, and what is in doubt after it.
+std::string CardLine(const CardReading& r) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%*d  ", kCardNumberWidth, r.card);
+  if (r.outcome != CardReading::Outcome::Decoded) return number + std::string(kRescanMessage);
+  std::string line = number + r.text;
+  if (r.Doubtful()) line += "  " + DoubtDetail(r.doubtfulColumns, r.doubtReason);
+  return line;
+}
+
+// The scan's name with another extension, as the save dialog's suggestion.
+std::string Suggestion(const std::string& scanFile, const char* extension) {
+  std::filesystem::path path(scanFile);
+  path.replace_extension(extension);
+  return path.string();
+}
+
+void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw IoError(fileName, "cannot be written");
+  for (const std::string& line : lines) out << line << '\n';
+  out.flush();
+  if (!out) throw IoError(fileName, "cannot be written");
+}
+
+}  // namespace
+
+void TForm1::SetUpKeeping() {
+  ReadAll1.SetOnClick([this] { ReadAll1Click(); });
+  SaveText1.SetOnClick([this] { SaveText1Click(); });
+  SaveJson1.SetOnClick([this] { SaveJson1Click(); });
+  Copy1.SetOnClick([this] { Copy1Click(); });
+  Copy1.SetShortcuts({"Ctrl+C"});
+  Form1.CardList().SetOnLineChosen([this](int32_t index) { CardLineChosen(index); });
+}
+
+void TForm1::ForgetKeptCards() {
+  KeptCards.clear();
+  SelectedText.reset();
+  Form1.CardList().SetLines({});
+  Form1.CardList().SetVisible(false);
+  UpdateKeepCommands();
+}
+
+void TForm1::UpdateKeepCommands() {
+  SaveText1.SetEnabled(!KeptCards.empty());
+  SaveJson1.SetEnabled(!KeptCards.empty());
+  Copy1.SetEnabled(SelectedText.has_value());
+}
+
+void TForm1::ReadAll1Click() {
+  RunCommand([this] {
+    if (!ReadAll1.Enabled()) return;
+    SelectArmed = false;
+    Image1.SetCursor(ui::ImageCursor::Default);
+    std::vector<KeptCard> kept;
+    for (int32_t p = 1; p <= pipeline_.store.PieceCount(); ++p) {
+      if (!pipeline_.IsAcceptedCard(p)) continue;
+      KeptCard card{pipeline_.ReadCard(p), {}, {}, {}, {}};
+      if (card.reading.outcome == CardReading::Outcome::CodeTableFailed) {
+        ReportReading(card.reading);
+        return;
+      }
+      card.gridOrigin = pipeline_.GridOrigin;
+      card.columnStep = pipeline_.ColumnStep;
+      card.rowStep = pipeline_.RowStep;
+      card.doubtMarks = pipeline_.DoubtMarks;
+      kept.push_back(card);
+    }
+    KeptCards = std::move(kept);
+    std::vector<std::string> lines;
+    int32_t refused = 0;
+    for (const KeptCard& card : KeptCards) {
+      lines.push_back(CardLine(card.reading));
+      if (card.reading.outcome != CardReading::Outcome::Decoded) ++refused;
+    }
+    Form1.CardList().SetLines(lines);
+    Form1.CardList().SetVisible(true);
+    Form1.CardList().SelectLine(-1);
+    SelectedText.reset();
+    UpdateKeepCommands();
+    Report(refused == 0 ? kBlack : kRed,
+           std::to_string(KeptCards.size() - static_cast<size_t>(refused)) + " cards read" +
+               (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again"));
+  });
+}
+
+void TForm1::CardLineChosen(int32_t index) {
+  RunCommand([this, index] {
+    if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
+    const KeptCard& card = KeptCards[static_cast<size_t>(index)];
+    Form1.CardList().SelectLine(index);
+    if (pipeline_.GridShown) pipeline_.DrawGrid(kWhite);
+    pipeline_.DrawDoubtMarks(kWhite);
+    pipeline_.DoubtMarks.clear();
+    Image1.ScrollTo(static_cast<int32_t>(card.reading.centroid.x),
+                    static_cast<int32_t>(card.reading.centroid.y));
+    if (card.reading.outcome != CardReading::Outcome::Decoded) {
+      pipeline_.GridShown = false;
+      SelectedText.reset();
+      Report(kRed, kRescanMessage);
+    } else {
+      pipeline_.GridOrigin = card.gridOrigin;
+      pipeline_.ColumnStep = card.columnStep;
+      pipeline_.RowStep = card.rowStep;
+      pipeline_.GridShown = true;
+      pipeline_.DrawGrid(kBlack);
+      pipeline_.DoubtMarks = card.doubtMarks;
+      pipeline_.DrawDoubtMarks(kDoubtColour);
+      SelectedText = card.reading.text;
+      ReportReading(card.reading);
+    }
+    UpdateKeepCommands();
+  });
+}
+
+void TForm1::SaveText1Click() {
+  RunCommand([this] {
+    std::string name = Suggestion(ScanFileName, ".txt");
+    if (!app_.Dialogs().AskSaveFileName("Save text", "Text (*.txt);;All files (*)", name)) return;
+    std::vector<std::string> lines;
+    for (const KeptCard& card : KeptCards)
+      if (card.reading.outcome == CardReading::Outcome::Decoded) lines.push_back(card.reading.text);
+    WriteLines(name, lines);
+    Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
+  });
+}
+
+void TForm1::SaveJson1Click() {
+  RunCommand([this] {
+    std::string name = Suggestion(ScanFileName, ".json");
+    if (!app_.Dialogs().AskSaveFileName("Save JSON", "JSON lines (*.json);;All files (*)", name))
+      return;
+    const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
+    std::vector<std::string> lines;
+    for (const KeptCard& card : KeptCards) {
+      KeptCard inFile = card;
+      // Centroids in the file's own pixels, as the command-line reader gives them.
+      if (import != nullptr && import->mirrored)
+        inFile.reading.centroid.x = pipeline_.scan.ScanWidth - inFile.reading.centroid.x;
+      lines.push_back(CardJson(ScanFileName, inFile.reading, import).dump());
+    }
+    WriteLines(name, lines);
+    Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
+  });
+}
+
+void TForm1::Copy1Click() {
+  RunCommand([this] {
+    if (SelectedText) app_.SetClipboardText(*SelectedText);
+  });
+}
+
+}  // namespace tessaro
