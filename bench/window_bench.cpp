@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       const auto t1 = Clock::now();
       form.Process1.Click();
+      // The work runs on its own thread; its end comes back as an event.
+      while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       QApplication::processEvents();  // the drawing painted
       const auto t2 = Clock::now();
       open = std::min(open, Ms(t1 - t0));

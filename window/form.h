@@ -4,11 +4,18 @@
 //
 // Every handler frames its work with SetBusy/SetReady and restores the window
 // on every path, also after an error, which is then shown in a message box.
-// While a command runs (Process lets the window repaint), every other command
-// and click is refused, not queued.
+// Process and the card reading (Select's click, Read all cards) run off the
+// window's thread (ui::Worker), each Process on a reading chain of its own
+// (window/reading_chain.h): the window repaints and shows its busy
+// indicator meanwhile, and Esc cancels a running Process (the scan stays
+// open, the state is as after Open). While a command runs, every other
+// command and click is refused, not queued; closing the window cancels the
+// work and waits for it.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 #include "reading/scan_source.h"
+#include "window/reading_chain.h"
 #include "window/ui.h"
 
 namespace tessaro {
@@ -74,6 +82,8 @@ class TForm1 final : public ShownPicture {
   void ZoomIn1Click();
   void ZoomOut1Click();
   void WheelZoom(int32_t steps);
+  // Esc: cancels a running Process; nothing otherwise.
+  void CancelWork();
 
   void SetBusy();
   void SetReady();
@@ -93,6 +103,11 @@ class TForm1 final : public ShownPicture {
   bool SelectArmed = false;
   bool FirstSelect = true;
   bool CommandRunning() const { return running_; }
+  // Work running off the window's thread (a part of the command running).
+  bool WorkRunning() const { return working_; }
+  // Called on the worker's thread at every step of the work (the trace's
+  // rows and segments, the identification's candidates); for observers.
+  void SetWorkStep(std::function<void()> step) { workStep_ = std::move(step); }
 
   // A card read by Read all cards, with its grid to show it again.
   struct KeptCard {
@@ -106,7 +121,8 @@ class TForm1 final : public ShownPicture {
   // The text Copy copies: the card read last or chosen in the list.
   std::optional<std::string> SelectedText;
 
-  ReadingPipeline& Pipeline() { return pipeline_; }
+  // The chain of the scan open (processed, once Process has found cards).
+  ReadingPipeline& Pipeline() { return chain_->pipeline; }
 
   // ShownPicture: the image control Image1.
   void ShowRaster(const Raster& picture) override;
@@ -118,8 +134,23 @@ class TForm1 final : public ShownPicture {
   // Runs one command: refuses it while another runs, restores the window
   // (ready, normal cursor) on every path and shows an error's text in a box.
   void RunCommand(const std::function<void()>& body);
+  // Inside a command: runs work off the window's thread and then done on
+  // it; the command lasts until done has run. done learns whether the work
+  // was cancelled or failed (the failure's text is then shown in a box).
+  struct WorkEnd {
+    bool cancelled = false;
+    bool failed = false;
+  };
+  void StartWork(bool cancellable, std::function<void()> work,
+                 std::function<void(const WorkEnd&)> done);
+  void EndCommand(const std::optional<std::string>& error);
+  std::shared_ptr<ReadingChain> NewChain();
+  // What a card reading left: its dots on the picture, its status line.
+  void ShowCardRead(const CardReading& reading);
   void SetUpView();
   void SetUpKeeping();
+  // Lists the cards read by Read all cards.
+  void ListKeptCards(std::vector<KeptCard> kept);
   // Drops the cards kept and the selection (a new scan or a new Process).
   void ForgetKeptCards();
   // Save and Copy enabled when there is something to save or copy.
@@ -132,9 +163,15 @@ class TForm1 final : public ShownPicture {
   ui::Application& app_;
   ConsoleSink& console_;
   RunLog log_;
-  ReadingPipeline pipeline_;
+  std::shared_ptr<ReadingChain> chain_;
   bool running_ = false;
+  bool working_ = false;
+  bool cancellable_ = false;
   bool stopped_ = false;
+  std::atomic<bool> cancel_{false};
+  std::function<void()> workStep_;
+  // Last: destroyed first, it waits for work that uses the members above.
+  std::unique_ptr<ui::Worker> worker_;
 };
 
 }  // namespace tessaro

@@ -75,36 +75,56 @@ void TForm1::ReadAll1Click() {
     if (!ReadAll1.Enabled()) return;
     SelectArmed = false;
     Image1.SetCursor(ui::ImageCursor::Default);
-    std::vector<KeptCard> kept;
-    for (int32_t p = 1; p <= pipeline_.store.PieceCount(); ++p) {
-      if (!pipeline_.IsAcceptedCard(p)) continue;
-      KeptCard card{pipeline_.ReadCard(p), {}, {}, {}, {}};
-      if (card.reading.outcome == CardReading::Outcome::CodeTableFailed) {
-        ReportReading(card.reading);
-        return;
-      }
-      card.gridOrigin = pipeline_.GridOrigin;
-      card.columnStep = pipeline_.ColumnStep;
-      card.rowStep = pipeline_.RowStep;
-      card.doubtMarks = pipeline_.DoubtMarks;
-      kept.push_back(card);
-    }
-    KeptCards = std::move(kept);
-    std::vector<std::string> lines;
-    int32_t refused = 0;
-    for (const KeptCard& card : KeptCards) {
-      lines.push_back(CardLine(card.reading));
-      if (card.reading.outcome != CardReading::Outcome::Decoded) ++refused;
-    }
-    Form1.CardList().SetLines(lines);
-    Form1.CardList().SetVisible(true);
-    Form1.CardList().SelectLine(-1);
-    SelectedText.reset();
-    UpdateKeepCommands();
-    Report(refused == 0 ? kBlack : kRed,
-           std::to_string(KeptCards.size() - static_cast<size_t>(refused)) + " cards read" +
-               (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again"));
+    std::shared_ptr<ReadingChain> chain = chain_;
+    auto kept = std::make_shared<std::vector<KeptCard>>();
+    auto failed = std::make_shared<std::optional<CardReading>>();  // the code table's trouble
+    chain->picture.Attach(nullptr);
+    StartWork(
+        /*cancellable=*/false,
+        [chain, kept, failed] {
+          ReadingPipeline& pipeline = chain->pipeline;
+          for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+            if (!pipeline.IsAcceptedCard(p)) continue;
+            KeptCard card{pipeline.ReadCard(p), {}, {}, {}, {}};
+            if (card.reading.outcome == CardReading::Outcome::CodeTableFailed) {
+              *failed = card.reading;
+              return;
+            }
+            card.gridOrigin = pipeline.GridOrigin;
+            card.columnStep = pipeline.ColumnStep;
+            card.rowStep = pipeline.RowStep;
+            card.doubtMarks = pipeline.DoubtMarks;
+            kept->push_back(std::move(card));
+          }
+        },
+        [this, chain, kept, failed](const WorkEnd& end) {
+          chain->picture.Flush(*this);
+          if (end.failed) return;
+          if (*failed) {
+            ReportReading(**failed);
+            return;
+          }
+          ListKeptCards(std::move(*kept));
+        });
   });
+}
+
+void TForm1::ListKeptCards(std::vector<KeptCard> kept) {
+  KeptCards = std::move(kept);
+  std::vector<std::string> lines;
+  int32_t refused = 0;
+  for (const KeptCard& card : KeptCards) {
+    lines.push_back(CardLine(card.reading));
+    if (card.reading.outcome != CardReading::Outcome::Decoded) ++refused;
+  }
+  Form1.CardList().SetLines(lines);
+  Form1.CardList().SetVisible(true);
+  Form1.CardList().SelectLine(-1);
+  SelectedText.reset();
+  UpdateKeepCommands();
+  Report(refused == 0 ? kBlack : kRed,
+         std::to_string(KeptCards.size() - static_cast<size_t>(refused)) + " cards read" +
+             (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again"));
 }
 
 void TForm1::CardLineChosen(int32_t index) {
@@ -112,23 +132,23 @@ void TForm1::CardLineChosen(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
     const KeptCard& card = KeptCards[static_cast<size_t>(index)];
     Form1.CardList().SelectLine(index);
-    if (pipeline_.GridShown) pipeline_.DrawGrid(kWhite);
-    pipeline_.DrawDoubtMarks(kWhite);
-    pipeline_.DoubtMarks.clear();
+    if (Pipeline().GridShown) Pipeline().DrawGrid(kWhite);
+    Pipeline().DrawDoubtMarks(kWhite);
+    Pipeline().DoubtMarks.clear();
     Image1.ScrollTo(static_cast<int32_t>(card.reading.centroid.x),
                     static_cast<int32_t>(card.reading.centroid.y));
     if (card.reading.outcome != CardReading::Outcome::Decoded) {
-      pipeline_.GridShown = false;
+      Pipeline().GridShown = false;
       SelectedText.reset();
       Report(kRed, kRescanMessage);
     } else {
-      pipeline_.GridOrigin = card.gridOrigin;
-      pipeline_.ColumnStep = card.columnStep;
-      pipeline_.RowStep = card.rowStep;
-      pipeline_.GridShown = true;
-      pipeline_.DrawGrid(kBlack);
-      pipeline_.DoubtMarks = card.doubtMarks;
-      pipeline_.DrawDoubtMarks(kDoubtColour);
+      Pipeline().GridOrigin = card.gridOrigin;
+      Pipeline().ColumnStep = card.columnStep;
+      Pipeline().RowStep = card.rowStep;
+      Pipeline().GridShown = true;
+      Pipeline().DrawGrid(kBlack);
+      Pipeline().DoubtMarks = card.doubtMarks;
+      Pipeline().DrawDoubtMarks(kDoubtColour);
       SelectedText = card.reading.text;
       ReportReading(card.reading);
     }
@@ -159,7 +179,7 @@ void TForm1::SaveJson1Click() {
       KeptCard inFile = card;
       // Centroids in the file's own pixels, as the command-line reader gives them.
       if (import != nullptr && import->mirrored)
-        inFile.reading.centroid.x = pipeline_.scan.ScanWidth - inFile.reading.centroid.x;
+        inFile.reading.centroid.x = Pipeline().scan.ScanWidth - inFile.reading.centroid.x;
       lines.push_back(CardJson(ScanFileName, inFile.reading, import).dump());
     }
     WriteLines(name, lines);

@@ -8,7 +8,8 @@
 //  - Colours are 0x00BBGGRR (red in the lowest byte), as in Raster.
 //  - Texts are UTF-8. Captions may carry '&' accelerator marks ("E&xit").
 //  - Picture coordinates: x to the right, y down, (0, 0) the top left pixel.
-//  - Callbacks run inside the message loop, on the one thread. An exception
+//  - Callbacks run inside the message loop, on the window's thread (work
+//    handed to a Worker runs on a thread of its own). An exception
 //    that leaves a callback ends that callback only: the application shows
 //    its text with Application::ShowError and the loop goes on.
 //  - Objects handed out by reference (menus, items, the image control, the
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,12 @@ class MainWindow {
   virtual void SetCursor(WindowCursor cursor) = 0;
   virtual WindowCursor Cursor() const = 0;
 
+  // The busy indicator in the status area, shown while work runs.
+  virtual void ShowBusy(bool busy) = 0;
+  virtual bool BusyShown() const = 0;
+  // Esc pressed in the window, also while the menus are disabled.
+  virtual void SetOnCancel(std::function<void()> onCancel) = 0;
+
   // A file dropped on the window (the first one when several are).
   virtual void SetOnFileDropped(std::function<void(const std::string& fileName)> onDrop) = 0;
 
@@ -197,8 +205,22 @@ class MainWindow {
   virtual ListPanel& CardList() = 0;  // beside the image control
 };
 
+// Work done off the window's thread, one piece at a time, so the window
+// stays responsive: Start runs `work` on a thread of its own, then `done`
+// inside the message loop on the window's thread. `work` must touch no
+// window object. Destroying the worker waits for work still running and
+// drops its `done`.
+class Worker {
+ public:
+  virtual ~Worker() = default;
+  // Refused (false) while earlier work has not yet had its `done` run.
+  virtual bool Start(std::function<void()> work, std::function<void()> done) = 0;
+  virtual bool Busy() const = 0;
+};
+
 class Application {
  public:
+  virtual std::unique_ptr<Worker> NewWorker() = 0;
   virtual ~Application() = default;
   // Handles the window's pending events from inside a long loop so that it
   // repaints. Cheap: it may be called once per row or segment of work.

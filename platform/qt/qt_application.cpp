@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_worker.h"
 
 namespace tessaro::qt {
 
@@ -16,6 +17,8 @@ QtApplication::~QtApplication() {
   ownDialogs_.reset();
   app_.reset();
 }
+
+std::unique_ptr<ui::Worker> QtApplication::NewWorker() { return std::make_unique<QtWorker>(*this); }
 
 void QtApplication::ProcessPendingEvents() {
   if (throttle_.Due(EventThrottle::Clock::now())) QCoreApplication::processEvents();

@@ -25,6 +25,7 @@ class QtApplication final : public ui::Application {
   QtApplication(int& argc, char** argv);
   ~QtApplication() override;
 
+  std::unique_ptr<ui::Worker> NewWorker() override;
   void ProcessPendingEvents() override;
   int Run() override;
   void ShowError(const std::string& text) override;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,6 +19,10 @@
 namespace tessaro::qt {
 
 namespace {
+
+// The busy indicator over the right end of the status field: wide enough to
+// show it moves, short enough to leave most of the text in view.
+constexpr QRect kBusyBarPlace{8 + 673 - 124, 12, 120, 16};
 
 // Takes drags of local files over the window and hands the first one on.
 class DropFilter final : public QObject {
@@ -71,6 +76,16 @@ QtMainWindow::QtMainWindow(QtApplication& app)
   auto* edit = new QLineEdit(panel);
   edit->setGeometry(8, 8, 673, 24);
   layout->addWidget(panel);
+  busyBar_ = new QProgressBar(panel);
+  busyBar_->setGeometry(kBusyBarPlace);
+  busyBar_->setRange(0, 0);  // no known end: the bar runs to and fro
+  busyBar_->setTextVisible(false);
+  busyBar_->hide();
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+  cancel->setContext(Qt::WindowShortcut);
+  QObject::connect(cancel, &QShortcut::activated, [this] {
+    if (onCancel_) app_.RunGuarded(onCancel_);
+  });
 
   // The picture and, beside it, the list of cards read (hidden until used).
   auto* splitter = new QSplitter(Qt::Horizontal, central);
@@ -131,6 +146,11 @@ void QtMainWindow::SetCursor(ui::WindowCursor cursor) {
   } else {
     window_->unsetCursor();
   }
+}
+
+void QtMainWindow::ShowBusy(bool busy) {
+  busy_ = busy;
+  busyBar_->setVisible(busy);
 }
 
 void QtMainWindow::SetOnFileDropped(std::function<void(const std::string&)> onDrop) {

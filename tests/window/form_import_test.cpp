@@ -36,6 +36,7 @@ class ImportOpenTest : public FormTest {
   // Process, Select, and a click on the card (mirrored when the scan is).
   void ReadTheCard(bool mirrored) {
     form->Process1.Click();
+    FinishWork();
     ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
     form->Select1.Click();
     int32_t x = MmToPixel(page.cards[0].centreXmm, kDpi);

@@ -54,6 +54,7 @@ class KeepTest : public FormTest {
   void ProcessDeck() {
     OpenFile(WritePage("deck.bmp", punch::DeckPage(kLines, kDpi)));
     form->Process1.Click();
+    FinishWork();
     ASSERT_TRUE(form->ReadAll1.Enabled()) << console.Text();
   }
   void ChooseLine(int row) {
@@ -122,6 +123,7 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
 TEST_F(KeepTest, SavedTextAndJsonAreWhatTheCommandLineReaderWrites) {
   ProcessDeck();
   form->ReadAll1.Click();
+  FinishWork();
 
   dialogs.QueueSave("cards.txt");
   form->SaveText1.Click();

@@ -44,6 +44,7 @@ class SelectTest : public FormTest {
     page = processed;
     OpenFile(WritePage("deck.bmp", page));
     form->Process1.Click();
+    FinishWork();
     ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
   }
   int32_t CardX(size_t i) const { return MmToPixel(page.cards.at(i).centreXmm, kDpi); }
@@ -128,6 +129,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   EXPECT_EQ(DifferencesFromScan(), 0);
   form->Process1.Click();
+  FinishWork();
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   const Raster redrawn = window->Image().Picture();
   EXPECT_EQ(test::CardColours(redrawn, page.cards[0], kDpi).Dominant(), kBlue);

@@ -99,6 +99,7 @@ TEST_F(ViewTest, ClicksReadTheCardUnderThemAtEveryZoom) {
   const punch::PageSpec page = punch::DeckPage(kLines, kDpi);
   OpenFile(WritePage("deck.bmp", page));
   form->Process1.Click();
+  FinishWork();
   ASSERT_TRUE(form->Select1.Enabled());
   for (double zoom : {ZoomOutStep(ZoomOutStep(1.0)), 1.0, 3.0}) {
     SCOPED_TRACE(zoom);
