@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   app.SetDialogs(&dialogs);
   for (int i = first; i < argc; ++i) {
     const std::string file = argv[i];
-    double open = 1e300, process = 1e300, trace = 1e300;
+    double open = 1e300, process = 1e300, trace = 1e300, work = 1e300;
     std::string status;
     for (int r = 0; r < runs; ++r) {
       qt::QtMainWindow window(app);
@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
       form.Process1.Click();
       // The work runs on its own thread; its end comes back as an event.
       while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const auto tWork = Clock::now();
       QApplication::processEvents();  // the drawing painted
       const auto t2 = Clock::now();
+      work = std::min(work, Ms(tWork - t1));
       open = std::min(open, Ms(t1 - t0));
       process = std::min(process, Ms(t2 - t1));
       trace = std::min(trace, TraceAlone(file));
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     std::printf("%s: %s\n", file.c_str(), status.c_str());
     std::printf("  open          %8.2f ms\n", open);
     std::printf("  process       %8.2f ms = %.2f x the trace alone\n", process, process / trace);
+    std::printf("    work until shown %8.2f ms, painting %.2f ms\n", work, process - work);
     std::printf("  trace alone   %8.2f ms\n", trace);
   }
   app.SetDialogs(nullptr);
