@@ -138,5 +138,18 @@ TEST_F(WorkTest, EscDoesNotCancelTheCardReading) {
   ExpectStatus(kBlack, "2 cards read");
 }
 
+// The window closed while Process runs (the program ends): the work stops at
+// its next step, the form waits for it, and its end, which would touch the
+// form, never comes.
+TEST_F(WorkTest, TheFormEndingDuringProcessWaitsForTheWorkAndDropsItsEnd) {
+  OpenFile(WritePage("deck.bmp", punch::DeckPage(kLines, kDpi)));
+  form->Process1.Click();
+  ASSERT_TRUE(form->WorkRunning());
+  form.reset();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->BusyShown());  // left as it was: no end ran after the form
+  EXPECT_EQ(window->Status().Text(), "");
+}
+
 }  // namespace
 }  // namespace tessaro
