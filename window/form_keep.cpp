@@ -143,6 +143,7 @@ void TForm1::CardLineChosen(int32_t index) {
       Report(kRed, kRescanMessage);
     } else {
       Pipeline().GridOrigin = card.gridOrigin;
+      Pipeline().GridCells = card.reading.cells;  // its punched cells crossed
       Pipeline().ColumnStep = card.columnStep;
       Pipeline().RowStep = card.rowStep;
       Pipeline().GridShown = true;
