@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Tessaro's one entry point for people and CI.
 #   ./tessaro.sh run     install what is missing, build, read the bundled sample deck
-#   ./tessaro.sh test    install what is missing, build normal + sanitizer builds, run all tests
+#   ./tessaro.sh test    install what is missing, build normal + sanitizer builds, run all
+#                        tests, then 40 s of the import fuzz target
 #   ./tessaro.sh window  install, build, start the window in data/ (needs a display)
 #   ./tessaro.sh build   install and build only
+#   ./tessaro.sh fuzz [SECONDS]  install, run the import fuzz target (default 600 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev libpng-dev libleptonica-dev)
+          libcli11-dev nlohmann-json3-dev libpng-dev libleptonica-dev
+          clang libclang-rt-dev)
 
 install_missing() {
   local missing=()
@@ -28,6 +31,22 @@ install_missing() {
 }
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+
+# SECONDS of the import fuzz target (bench/fuzz.sh), under a memory limit;
+# a failure shows the end of its log and ends the script.
+FUZZ_RSS_MB=1024
+fuzz_import() {
+  local seconds=$1
+  echo "== import fuzz target, $seconds s, $FUZZ_RSS_MB MB memory limit =="
+  mkdir -p build-fuzz
+  if ! FUZZ_RSS_MB=$FUZZ_RSS_MB "$ROOT/bench/fuzz.sh" "$seconds" "$ROOT/build-fuzz" import \
+       >build-fuzz/fuzz-output.txt 2>&1; then
+    tail -n 60 build-fuzz/fuzz-output.txt >&2
+    echo "tessaro: the import fuzz target failed (build-fuzz/fuzz-output.txt)" >&2
+    exit 1
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/fuzz-output.txt || true
+}
 
 build() {  # build DIR [cmake options...]; the compiler's output is shown only on failure
   local dir=$1; shift
@@ -57,6 +76,11 @@ case "$cmd" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     echo "== address + undefined-behaviour sanitizer build =="
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
+    fuzz_import 40
+    ;;
+  fuzz)
+    install_missing
+    fuzz_import "${2:-600}"
     ;;
   window)
     install_missing
@@ -69,7 +93,7 @@ case "$cmd" in
     build build
     ;;
   *)
-    echo "usage: $0 run|test|window|build" >&2
+    echo "usage: $0 run|test|window|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -37,6 +37,7 @@ class ReadError : public TessaroError {
     Unreadable,   // the file exists but cannot be read
     Undecodable,  // not a picture that can be decoded and imported
     NotProper,    // not a proper two-colour scan
+    OverLimit,    // the file or the picture over a limit (image/limits.h)
   };
   ReadError(Kind kind, const std::string& detail) : TessaroError(detail), kind_(kind) {}
   Kind GetKind() const { return kind_; }

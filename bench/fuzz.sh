@@ -1,18 +1,38 @@
 #!/bin/sh
-# Builds and runs the libFuzzer target for scan checking and contour tracing.
-# Usage: bench/fuzz.sh [seconds] [build dir]   (default 120 s, build-fuzz)
+# Builds and runs a libFuzzer target: trace (scan check and contour trace,
+# the default) or import (any bytes through decode, threshold and trace).
+# Usage: bench/fuzz.sh [seconds] [build dir] [trace|import]
+#        (default 120 s, build-fuzz, trace)
 # Needs clang with the fuzzer runtime (Debian: clang, libclang-rt-14-dev).
+# Runs with a memory limit (-rss_limit_mb, 2048 MB unless FUZZ_RSS_MB says).
 set -eu
 seconds=${1:-120}
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${2:-$root/build-fuzz}
-mkdir -p "$out/corpus"
-clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" \
-  "$root/bench/fuzz/fuzz_trace.cpp" \
-  "$root"/image/piece_store.cpp "$root"/image/raster.cpp "$root"/image/scan.cpp "$root"/image/scan_writer.cpp "$root"/image/trace.cpp \
-  "$root/base/console.cpp" "$root/base/runlog.cpp" "$root/base/rounding.cpp" \
-  -o "$out/fuzz_trace"
+target=${3:-trace}
+rss=${FUZZ_RSS_MB:-2048}
+cxx=${FUZZ_CXX:-clang++}
+flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
+image="$root/image/limits.cpp $root/image/piece_store.cpp $root/image/raster.cpp $root/image/scan.cpp $root/image/scan_writer.cpp $root/image/trace.cpp $root/image/trace_budget.cpp"
+base="$root/base/console.cpp $root/base/runlog.cpp $root/base/rounding.cpp $root/base/format.cpp"
+mkdir -p "$out/corpus-$target"
+case "$target" in
+  trace)
+    # shellcheck disable=SC2086
+    $cxx $flags -I"$root" "$root/bench/fuzz/fuzz_trace.cpp" $image $base -o "$out/fuzz_trace"
+    ;;
+  import)
+    # shellcheck disable=SC2086
+    $cxx $flags -I"$root" $(pkg-config --cflags lept) "$root/bench/fuzz/fuzz_import.cpp" \
+      "$root"/reading/import/*.cpp $image $base $(pkg-config --libs lept) -o "$out/fuzz_import"
+    # Seeds: small pictures of every format the import takes.
+    for f in "$root"/bench/fuzz/seeds/*; do [ -f "$f" ] && cp "$f" "$out/corpus-$target/"; done
+    ;;
+  *)
+    echo "usage: $0 [seconds] [build dir] [trace|import]" >&2
+    exit 2
+    ;;
+esac
 cd "$out"
-./fuzz_trace -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus
+./fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb="$rss" \
+  -malloc_limit_mb="$rss" -print_final_stats=1 "corpus-$target"

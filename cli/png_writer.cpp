@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 
 namespace tessaro {
 
-void SavePng(const Raster& picture, const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw IoError(path, std::strerror(errno));
+namespace {
+
+void WritePng(const Raster& picture, const std::string& path, FILE* file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -26,7 +27,7 @@ void SavePng(const Raster& picture, const std::string& path) {
     png_destroy_write_struct(&png, &info);
     throw IoError(path, "PNG write failed");
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
                static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -43,7 +44,13 @@ void SavePng(const Raster& picture, const std::string& path) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) throw IoError(path, std::strerror(errno));
+}
+
+}  // namespace
+
+void SavePng(const Raster& picture, const std::string& path) {
+  // Whole or not at all: the drawing is renamed into place when complete.
+  WriteFileAtomically(path, [&](FILE* file) { WritePng(picture, path, file); });
 }
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -13,12 +14,15 @@
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
 #include "cli/ordered_batch.h"
+#include "cli/output_guard.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/card_json.h"
 #include "reading/data_files.h"
+#include "reading/import/decoder_messages.h"
+#include "reading/json_text.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 
@@ -109,7 +113,7 @@ class FrontReport final : public ScanReport {
 
   void Card(const CardReading& r, const ScanImport* import) override {
     if (r.outcome == CardReading::Outcome::Rejected) {
-      if (options_.json) out_.Write(CardJson(file_, r, import).dump() + '\n');
+      if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
       return;
@@ -126,7 +130,7 @@ class FrontReport final : public ScanReport {
     if (options_.json) {
       nlohmann::json j = CardJson(file_, r, import, options_.columns);
       if (place) j["sequence"] = SequenceJson(*place);
-      out_.Write(j.dump() + '\n', key);
+      out_.Write(DumpJson(j) + '\n', key);
     } else if (options_.ascii) {
       out_.Write(CardPicture(text, r.punched), key);
     } else {
@@ -146,7 +150,7 @@ class FrontReport final : public ScanReport {
   }
 
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    if (options_.json) out_.Write(FailureJson(file_, message, import).dump() + '\n');
+    if (options_.json) out_.Write(DumpJson(FailureJson(file_, message, import)) + '\n');
     err_ << file_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
   }
@@ -193,6 +197,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   ScanReadOptions readOptions;
   readOptions.at = options.at;
   readOptions.import = options.import;
+  readOptions.limits = options.limits;
   readOptions.side = options.side;
   readOptions.codeTable = table;
   readOptions.draw = !options.drawing.empty();
@@ -204,6 +209,27 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     Raise(status, kReadBadScan);
   }
   const std::vector<std::string>& files = list.files;
+
+  // Nothing is read or written when an output would land on an input.
+  std::vector<NamedPath> outputs{{"--log", options.log}};
+  std::vector<NamedPath> inputs{{"--code-table", table}};
+  for (size_t index = 0; index < files.size(); ++index) {
+    inputs.push_back({"scan", files[index]});
+    if (!options.drawing.empty()) {
+      outputs.push_back({"--drawing", DrawingFileFor(options.drawing, index, files.size())});
+    }
+  }
+  if (const auto refused = OutputOverInput(outputs, inputs)) {
+    err << "tessaro-read: " << *refused << '\n';
+    return kReadBadScan;
+  }
+  // The code table is read once for the whole run and shared by the threads.
+  try {
+    readOptions.table = std::make_shared<const CodeTableFile>(ReadCodeTableFile(table));
+  } catch (const IoError& e) {
+    err << "tessaro-read: code table " << e.what() << '\n';
+    return kReadCodeTable;
+  }
 
   BatchTally tally;
   BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
@@ -245,6 +271,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
     record.Replay(errConsole, report);
+    // Standard error is held while written: a line written while another
+    // thread decodes would be caught with the decoder's messages.
+    const std::lock_guard held(import::StandardErrorMutex());
     if (scanErr.tellp() > 0) {
       progress.Erase();
       err << scanErr.str();
@@ -252,9 +281,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     out.flush();
     progress.Draw();
   };
+  // The progress line waits for no decoding: it is drawn at the next tick.
+  auto tick = [&] {
+    const std::unique_lock held(import::StandardErrorMutex(), std::try_to_lock);
+    if (held) progress.Draw();
+  };
   RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
-                         kResultsPerThread * ThreadsFor(options.jobs), work, emit,
-                         [&] { progress.Draw(); });
+                         kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
   progress.Erase();
   if (deck) deck->Finish(err);
   output.Finish();

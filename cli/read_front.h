@@ -55,6 +55,7 @@ struct ReadOptions {
   std::string codeTable;         // empty: ibmkaart.tex here, else the shipped one
   std::string log;               // run log file; empty: none
   import::ImportOptions import;  // --threshold, --dpi for pictures that are not proper scans
+  PictureLimits limits;          // --max-pixels
   ReadSide side = ReadSide::Auto;
 
   bool recursive = false;      // folders: their sub-folders too

@@ -33,10 +33,21 @@ void PieceStore::ContourScan(const Scan& scan, const YieldFn& yield) {
     const int64_t percent = pixels > 0.0 ? RoundHalfEven(100.0 * BlackPixelCount / pixels) : 0;
     console_->WriteLine("Black/White = " + std::to_string(percent) + " %");
   }
+  const TraceBudget budget = TraceBudgetFor(scan.ScanWidth, scan.ScanHeight);
+  auto overBudget = [this] {
+    Nodes.assign(1, ContourNode{});
+    Nodes.shrink_to_fit();
+    NodeCount = 0;
+    Pieces.assign(1, 0);
+    Pieces.shrink_to_fit();
+    return TooManyPiecesError();
+  };
+  if (UseBudget && NodeCount > budget.maxSegments) throw overBudget();
   Nodes.assign(2 * static_cast<size_t>(NodeCount) + 1, ContourNode{});
   TracePass(*this, scan, true, *log_, yield);
   LinkSegments(*this, yield);
   ListPieces(*this);
+  if (UseBudget && PieceCount() > budget.maxPieces) throw overBudget();
 }
 
 void PieceStore::FreeScan(Scan& scan) {

@@ -18,6 +18,7 @@
 #include "base/types.h"
 #include "image/raster.h"
 #include "image/scan.h"
+#include "image/trace_budget.h"
 
 namespace tessaro {
 
@@ -41,9 +42,14 @@ class PieceStore {
   int32_t BlackPixelCount = 0;
   bool ShowStatistics = false;
   double CompressionTolerance = 1.0 / 3.0;
+  // Stop at the trace budget of the scan's size (TooManyPiecesError): after
+  // the counting pass, before the segments are stored, and after the pieces
+  // are numbered. Off only for tests of the trace itself.
+  bool UseBudget = true;
 
   // Traces the scan (which must be proper; otherwise nothing is traced and
   // the store is empty) in two timed passes, links and numbers the pieces.
+  // TooManyPiecesError (the store then empty) when over the trace budget.
   void ContourScan(const Scan& scan, const YieldFn& yield = {});
 
   // Releases the nodes and pieces and the scan's bytes.

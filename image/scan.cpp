@@ -17,6 +17,8 @@ namespace {
 
 constexpr size_t kBlockSize = 2048;
 constexpr int64_t kHeaderBytes = 62;  // file header, info header, two palette entries
+// Largest side whose doubled outline coordinates stay within 32 bits.
+constexpr int32_t kMaxTopDownRows = (std::numeric_limits<int32_t>::max() - 1) / 2;
 
 std::string SystemText(int err) {
   return err != 0 ? std::string(std::strerror(err)) : std::string("input/output error");
@@ -81,6 +83,11 @@ bool Scan::LoadScanFile(const std::string& name) {
   if (opened.st_size > std::numeric_limits<int32_t>::max()) {
     throw IoError(name, "file too large (more than 2147483647 bytes)");
   }
+  try {
+    CheckFileSize(opened.st_size, Limits);
+  } catch (const LimitError& e) {
+    throw LimitError(name + ": " + e.what());
+  }
   const auto size = static_cast<int32_t>(opened.st_size);
   if (ShowFileSize) console_->WriteLine(std::to_string(size));
 
@@ -139,7 +146,7 @@ bool Scan::CheckScanHeader() {
   // Info header.
   const int32_t infoSize = h.I32(14);
   const int32_t width = h.I32(18);
-  const int32_t height = h.I32(22);
+  int32_t height = h.I32(22);
   const uint32_t planes = h.U16(26);
   const uint32_t bitsPerPixel = h.U16(28);
   const int32_t compression = h.I32(30);
@@ -174,6 +181,10 @@ bool Scan::CheckScanHeader() {
   const int32_t palette0 = h.I32(54);
   const int32_t palette1 = h.I32(58);
 
+  // Top-down rows: the pixel array holds -height rows, the top one first.
+  // A height beyond the largest side stays out of range after turning.
+  const bool topDown = height < 0;
+  if (topDown) height = height < -kMaxTopDownRows ? std::numeric_limits<int32_t>::max() : -height;
   PixelOffset = offset;
   ScanWidth = width;
   ScanHeight = height;
@@ -196,6 +207,18 @@ bool Scan::CheckScanHeader() {
     proper = proper &&
              static_cast<int64_t>(width) * height <= std::numeric_limits<int32_t>::max() &&
              offset + static_cast<int64_t>(height) * stride <= available;
+  }
+  if (proper && topDown) {
+    if (width > 0) {
+      // Turned round in place, row for row, and the header then says so.
+      for (int64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(ScanBytes.begin() + offset + top * stride,
+                         ScanBytes.begin() + offset + (top + 1) * stride,
+                         ScanBytes.begin() + offset + bottom * stride);
+      }
+    }
+    for (int i = 0; i < 4; ++i) ScanBytes[22 + i] = static_cast<uint8_t>(height >> (8 * i));
+    if (ShowHeader) line("Rows stored top-down: turned round");
   }
   if (!proper) {
     line("Not a proper B/W picture !!");

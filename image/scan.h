@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "image/limits.h"
 
 namespace tessaro {
 
@@ -26,6 +27,9 @@ class Scan {
   int32_t RowStride = 0;
   bool ShowFileSize = false;
   bool ShowHeader = false;
+  // LoadScanFile refuses a file over Limits.MaxFileBytes() (LimitError)
+  // before reading it.
+  PictureLimits Limits;
 
   // Reads the whole file. False (with "<name>: does Not exist" on the
   // console) when no such file exists; IoError when it exists but cannot be
@@ -41,6 +45,9 @@ class Scan {
   // Parses and reports the headers; true for a proper two-colour picture
   // whose headers and pixel array lie wholly inside ScanBytes and whose size
   // keeps the pixel count and doubled outline coordinates within 32 bits.
+  // A picture stored top-down (negative height) is proper too: its rows are
+  // turned round in ScanBytes and its height field made positive, so that
+  // the bytes are the bottom-up scan from then on.
   bool CheckScanHeader();
 
   // True when the last CheckScanHeader passed for the bytes now loaded.

@@ -73,7 +73,11 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
     // in its fill, and a decision near its threshold is the doubt.
     DoubtDecidedCells(grid, reading.cells, HoleCells, centroids, doubt);
   } else {
-    DoubtHolePlacement(grid, HoleCells, centroids, doubt);
+    // Without a "last" fit quality the grid is the model's start (too few
+    // holes to fit it), placed by the card's outline alone.
+    const bool modelStart = std::isnan(reading.qualityLast);
+    DoubtHolePlacement(grid, HoleCells, centroids, doubt,
+                       modelStart ? kStartColumnOffsetDoubt : kColumnOffsetDoubt);
     std::vector<UnscreenedPiece> inside;
     for (const UnscreenedPiece& piece : Unscreened)
       if (card.PointInContour(piece.start)) inside.push_back(piece);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "reading/import_json.h"
+#include "reading/json_text.h"
 #include "reading/messages.h"
 #include "reading/orientation.h"
 
@@ -33,6 +34,7 @@ nlohmann::json CardJson(const std::string& file, const CardReading& r, const Sca
                         int columns) {
   if (r.outcome == CardReading::Outcome::Rejected) {
     nlohmann::json j{{"file", file}, {"card", r.card}, {"error", kRescanMessage}};
+    SetFileName(j, file);
     if (import) j["import"] = ImportJson(*import);
     return j;
   }
@@ -55,6 +57,7 @@ nlohmann::json CardJson(const std::string& file, const CardReading& r, const Sca
   j["quality_first"] =
       std::isnan(r.qualityFirst) ? nlohmann::json() : nlohmann::json(r.qualityFirst);
   j["quality_last"] = std::isnan(r.qualityLast) ? nlohmann::json() : nlohmann::json(r.qualityLast);
+  SetFileName(j, file);
   if (import) j["import"] = ImportJson(*import);
   return j;
 }
@@ -62,6 +65,7 @@ nlohmann::json CardJson(const std::string& file, const CardReading& r, const Sca
 nlohmann::json FailureJson(const std::string& file, const std::string& message,
                            const ScanImport* import) {
   nlohmann::json j{{"file", file}, {"error", message}};
+  SetFileName(j, file);
   if (import) j["import"] = ImportJson(*import);
   return j;
 }

@@ -1,7 +1,8 @@
 // The JSON objects of a reading, one per line, as `tessaro-read --json`
 // writes them (members in cli/read_front.h and README): a card read or
 // refused, a scan that failed, and the "import" object when the file was not
-// read as it is. The window's Save JSON writes the same objects.
+// read as it is. The window's Save JSON writes the same objects. "file" is
+// set with SetFileName (reading/json_text.h); write them with DumpJson.
 #pragma once
 
 #include <nlohmann/json.hpp>

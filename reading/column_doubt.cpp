@@ -7,13 +7,11 @@ namespace tessaro {
 
 namespace {
 
-// A hole whose centroid lies this far from its cell's centre, in column
-// pitches across the column or in row pitches along it, may belong to the
-// neighbouring cell. Rendered clean cards at 100-600 dpi, turned up to 3
-// degrees, stay within 0.035 column pitches and 0.02 row pitches
-// (bench/doubt_tables); the edge of the hole itself is 0.32 column pitches
-// and 0.25 row pitches from the centre, half way to the next cell 0.5.
-constexpr double kColumnOffsetDoubt = 0.25;
+// A hole whose centroid lies this far from its cell's centre, in row
+// pitches along the column, may belong to the neighbouring cell. Rendered
+// clean cards at 100-600 dpi, turned up to 3 degrees, stay within 0.02 row
+// pitches of a fitted grid and 0.05 of the model's start (bench/doubt_tables);
+// the edge of the hole itself is 0.25 row pitches from the centre.
 constexpr double kRowOffsetDoubt = 0.2;
 
 // Half the hole's width in column pitches (0.055 / 2 / 0.087 in) and half its
@@ -71,7 +69,8 @@ std::vector<int32_t> ColumnDoubt::CardColumns(int32_t lastColumn) const {
 }
 
 void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
-                        const std::vector<RealPoint>& centroids, ColumnDoubt& doubt) {
+                        const std::vector<RealPoint>& centroids, ColumnDoubt& doubt,
+                        double columnOffsetDoubt) {
   std::array<std::array<int, kGridRows>, kGridColumns> count{};
   for (size_t k = 1; k < holeCells.size() && k < centroids.size(); ++k) {
     const IntPoint c = holeCells[k];
@@ -84,7 +83,7 @@ void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
     }
     if (++count[static_cast<size_t>(c.x - 1)][static_cast<size_t>(c.y - 1)] > 1)
       doubt.DoubtColumn(c.x);
-    if (!placed || std::fabs(u - (c.x - 1)) > kColumnOffsetDoubt ||
+    if (!placed || std::fabs(u - (c.x - 1)) > columnOffsetDoubt ||
         std::fabs(v - (c.y - 1)) > kRowOffsetDoubt) {
       doubt.DoubtColumn(c.x);
       // Also the neighbour it leans towards: the hole may be that column's.

@@ -50,12 +50,27 @@ struct UnscreenedPiece {
   Jordan outline;
 };
 
-// Holes: each hole's centroid against its cell's centre (too far off along
-// the row or the column, or in no cell while lying over the grid), and two
-// holes in one cell. holeCells: 1-based (column, row), (0, 0) none;
-// centroids: the holes' centroids, same indices (entry 0 unused).
+// A hole whose centroid lies this far from its cell's centre, in column
+// pitches across the column, may belong to the neighbouring cell. Rendered
+// clean cards at 100-600 dpi, turned up to 3 degrees, stay within 0.035
+// column pitches of a grid fitted to their holes (bench/doubt_tables); the
+// edge of the hole itself is 0.32 column pitches from the centre, half way to
+// the next cell 0.5.
+inline constexpr double kColumnOffsetDoubt = 0.25;
+// The same for a grid that is the card model's start, placed by the card's
+// outline alone (too few holes to fit it): the start's own error reaches
+// 0.33 column pitches at the card's ends (-0.33 at column 1, +0.19 at column
+// 72 on clean renders at 100-600 dpi, turned up to 3 degrees).
+inline constexpr double kStartColumnOffsetDoubt = 0.4;
+
+// Holes: each hole's centroid against its cell's centre (more than
+// columnOffsetDoubt off across the column or too far off along it, or in no
+// cell while lying over the grid), and two holes in one cell. holeCells:
+// 1-based (column, row), (0, 0) none; centroids: the holes' centroids, same
+// indices (entry 0 unused).
 void DoubtHolePlacement(const GridPlacement& grid, const punten& holeCells,
-                        const std::vector<RealPoint>& centroids, ColumnDoubt& doubt);
+                        const std::vector<RealPoint>& centroids, ColumnDoubt& doubt,
+                        double columnOffsetDoubt = kColumnOffsetDoubt);
 
 // Cells judged from their pixels (cells.measured): every cell whose
 // decision is not beyond doubt, and every screened hole that lies in no cell

@@ -15,6 +15,11 @@ std::string Quoted(std::string_view before, const std::string& name, std::string
 
 }  // namespace
 
+const char* NoCardMessage(const Identification& found) {
+  return found.outcome == Identification::Outcome::TooManyPieces ? kTooManyPiecesMessage
+                                                                 : kNoCardMessage;
+}
+
 std::string CodeTableMessage(const CodeTableLoad& load) {
   switch (load.outcome) {
     case CodeTableLoad::Outcome::Missing:

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "image/trace_budget.h"
 #include "reading/code_table.h"
+#include "reading/pipeline.h"
 
 namespace tessaro {
 
@@ -17,6 +19,15 @@ inline constexpr const char* kNoCardMessage = "Not (the backside of) any IBM pun
 inline constexpr const char* kClickOnCardMessage = "Now click ON punchcard";
 inline constexpr const char* kRescanMessage =
     "This card should be scanned again: face up and backside down";
+// A scan whose reading ran out of memory (the command-line reader's line;
+// the window says more, as it has no file name beside it).
+inline constexpr const char* kOutOfMemoryMessage = "out of memory";
+inline constexpr const char* kWindowOutOfMemoryMessage =
+    "Out of memory: the scan is too large for this machine";
+
+// Why no card was found: kTooManyPiecesMessage (image/trace_budget.h) when
+// the trace stopped at its budget, else kNoCardMessage.
+const char* NoCardMessage(const Identification& found);
 
 // The status line of a card in doubt: "3 columns doubtful", then "orientation
 // not sure" and "card touches the picture's edge" when they apply, "; "

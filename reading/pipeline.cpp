@@ -1,5 +1,6 @@
 #include "reading/pipeline.h"
 
+#include "image/trace_budget.h"
 #include "shape/contour.h"
 
 namespace tessaro {
@@ -26,7 +27,13 @@ void ReadingPipeline::Release() {
 }
 
 Identification ReadingPipeline::TraceAndIdentify() {
-  store.ContourScan(scan, yield_);
+  try {
+    store.ContourScan(scan, yield_);
+  } catch (const TooManyPiecesError&) {
+    Identification none;
+    none.outcome = Identification::Outcome::TooManyPieces;
+    return none;
+  }
   return IdentifyCards();
 }
 

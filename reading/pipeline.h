@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct Identification {
     CardsFound,   // at least one piece matches the card model
     NoCandidate,  // no piece encloses an area of a pixel or more
     NoCardShape,  // pieces there, but none matches the card model ("fouteboel")
+    // far more pieces or outline segments than a page of cards can have
+    // (image/trace_budget.h): the trace stopped there, nothing is stored
+    TooManyPieces,
   };
   Outcome outcome = Outcome::NoCandidate;
   int32_t cards = 0;  // accepted cards
@@ -141,7 +145,7 @@ class ReadingPipeline {
 
   // --- Process: trace, identify, draw ---
   // Traces the loaded scan (nothing when it is not proper) and identifies
-  // the cards.
+  // the cards; TooManyPieces when the trace stops at its budget.
   Identification TraceAndIdentify();
   Identification IdentifyCards();
   // Screening: true when the contour (of the given piece) matches the model
@@ -175,8 +179,13 @@ class ReadingPipeline {
   void DrawDoubtMarks(Colour colour);
 
   // --- Code table and decoding ---
-  // Loads CodeTable from CodeTableName (anew for every card decoded).
+  // Loads CodeTable from CodeTableName (anew for every card decoded, so an
+  // edited file is read again), or from the table handed to UseCodeTable.
   CodeTableLoad LoadCodeTable();
+  // A table read once for the whole run, shared by every reading chain.
+  void UseCodeTable(std::shared_ptr<const CodeTableFile> table) {
+    sharedCodeTable_ = std::move(table);
+  }
   // Decodes the reading's measured cells, else HoleCells: Decoded with the text and unknown
   // columns, or CodeTableFailed with the load's outcome.
   void DecodeCard(CardReading& reading);
@@ -231,6 +240,7 @@ class ReadingPipeline {
   PipelineOptions options_;
   YieldFn yield_;
   std::string orientationNote_;  // the orientation's console line, written after the decoding
+  std::shared_ptr<const CodeTableFile> sharedCodeTable_;
 };
 
 // True when |specimen - model| < tolerance (strictly).

@@ -1,5 +1,6 @@
 #include "reading/scan_reader.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct ScanReader::Attempt {
       : pipeline(console, log, picture) {
     pipeline.SetCodeTableName(options.codeTable);
     pipeline.SetDecodedColumns(options.columns);
+    if (options.table) pipeline.UseCodeTable(options.table);
   }
   RasterPicture picture;
   ReadingPipeline pipeline;
@@ -85,8 +87,9 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
   ReadingPipeline& pipeline = attempt.pipeline;
   const double width = pipeline.scan.ScanWidth;
   try {
-    if (!pipeline.TraceAndIdentify()) {
-      report.Failure(kNoCardMessage, ScanFailure::NoCard, import);
+    const Identification found = pipeline.TraceAndIdentify();
+    if (!found) {
+      report.Failure(NoCardMessage(found), ScanFailure::NoCard, import);
       return false;
     }
     if (options_.draw) pipeline.DrawResult();
@@ -137,7 +140,7 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
 
 bool ScanReader::Read(const std::string& file, ScanReport& report) {
   // Every page of a multi-page picture is read as a scan of its own.
-  const int32_t pages = import::PageCountOfFile(file);
+  const int32_t pages = import::PageCountOfFile(file, options_.limits);
   if (pages <= 1) return ReadPage(file, report);
   bool any = false;
   for (int32_t page = 0; page < pages; ++page) {
@@ -149,10 +152,22 @@ bool ScanReader::Read(const std::string& file, ScanReport& report) {
 }
 
 bool ScanReader::ReadPage(const std::string& file, ScanReport& report) {
+  try {
+    return ReadPageBody(file, report);
+  } catch (const std::bad_alloc&) {
+    // Whatever this page holds is released on the way out; the next page or
+    // file starts afresh.
+    taken_.reset();
+    report.Failure(kOutOfMemoryMessage, ScanFailure::BadScan, nullptr);
+    return false;
+  }
+}
+
+bool ScanReader::ReadPageBody(const std::string& file, ScanReport& report) {
   taken_.reset();
   std::unique_ptr<Attempt> first = NewAttempt();
   Scan& scan = first->pipeline.scan;
-  ScanSource source(console_, {options_.import, options_.side});
+  ScanSource source(console_, {options_.import, options_.side, options_.limits});
   try {
     source.Open(file, scan);
   } catch (const ReadError& e) {

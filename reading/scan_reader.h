@@ -47,9 +47,12 @@ class ScanReport {
 struct ScanReadOptions {
   std::optional<RealPoint> at;  // only the card under this point (file pixels)
   import::ImportOptions import;
+  PictureLimits limits;  // checked from every picture's header
   ReadSide side = ReadSide::Auto;
   std::string codeTable;       // file name
   int columns = kTextColumns;  // card columns decoded from column 1 (72 or 80)
+  // The table read once for the run; when empty, every card reads codeTable.
+  std::shared_ptr<const CodeTableFile> table;
   // Make the result drawing (only when it is to be saved: clearing and
   // copying a page-sized colour raster costs more than the whole reading).
   bool draw = false;
@@ -63,6 +66,10 @@ class ScanReader {
   // Reads the file and reports; true when it got as far as reading cards
   // (the result drawing is then there). Every page of a multi-page picture
   // is read in turn as its own scan (the drawing is then the last page's).
+  // A picture over options.limits is refused from its header (BadScan), one
+  // over the trace budget with kTooManyPiecesMessage (NoCard), and running
+  // out of memory is a failure of this file (BadScan, kOutOfMemoryMessage),
+  // not of the process.
   bool Read(const std::string& file, ScanReport& report);
 
   // The result drawing with the grid dots of the reading that was taken
@@ -71,8 +78,10 @@ class ScanReader {
 
  private:
   struct Attempt;
-  // One page (options_.import.page) of the file.
+  // One page (options_.import.page) of the file; running out of memory is
+  // that page's failure.
   bool ReadPage(const std::string& file, ScanReport& report);
+  bool ReadPageBody(const std::string& file, ScanReport& report);
   std::unique_ptr<Attempt> NewAttempt() const;
   // Traces, identifies and reads; false (with the failure reported) when no
   // card is there to read. Readings are collected in the attempt.

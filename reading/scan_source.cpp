@@ -17,6 +17,8 @@ void ScanSource::Open(const std::string& file, Scan& scan) {
     Load(file, scan);
   } catch (const ReadError&) {
     throw;
+  } catch (const LimitError& e) {
+    throw ReadError(ReadError::Kind::OverLimit, e.what());
   } catch (const IoError& e) {
     throw ReadError(ReadError::Kind::Unreadable, e.what());
   } catch (const TessaroError& e) {
@@ -24,9 +26,17 @@ void ScanSource::Open(const std::string& file, Scan& scan) {
     throw ReadError(ReadError::Kind::Undecodable, e.what());
   }
   if (!scan.CheckScanHeader()) throw ReadError(ReadError::Kind::NotProper, kNotProperMessage);
+  // A proper scan's size is known from its header only now (an imported
+  // picture's was checked before it was decoded).
+  try {
+    CheckPictureSize(scan.ScanWidth, scan.ScanHeight, options_.limits);
+  } catch (const LimitError& e) {
+    throw ReadError(ReadError::Kind::OverLimit, e.what());
+  }
 }
 
 void ScanSource::Load(const std::string& file, Scan& scan) {
+  scan.Limits = options_.limits;
   if (!scan.LoadScanFile(file)) throw ReadError(ReadError::Kind::Missing, "does Not exist");
   if (import::IsProperScan(scan.ScanBytes)) {
     // A proper scan is read as it always was; only the front side mirrors it.
@@ -37,7 +47,8 @@ void ScanSource::Load(const std::string& file, Scan& scan) {
     }
     return;
   }
-  import::ImportedPicture picture = import::ImportPicture(scan.ScanBytes, options_.import);
+  import::ImportedPicture picture =
+      import::ImportPicture(scan.ScanBytes, options_.import, options_.limits);
   done_.converted = true;
   done_.report = picture.report;
   import::DescribeImport(done_.report, console_);

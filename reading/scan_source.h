@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "image/limits.h"
 #include "image/scan.h"
 #include "reading/import/import.h"
 
@@ -23,6 +24,7 @@ enum class ReadSide { Back, Front, Auto };
 struct ScanSourceOptions {
   import::ImportOptions import;  // threshold, dpi for pictures that are not proper scans
   ReadSide side = ReadSide::Auto;
+  PictureLimits limits;  // the file's size and the picture's, from its header
 };
 
 // What was done to the file before the pipeline read it.
@@ -42,7 +44,9 @@ class ScanSource {
   // Loads the file into scan, checked and ready for the pipeline. ReadError
   // when it cannot be read: Missing ("does Not exist"), Unreadable (the
   // system's text), Undecodable (the import's reason), NotProper ("Not a
-  // proper B/W picture !!"). Done() then tells what was done before.
+  // proper B/W picture !!"), OverLimit (the limit's text, image/limits.h:
+  // the file's size before it is read, the picture's size from its header
+  // before it is decoded). Done() then tells what was done before.
   void Open(const std::string& file, Scan& scan);
 
   // What the last Open did (up to its failure, if it failed).

@@ -2,30 +2,29 @@
 // grey or colour; light or dark cards) into the proper two-colour scan that
 // the window opens.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/format.h"
+#include "cli/command_line.h"
+#include "cli/output_guard.h"
+#include "image/limits.h"
 #include "image/scan.h"
 #include "reading/import/import.h"
+#include "reading/messages.h"
 
 namespace {
 
 namespace import = tessaro::import;
 
+// OUT appears whole or not at all (see base/atomic_file.h).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw tessaro::IoError(path, std::strerror(errno));
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw tessaro::IoError(path, std::strerror(errno));
+  tessaro::WriteBytesAtomically(path, bytes);
 }
 
 }  // namespace
@@ -42,7 +41,9 @@ int main(int argc, char** argv) {
       "file's when the largest white region then has a card's area (within 10 %), else estimated\n"
       "from that area, unless --dpi. A proper two-colour BMP is written unchanged (mirrored with\n"
       "--side front).\n\n"
-      "Exit status: 0 written; 1 IN missing, unreadable or no picture, or OUT not writable."};
+      "Exit status: 0 written; 1 IN missing, unreadable, no picture or over the limits, or OUT\n"
+      "not writable (OUT is written whole or not at all); 2 a bad command line, or OUT the same\n"
+      "file as IN (nothing is read or written then)."};
   std::string input, output;
   std::optional<int32_t> threshold;
   std::optional<double> dpi;
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
       ->type_name("N");
   app.add_option("--dpi", dpi,
                  "resolution to write, dots per inch (default: the file's or estimated)")
-      ->check(CLI::Range(1e-9, import::kMaxDpi))
+      ->check(CLI::Range(import::kMinDpi, import::kMaxDpi))
+      ->type_name("N");
+  tessaro::PictureLimits limits;
+  app.add_option("--max-pixels", limits.maxPixels,
+                 "the most pixels a picture may have (default " +
+                     std::to_string(tessaro::kDefaultMaxPixels) +
+                     ", an A3 page at 1200 dpi); larger pictures are refused from their header")
+      ->check(CLI::Range(int64_t{1}, tessaro::kLargestMaxPixels))
       ->type_name("N");
   app.add_option("--side", side,
                  "back: as scanned; front: the picture shows the cards' front, mirror it")
@@ -64,7 +72,12 @@ int main(int argc, char** argv) {
                  "auto (default): the border's light or dark decides, and the cards when that is "
                  "close or finds none; as-is: light is card; invert: dark is card")
       ->check(CLI::IsMember({"auto", "as-is", "invert"}));
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
+  tessaro::IgnoreFileSizeSignal();
+  if (const auto refused = tessaro::OutputOverInput({{"OUT", output}}, {{"IN", input}})) {
+    std::cerr << "tessaro-import: " << *refused << '\n';
+    return tessaro::kBadCommandLine;
+  }
   const import::Polarity chosenPolarity = polarity == "as-is"    ? import::Polarity::AsIs
                                           : polarity == "invert" ? import::Polarity::Invert
                                                                  : import::Polarity::Auto;
@@ -73,9 +86,15 @@ int main(int argc, char** argv) {
   try {
     tessaro::NullConsole quiet;
     tessaro::Scan file(quiet);
+    file.Limits = limits;
     if (!file.LoadScanFile(input)) throw tessaro::TessaroError(input + ": does Not exist");
     const bool mirror = side == "front";
     if (file.CheckScanHeader()) {
+      try {
+        tessaro::CheckPictureSize(file.ScanWidth, file.ScanHeight, limits);
+      } catch (const tessaro::LimitError& e) {
+        throw tessaro::TessaroError(input + ": " + e.what());
+      }
       WriteBytes(output, mirror ? import::MirrorScan(file) : file.ScanBytes);
       report.WriteLine(output + ": " + input + " is a proper two-colour scan, written " +
                        (mirror ? "mirrored" : "unchanged"));
@@ -83,8 +102,8 @@ int main(int argc, char** argv) {
     }
     import::ImportedPicture picture;
     try {
-      picture = import::ImportPicture(file.ScanBytes,
-                                      import::ImportOptions{threshold, dpi, chosenPolarity});
+      picture = import::ImportPicture(
+          file.ScanBytes, import::ImportOptions{threshold, dpi, chosenPolarity}, limits);
     } catch (const tessaro::IoError&) {
       throw;
     } catch (const tessaro::TessaroError& e) {
@@ -94,6 +113,9 @@ int main(int argc, char** argv) {
     report.WriteLine(output + ": written from " + input);
     import::DescribeImport(picture.report, report);
     if (mirror) report.WriteLine("Mirrored: the picture shows the cards' front");
+  } catch (const std::bad_alloc&) {
+    std::cerr << "tessaro-import: " << input << ": " << tessaro::kOutOfMemoryMessage << '\n';
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "tessaro-import: " << e.what() << '\n';
     return 1;

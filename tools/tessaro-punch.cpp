@@ -12,6 +12,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
+#include "cli/command_line.h"
 #include "testsupport/punch/card_geometry.h"
 #include "testsupport/punch/card_text.h"
 #include "testsupport/punch/deck.h"
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
   app.add_option(
       "--shift", shift,
       "Move every card by DX,DY millimetres (the page stays): cards cut off by its edge");
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
+  tessaro::IgnoreFileSizeSignal();
 
   try {
     const std::vector<std::string> lines = texts.empty() ? ReadLines(std::cin) : texts;
@@ -219,6 +221,10 @@ int main(int argc, char** argv) {
     if (noResolution) line << " (none stated in the file)";
     if (fileDpi) line << " (" << *fileDpi << " dpi stated in the file)";
     report.WriteLine(line.str());
+    if (dust > 0) {
+      report.WriteLine("Dust: " + std::to_string(image.dustPlaced) + " of " + std::to_string(dust) +
+                       " specks placed");
+    }
   } catch (const std::exception& e) {
     errors.WriteLine(std::string("tessaro-punch: ") + e.what());
     return 1;

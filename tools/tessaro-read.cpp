@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/command_line.h"
 #include "cli/deck_check.h"
 #include "cli/read_front.h"
 #include "image/leptonica_support.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
       "  4  the code table missing or damaged\n"
       "Failures are reported on standard error, one line each, with the file name.\n"
       "Folders give the pictures in them (told by content), read in sorted order; scans are\n"
-      "read on -j threads and the results written in the order of the input."};
+      "read on -j threads and the results written in the order of the input.\n"
+      "A bad command line ends with 2 before anything is read."};
   app.add_option("scans", options.scans,
                  "scan files (BMP, PNG, TIFF, JPEG, PNM) and folders of them")
       ->type_name("SCAN|FOLDER");
@@ -77,7 +79,13 @@ int main(int argc, char** argv) {
   app.add_option(
          "--dpi", options.import.dpi,
          "imported pictures: the resolution, dots per inch (default: the file's or estimated)")
-      ->check(CLI::Range(1e-9, tessaro::import::kMaxDpi))
+      ->check(CLI::Range(tessaro::import::kMinDpi, tessaro::import::kMaxDpi))
+      ->type_name("N");
+  app.add_option("--max-pixels", options.limits.maxPixels,
+                 "the most pixels a picture may have (default " +
+                     std::to_string(tessaro::kDefaultMaxPixels) +
+                     ", an A3 page at 1200 dpi); larger pictures are refused from their header")
+      ->check(CLI::Range(int64_t{1}, tessaro::kLargestMaxPixels))
       ->type_name("N");
   std::string polarity = "auto";
   app.add_option("--polarity", polarity,
@@ -112,7 +120,8 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_option("--log", options.log, "append the run log (timed steps) to this file")
       ->type_name("FILE");
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
+  tessaro::IgnoreFileSizeSignal();
   options.progress = progress;
   if (!filesFrom.empty()) {
     std::ifstream file;

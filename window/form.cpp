@@ -1,9 +1,11 @@
 #include "window/form.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "base/errors.h"
+#include "image/limits.h"
 #include "reading/result_outlines.h"
 #include "shape/card_model.h"
 #include "window/open_picture.h"
@@ -132,6 +134,9 @@ struct WorkCancelled {};
 std::optional<std::string> Guarded(const std::function<void()>& body) {
   try {
     body();
+  } catch (const std::bad_alloc&) {
+    // What the command had allocated is gone with it; the window goes on.
+    return std::string(kWindowOutOfMemoryMessage);
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
@@ -238,11 +243,28 @@ void TForm1::OpenScanFile() {
   // A picture the import cannot decode stays as it was read, and the
   // header check refuses it as before.
   std::optional<ScanImport> imported;
-  if (!IsTwoColourBitmap(Pipeline().scan.ScanBytes))
-    imported = ImportForWindow(ScanFileName, Pipeline().scan, console_);
+  if (!IsTwoColourBitmap(Pipeline().scan.ScanBytes)) {
+    try {
+      imported = ImportForWindow(ScanFileName, Pipeline().scan, console_);
+    } catch (const ReadError& e) {
+      if (e.GetKind() != ReadError::Kind::OverLimit) throw;
+      Pipeline().scan.Release();
+      Report(kRed, ScanFileName + " : " + e.what());
+      return;
+    }
+  }
   if (!imported && !Pipeline().scan.CheckScanHeader()) {
     Report(kRed, ScanFileName + " : " + kNotProperMessage);
     return;
+  }
+  if (!imported) {
+    try {
+      CheckPictureSize(Pipeline().scan.ScanWidth, Pipeline().scan.ScanHeight, PictureLimits{});
+    } catch (const LimitError& e) {
+      Pipeline().scan.Release();
+      Report(kRed, ScanFileName + " : " + e.what());
+      return;
+    }
   }
   OpenedImport = imported;
   Report(kBlack, imported ? DescribeForStatus(*imported) : "");
@@ -291,7 +313,10 @@ void TForm1::Process1Click() {
           if (end.cancelled || end.failed) return;  // the open chain as it was
           Form1.SetCursor(ui::WindowCursor::Default);
           if (!*found) {
-            Report(kRed, kNoCardMessage);
+            if (found->outcome == Identification::Outcome::TooManyPieces)
+              Report(kRed, ScanFileName + " : " + NoCardMessage(*found));
+            else
+              Report(kRed, kNoCardMessage);
             return;
           }
           chain_ = run;

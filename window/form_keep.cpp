@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "reading/card_json.h"
+#include "reading/json_text.h"
 #include "window/form.h"
 
 namespace tessaro {
@@ -37,12 +39,12 @@ std::string Suggestion(const std::string& scanFile, const char* extension) {
   return path.string();
 }
 
+// Written whole to a temporary file and renamed into place: a full disk
+// never leaves half a file under the name chosen.
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw IoError(fileName, "cannot be written");
-  for (const std::string& line : lines) out << line << '\n';
-  out.flush();
-  if (!out) throw IoError(fileName, "cannot be written");
+  std::string all;
+  for (const std::string& line : lines) all += line + '\n';
+  WriteBytesAtomically(fileName, std::vector<uint8_t>(all.begin(), all.end()));
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ void TForm1::SaveJson1Click() {
       // Centroids in the file's own pixels, as the command-line reader gives them.
       if (import != nullptr && import->mirrored)
         inFile.reading.centroid.x = Pipeline().scan.ScanWidth - inFile.reading.centroid.x;
-      lines.push_back(CardJson(ScanFileName, inFile.reading, import).dump());
+      lines.push_back(DumpJson(CardJson(ScanFileName, inFile.reading, import)));
     }
     WriteLines(name, lines);
     Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);

@@ -43,7 +43,8 @@ std::optional<ScanImport> ImportForWindow(const std::string& fileName, Scan& sca
   try {
     source.Open(fileName, scan);
   } catch (const ReadError& e) {
-    if (e.GetKind() == ReadError::Kind::Unreadable) throw;
+    if (e.GetKind() == ReadError::Kind::Unreadable || e.GetKind() == ReadError::Kind::OverLimit)
+      throw;
     return std::nullopt;  // no picture the import decodes: refused by the header check
   }
   ScanImport info = source.Done();

@@ -22,8 +22,8 @@ bool IsTwoColourBitmap(const std::vector<uint8_t>& fileBytes);
 
 // Imports the file into scan (loaded and checked) and chooses its side.
 // nullopt, with scan as the file was read, when the import cannot decode
-// the picture; an unreadable file raises its ReadError. What the import did
-// goes to the console.
+// the picture; an unreadable file or a picture over a limit raises its ReadError. What the import
+// did goes to the console.
 std::optional<ScanImport> ImportForWindow(const std::string& fileName, Scan& scan,
                                           ConsoleSink& console);
 

@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PieceStore store(quiet, log);
   store.ShowStatistics = true;
+  store.UseBudget = false;  // the trace itself, whatever the picture holds
   store.ContourScan(scan);
   if (!proper && store.PieceCount() != 0) __builtin_trap();
   if (!proper) return 0;

@@ -5,9 +5,12 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "base/errors.h"
 #include "image/leptonica_support.h"
+#include "image/limits.h"
+#include "reading/import/decoder_messages.h"
 #include "reading/import/import.h"
 
 namespace tessaro::import {
@@ -37,17 +40,47 @@ std::string FormatName(l_int32 format) {
   }
 }
 
+bool IsImportedFormat(l_int32 format) {
+  return L_FORMAT_IS_TIFF(format) || format == IFF_BMP || format == IFF_JFIF_JPEG ||
+         format == IFF_PNG || format == IFF_PNM;
+}
+
 }  // namespace
 
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page) {
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
+                       const PictureLimits& limits) {
   const QuietLeptonica quiet;
   // Leptonica looks at the first 12 bytes to tell the format.
   if (fileBytes.size() < 12) throw TessaroError("too short to be a picture");
   l_int32 format = IFF_UNKNOWN;
   findFileFormatBuffer(fileBytes.data(), &format);
+  const std::string cannot = "cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected)";
+  DecoderMessages messages;
+  auto failure = [&messages, &cannot] {
+    const std::string caught = messages.Finish();
+    return TessaroError(caught.empty() ? cannot : cannot + ": " + caught);
+  };
+  // Only the formats the import is for are decoded: the others' decoders
+  // (WebP, GIF, JPEG 2000) would decode a bogus picture of a size within the
+  // limits to the end, seconds and a gigabyte for a file of a few bytes.
+  if (format != IFF_UNKNOWN && !IsImportedFormat(format))
+    throw TessaroError(cannot + ": " + FormatName(format));
+  // The size comes from the header alone (the page's own for a later page
+  // of a TIFF), before anything is decoded: a small file may declare a
+  // picture that would not fit in memory.
+  l_int32 w = 0, h = 0, bps = 0, spp = 0, colourMap = 0;
+  l_int32 headerFormat = 0, resolution = 0;
+  const l_ok header = page > 0
+                          ? readHeaderMemTiff(fileBytes.data(), fileBytes.size(), page, &w, &h,
+                                              &bps, &spp, &resolution, &colourMap, &headerFormat)
+                          : pixReadHeaderMem(fileBytes.data(), fileBytes.size(), &headerFormat, &w,
+                                             &h, &bps, &spp, &colourMap);
+  if (header != 0) throw failure();
+  CheckPictureSize(w, h, limits);
   PixPtr pix(page > 0 ? pixReadMemTiff(fileBytes.data(), fileBytes.size(), page)
                       : pixReadMem(fileBytes.data(), fileBytes.size()));
-  if (!pix) throw TessaroError("cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected)");
+  if (!pix) throw failure();
+  messages.Finish();
 
   GreyPicture grey;
   grey.width = pixGetWidth(pix.get());
@@ -65,8 +98,10 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page) {
   grey.fileDpi = (xres > 0 && xres == yres && xres <= kMaxDpi) ? xres : 0;
 
   PixPtr eight(pixConvertTo8(pix.get(), 0));
-  if (!eight || pixGetDepth(eight.get()) != 8)
-    throw TessaroError("cannot convert the picture to grey");
+  // Leptonica converts every depth it decodes; it gives nothing only when the
+  // grey copy cannot be allocated.
+  if (!eight) throw std::bad_alloc();
+  if (pixGetDepth(eight.get()) != 8) throw TessaroError("cannot convert the picture to grey");
   pix.reset();
   const l_uint32* data = pixGetData(eight.get());
   const l_int32 wpl = pixGetWpl(eight.get());

@@ -36,14 +36,15 @@ const char* PolarityName(Polarity polarity) {
   return "auto";
 }
 
-ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options) {
+ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
+                              const PictureLimits& limits) {
   if (options.threshold && (*options.threshold < 0 || *options.threshold > 255)) {
     throw TessaroError("the threshold must be 0 to 255");
   }
-  if (options.dpi && !(*options.dpi > 0.0 && *options.dpi <= kMaxDpi)) {
-    throw TessaroError("the resolution must be more than 0 and at most 100000 dpi");
+  if (options.dpi && !(*options.dpi >= kMinDpi && *options.dpi <= kMaxDpi)) {
+    throw TessaroError("the resolution must be at least 0.0254 and at most 100000 dpi");
   }
-  GreyPicture grey = DecodeGrey(fileBytes, options.page);
+  GreyPicture grey = DecodeGrey(fileBytes, options.page, limits);
 
   ImportedPicture result;
   ImportReport& report = result.report;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "image/limits.h"
 #include "image/scan.h"
 
 namespace tessaro::import {
@@ -38,6 +39,9 @@ inline constexpr double kCardAreaTolerance = 0.10;
 inline constexpr double kMmPerInch = 25.4;
 // A resolution beyond this many dpi (in a file or from --dpi) is not used.
 inline constexpr double kMaxDpi = 100000.0;
+// The least --dpi: a scan's header states whole pixels per metre, and below
+// 1 pixel per metre (0.0254 dpi) it would state 0.
+inline constexpr double kMinDpi = 0.0254;
 
 enum class ResolutionSource { File, Estimated, Option, None };
 
@@ -123,13 +127,16 @@ struct ImportedPicture {
 // chain, at most kMaxPages), 1 for any other picture.
 inline constexpr int32_t kMaxPages = 10000;
 int32_t PageCount(const std::vector<uint8_t>& fileBytes);
-// The same for a file; 1 when it cannot be read (the reading says why).
-int32_t PageCountOfFile(const std::string& path);
+// The same for a file; 1 when it cannot be read, is no regular file or is
+// over the file size limit (the reading says why).
+int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits = {});
 
-// TessaroError when the bytes are no picture Leptonica can decode, or the
-// picture is larger than a scan can be (2^31 - 1 pixels). page: from 0, of
-// a TIFF; 0 for any other picture.
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page = 0);
+// TessaroError when the bytes are no picture Leptonica can decode (with the
+// decoder's own words, which never reach standard error), LimitError when
+// the header declares a picture over the limits (checked before decoding).
+// page: from 0, of a TIFF; 0 for any other picture.
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page = 0,
+                       const PictureLimits& limits = {});
 
 std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
 
@@ -163,7 +170,7 @@ bool BorderMostlyWhite(const BinaryPicture& picture);
 // The area inside the outer outline of the largest white region (its holes
 // and anything in them included), in pixels: the largest positive signed
 // area of the outlines the reader's own contour trace finds. 0 when there is
-// no white pixel.
+// no white pixel, or when the picture is over the trace budget (noise).
 double LargestOutlineArea(const BinaryPicture& picture);
 
 struct ResolutionChoice {
@@ -197,8 +204,10 @@ bool IsProperScan(const std::vector<uint8_t>& bytes);
 // --- The whole import ---
 
 // TessaroError when the bytes cannot be decoded or options are out of range
-// (threshold 0..255, dpi positive up to kMaxDpi).
-ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options);
+// (threshold 0..255, dpi kMinDpi to kMaxDpi), LimitError when the picture is
+// over the limits (checked from its header before decoding).
+ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
+                              const PictureLimits& limits = {});
 
 // What the import did, as console lines: the picture, the threshold, the
 // polarity, the resolution and where it came from.

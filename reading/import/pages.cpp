@@ -1,5 +1,7 @@
 // Pages of a picture file: a TIFF's chain of image file directories,
 // counted without decoding (a scanner's batch may hold hundreds of pages).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -36,9 +38,20 @@ int32_t PageCount(const std::vector<uint8_t>& bytes) {
   return pages < 1 ? 1 : pages;
 }
 
-int32_t PageCountOfFile(const std::string& path) {
+int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits) {
+  // Only a regular file within the file size limit is read here (a pipe is
+  // never opened, a huge file never held); the reading says why it is not.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 1;
+  if (info.st_size > limits.MaxFileBytes()) return 1;
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
+  // Any other picture than a TIFF is one page: its first bytes tell.
+  char magic[4] = {};
+  if (!in.read(magic, sizeof magic)) return 1;
+  const bool tiff = (magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M');
+  if (!tiff) return 1;
+  in.seekg(0);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
   return PageCount(bytes);

@@ -17,7 +17,13 @@ double LargestOutlineArea(const BinaryPicture& picture) {
   if (!scan.CheckScanHeader()) return 0.0;
   RunLog log(quiet, [] { return 0; });
   PieceStore store(quiet, log);
-  store.ContourScan(scan);
+  try {
+    store.ContourScan(scan);
+  } catch (const TooManyPiecesError&) {
+    // Noise: nothing there can be a card to measure. The reader's own trace
+    // of the scan meets the same budget and says so.
+    return 0.0;
+  }
 
   // Every outline keeps black on its left (y down): a white region's outer
   // outline has a positive signed area, and it is the largest positive one

@@ -87,6 +87,24 @@ TEST(Doubt, CleanCardsHaveNone) {
   }
 }
 
+// Cards with too few holes for the grid fit keep the model's start, placed
+// by the outline: a clean one is still read without doubt, at either end of
+// the card and turned.
+TEST(Doubt, SparseCleanCardsHaveNone) {
+  const std::string sparse[] = {Pad72("A"), Pad72("12"), Pad72("0123"),
+                                Pad72(std::string(71, ' ') + "7")};
+  for (const std::string& text : sparse) {
+    for (double turn : {0.0, -3.0}) {
+      const PageReading r = ReadPage(OneCard(text, 150, turn));
+      ASSERT_EQ(r.cards.size(), 1u) << r.console;
+      const CardReading& card = r.cards[0];
+      EXPECT_EQ(card.text, text) << "turned " << turn;
+      EXPECT_FALSE(card.Doubtful()) << "'" << text << "' turned " << turn << ": doubtful "
+                                    << card.doubtfulColumns.size() << " " << card.doubtReason;
+    }
+  }
+}
+
 TEST(Doubt, CardWithItsCutOnTheOtherTopCornerIsStillRefused) {
   punch::PageSpec page = OneCard(kText, 150, 0.0);
   page.cards[0].shape = Shape(punch::CornerCut::OtherTopCorner);

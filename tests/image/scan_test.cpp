@@ -216,13 +216,15 @@ TEST_F(ScanTest, PixelOffsetBehindAGapIsHonoured) {
     for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(scan.PixelIsBlack(x, y), p.Black(x, y));
 }
 
-TEST_F(ScanTest, NegativeHeightIsAcceptedButHasNoBlackPixel) {
+TEST_F(ScanTest, NegativeHeightIsReadTopDown) {
   auto bytes = EncodeBmp(Picture::Filled(8, 4, true));
   PutI32(bytes, 22, -4);
   EXPECT_TRUE(Check(bytes));
   EXPECT_EQ(console.Lines()[1], "Height = -4");
-  for (int32_t y = -4; y < 4; ++y)
-    for (int32_t x = 0; x < 8; ++x) EXPECT_FALSE(scan.PixelIsBlack(x, y));
+  EXPECT_EQ(scan.ScanHeight, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x) EXPECT_TRUE(scan.PixelIsBlack(x, y));
+  EXPECT_FALSE(scan.PixelIsBlack(0, -1));
 }
 
 TEST_F(ScanTest, WidthZeroOrNegativeIsAcceptedWithoutPixels) {

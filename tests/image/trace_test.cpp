@@ -186,7 +186,7 @@ TEST_F(TraceTest, ScanThatIsNotProperTracesNothing) {
 }
 
 TEST_F(TraceTest, PicturesWithoutPixelsTraceNothing) {
-  for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {-7, 5}, {5, -3}, {5, 0}}) {
+  for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {-7, 5}, {-7, -3}, {5, 0}}) {
     auto bytes = EncodeBmp(Picture::Filled(5, 5, false));
     testing::PutI32(bytes, 18, w);
     testing::PutI32(bytes, 22, h);

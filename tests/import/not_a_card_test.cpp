@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "image/trace_budget.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"
 
@@ -18,13 +19,16 @@ struct NotACard {
   punch::PictureFormat format;
   int32_t width, height;
   double (*value)(int32_t, int32_t);
+  // What the reader says: no card, or for noise that its pieces are far too
+  // many for a page of cards (the trace stops there).
+  const char* message = kNoCardMessage;
 };
 
 const NotACard kPictures[] = {
     {"ChartPng", punch::PictureFormat::Png, 1600, 1100, &Chart},
     {"ChartJpeg", punch::PictureFormat::Jpeg, 1600, 1100, &Chart},
     {"AllWhitePng", punch::PictureFormat::Png, 1240, 1754, &AllWhite},
-    {"NoisePng", punch::PictureFormat::Png, 900, 700, &Noise},
+    {"NoisePng", punch::PictureFormat::Png, 900, 700, &Noise, kTooManyPiecesMessage},
 };
 
 void PrintTo(const NotACard& c, std::ostream* os) { *os << c.name; }
@@ -48,7 +52,7 @@ TEST_P(NotACardPicture, IsNoPunchcard) {
     const FileReading r = ReadFile(path, options);
     EXPECT_TRUE(r.cards.empty()) << r.console;
     ASSERT_EQ(r.failures.size(), 1u) << r.console;
-    EXPECT_EQ(r.failures[0].first, kNoCardMessage);
+    EXPECT_EQ(r.failures[0].first, c.message);
     EXPECT_EQ(r.failures[0].second, ScanFailure::NoCard);
     ASSERT_TRUE(r.import.has_value());
     EXPECT_TRUE(r.import->converted);

@@ -269,6 +269,20 @@ TEST(Render, DustIsWhiteOnTheGroundAndBlackOnCards) {
   }
 }
 
+TEST(Render, DustPlacementGivesUpAndCountsWhatItPlaced) {
+  PageSpec page = OneCard("A", 50);
+  // Specks larger than the card kept clear of every edge find no clear
+  // place: placing gives up after its tries instead of trying on.
+  page.dust = {1000, 5000.0, /*clearOfEdges=*/true};
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 0);
+  // Without the clearance every speck is placed, and a heavy dusting of
+  // many small specks renders at once.
+  page.dust = {3000, 0.05, false};
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 3000);
+  page.dust.count = 0;
+  EXPECT_EQ(RenderCoverage(page).dustPlaced, 0);
+}
+
 TEST(Render, CardFarOffThePageLeavesItBlack) {
   for (double where : {-1e300, 1e300, 5000.0}) {
     PageSpec page = OneCard("A", 50);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -127,6 +128,11 @@ TEST_F(CodeTableTest, DamagedFilesAreRefused) {
   std::vector<std::string> huge = t.lines;
   huge[3] = std::string(1 << 20, 'x');
   std::string binary(3000000, '\0');
+  // A UTF-8 character in the character line would shift the later entries.
+  std::vector<std::string> utf8Char = t.lines;
+  utf8Char[11].replace(10, 1, "\xc3\xa9");
+  std::vector<std::string> otherMark = t.lines;
+  otherMark[15][20] = 'X';
   const Case cases[] = {
       {"twenty lines", Join(twenty, "\n")},
       {"character line shorter than 66", Join(shortChars, "\n")},
@@ -134,6 +140,8 @@ TEST_F(CodeTableTest, DamagedFilesAreRefused) {
       {"a line of a megabyte", Join(huge, "\n")},
       {"binary without line ends", binary},
       {"empty file", ""},
+      {"a two-byte UTF-8 character in the character line", Join(utf8Char, "\n")},
+      {"a row line with a mark other than O and blank", Join(otherMark, "\n")},
   };
   for (const Case& c : cases) {
     WriteText(file, c.text);
@@ -142,6 +150,20 @@ TEST_F(CodeTableTest, DamagedFilesAreRefused) {
     EXPECT_EQ(load.outcome, CodeTableLoad::Outcome::Damaged) << c.what;
     EXPECT_EQ(CodeTableMessage(load), Damaged()) << c.what;
   }
+}
+
+TEST_F(CodeTableTest, OneByteCharactersOfACodePageAreEntries) {
+  TableLines t = MakeTable();
+  t.lines[11][4] = '\xe9';  // Latin-1 e acute
+  WriteText(file, Join(t.lines, "\n"));
+  ASSERT_TRUE(rig.pipeline.LoadCodeTable());
+  EXPECT_EQ(rig.pipeline.CodeTable[1][0], '\xe9');
+  EXPECT_EQ(rig.pipeline.CodeTable[2][0], '"');
+}
+
+TEST_F(CodeTableTest, APipeInPlaceOfTheFileIsNeverOpened) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_THROW(rig.pipeline.LoadCodeTable(), IoError);  // and does not wait for a writer
 }
 
 TEST_F(CodeTableTest, DirectoryInPlaceOfTheFileIsAnInputOutputError) {

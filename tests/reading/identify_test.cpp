@@ -86,6 +86,23 @@ TEST(IdentifyCards, AllBlackPictureHasNoCandidateAndSaysNothing) {
   EXPECT_TRUE(rig.console.Lines().empty());
 }
 
+TEST(IdentifyCards, NoiseStopsTheTraceAtItsBudgetAndNothingIsKept) {
+  // A white pixel every third pixel: 6000 pieces where a page of this size
+  // can hold no more than a few thousand.
+  punch::CoverageImage image = Blank(300, 180, 150, 0.0f);
+  for (int y = 0; y < 180; y += 3)
+    for (int x = 0; x < 300; x += 3) image.coverage[y * 300 + x] = 1.0f;
+  const auto path = ScratchDir("identify") / "noise.bmp";
+  punch::WriteFileBytes(path.string(), punch::EncodeBmp(image));
+  PipelineRig rig;
+  ASSERT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
+  ASSERT_TRUE(rig.pipeline.scan.CheckScanHeader());
+  const Identification found = rig.pipeline.TraceAndIdentify();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(found.outcome, Identification::Outcome::TooManyPieces);
+  EXPECT_EQ(rig.pipeline.store.PieceCount(), 0);
+}
+
 TEST(IdentifyCards, WhiteShapesThatAreNoCardsAreDiscardedWithFouteboel) {
   PipelineRig rig;
   punch::CoverageImage image = Blank(300, 200, 150, 0.0f);

@@ -218,6 +218,24 @@ TEST_F(FormTest, ProcessWithoutACardKeepsProcessEnabled) {
   EXPECT_TRUE(dialogs.ErrorBoxes().empty());
 }
 
+TEST_F(FormTest, ProcessOfNoiseStopsAtTheTraceBudgetAndStaysUsable) {
+  // Single white pixels every third pixel: 6000 pieces, far more than any
+  // page of cards of this size can have.
+  constexpr int32_t kWidth = 300, kHeight = 180;
+  std::vector<bool> white(kWidth * kHeight, false);
+  for (int32_t y = 0; y < kHeight; y += 3)
+    for (int32_t x = 0; x < kWidth; x += 3) white[static_cast<size_t>(y) * kWidth + x] = true;
+  test::WriteMonoBmp("noise.bmp", kWidth, kHeight, white);
+  OpenFile("noise.bmp");
+  ExpectStatus(kBlack, "");
+  form->Process1.Click();
+  FinishWork();
+  ExpectStatus(kRed, "noise.bmp : too many pieces: not a scan of cards");
+  ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
+  ExpectWindowCursorDefault();
+  EXPECT_TRUE(dialogs.ErrorBoxes().empty());
+}
+
 TEST_F(FormTest, ScanWithoutResolutionIsRefusedAtProcess) {
   punch::WriteFileBytes("nodpi.bmp", ZeroResolution(punch::DeckPage({kTwoLines[0]}, kDpi)));
   OpenFile("nodpi.bmp");

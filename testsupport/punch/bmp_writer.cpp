@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "image/scan_writer.h"
 #include "testsupport/punch/punch.h"
@@ -25,12 +26,7 @@ std::vector<uint8_t> EncodeBmp(const CoverageImage& image) {
 std::vector<uint8_t> PunchPage(const PageSpec& page) { return EncodeBmp(RenderCoverage(page)); }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw IoError(path, std::strerror(errno));
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw IoError(path, std::strerror(errno));
+  WriteBytesAtomically(path, bytes);
 }
 
 }  // namespace tessaro::punch

@@ -40,11 +40,15 @@ std::vector<Speck> ScatterDust(const PageSpec& page, int32_t width, int32_t heig
   const double area = page.dust.areaOfHole * holeArea;
   Uniform uniform(page.seed);
   specks.reserve(static_cast<size_t>(page.dust.count));
-  for (int i = 0; i < page.dust.count; ++i) {
+  int64_t retries = 0;
+  for (int i = 0; i < page.dust.count && retries <= kDustRetriesPerPage; ++i) {
     Speck s;
+    bool placed = false;
     // With clearOfEdges a speck that would touch an edge is thrown again, so
     // that it can neither join a hole nor bite into a card's outline.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int attempt = 0; attempt < kDustTriesPerSpeck && retries <= kDustRetriesPerPage;
+         ++attempt) {
+      if (attempt > 0) ++retries;
       s.centreX = uniform() * width;
       s.centreY = uniform() * height;
       s.a2 = 0.3 * uniform();
@@ -63,9 +67,12 @@ std::vector<Speck> ScatterDust(const PageSpec& page, int32_t width, int32_t heig
             touchesEdge || card.Classify(s.centreX, s.centreY, s.rMax + 1.5) == Cover::Mixed;
       }
       s.white = !onCard;
-      if (!page.dust.clearOfEdges || !touchesEdge) break;
+      if (!page.dust.clearOfEdges || !touchesEdge) {
+        placed = true;
+        break;
+      }
     }
-    specks.push_back(s);
+    if (placed) specks.push_back(s);
   }
   return specks;
 }

@@ -22,7 +22,17 @@ struct Speck {
   bool Covers(double px, double py) const;
 };
 
-// page.dust.count specks over a page of width x height pixels.
+// Tries to place one speck with clearOfEdges before it is given up.
+inline constexpr int kDustTriesPerSpeck = 1000;
+// Tries after a speck's first, for the whole page, after which no further
+// speck is placed: clear places can run out on a crowded page, and each try
+// tests every card.
+inline constexpr int64_t kDustRetriesPerPage = 20000;
+
+// Up to page.dust.count specks over a page of width x height pixels: fewer
+// when, with clearOfEdges, a speck finds no clear place in
+// kDustTriesPerSpeck tries (it is left out) or the page's
+// kDustRetriesPerPage retries are used up (placing stops).
 std::vector<Speck> ScatterDust(const PageSpec& page, int32_t width, int32_t height,
                                const std::vector<PlacedCard>& cards);
 

@@ -79,6 +79,7 @@ struct CoverageImage {
   int32_t height = 0;
   double dpi = 0.0;
   std::vector<float> coverage;
+  int32_t dustPlaced = 0;  // specks placed (ScatterDust may give up on some)
 };
 
 CoverageImage RenderCoverage(const PageSpec& page);

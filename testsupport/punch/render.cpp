@@ -86,16 +86,63 @@ float SampleCards(const std::vector<PlacedCard>& cards, int32_t x, int32_t y) {
   return Fraction(covered);
 }
 
+// The specks by position, so that a pixel meets only the specks near it
+// (comparing each with all the others made heavy dust take minutes): square
+// cells at least as wide as the farthest reach of a speck, so every speck
+// that reaches a pixel lies in the pixel's cell or one of its 8 neighbours.
+class SpeckGrid {
+ public:
+  SpeckGrid(const std::vector<Speck>& specks, int32_t width, int32_t height) {
+    double reach = 1.0;
+    for (const Speck& s : specks) reach = std::max(reach, s.rMax + kHalfDiagonal);
+    cell_ = std::max(reach, kMinimumCell);
+    columns_ = static_cast<int32_t>(std::ceil(width / cell_)) + 1;
+    rows_ = static_cast<int32_t>(std::ceil(height / cell_)) + 1;
+    cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+    for (size_t i = 0; i < specks.size(); ++i) {
+      cells_[Index(Column(specks[i].centreX), Row(specks[i].centreY))].push_back(i);
+    }
+  }
+
+  // Indices of the specks that may reach (x, y), in ascending order.
+  void Near(double x, double y, std::vector<size_t>& out) const {
+    out.clear();
+    const int32_t cx = Column(x), cy = Row(y);
+    for (int32_t r = std::max(cy - 1, 0); r <= std::min(cy + 1, rows_ - 1); ++r)
+      for (int32_t c = std::max(cx - 1, 0); c <= std::min(cx + 1, columns_ - 1); ++c)
+        for (size_t i : cells_[Index(c, r)]) out.push_back(i);
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  static constexpr double kMinimumCell = 16.0;  // pixels: keeps the cell count small
+  int32_t Column(double x) const {
+    return static_cast<int32_t>(std::clamp(std::floor(x / cell_), 0.0, columns_ - 1.0));
+  }
+  int32_t Row(double y) const {
+    return static_cast<int32_t>(std::clamp(std::floor(y / cell_), 0.0, rows_ - 1.0));
+  }
+  size_t Index(int32_t c, int32_t r) const {
+    return static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+  }
+  double cell_ = 1.0;
+  int32_t columns_ = 1, rows_ = 1;
+  std::vector<std::vector<size_t>> cells_;
+};
+
 // Supersampled cards, then specks 0..last in order, over pixel (x, y).
 float SampleWithDust(const std::vector<PlacedCard>& cards, const std::vector<Speck>& specks,
-                     size_t last, int32_t x, int32_t y) {
+                     const SpeckGrid& grid, size_t last, int32_t x, int32_t y) {
   std::vector<const PlacedCard*> nearCards;
   for (const PlacedCard& card : cards) {
     if (InBox(card, x, y)) nearCards.push_back(&card);
   }
   std::vector<const Speck*> nearSpecks;
   const double cx = x + 0.5, cy = y + 0.5;
-  for (size_t s = 0; s <= last; ++s) {
+  std::vector<size_t> candidates;
+  grid.Near(cx, cy, candidates);
+  for (size_t s : candidates) {
+    if (s > last) break;
     if (std::hypot(cx - specks[s].centreX, cy - specks[s].centreY) <
         specks[s].rMax + kHalfDiagonal) {
       nearSpecks.push_back(&specks[s]);
@@ -106,15 +153,22 @@ float SampleWithDust(const std::vector<PlacedCard>& cards, const std::vector<Spe
     for (int i = 0; i < kSamples; ++i) {
       const double px = x + SampleOffset(i);
       const double py = y + SampleOffset(j);
-      bool material = false;
-      for (const PlacedCard* card : nearCards) {
-        if (card->IsMaterial(px, py)) {
-          material = true;
+      // The last speck that covers the point decides; without one, the cards.
+      int decided = -1;
+      for (auto it = nearSpecks.rbegin(); it != nearSpecks.rend(); ++it) {
+        if ((*it)->Covers(px, py)) {
+          decided = (*it)->white ? 1 : 0;
           break;
         }
       }
-      for (const Speck* speck : nearSpecks) {
-        if (speck->Covers(px, py)) material = speck->white;
+      bool material = decided == 1;
+      if (decided < 0) {
+        for (const PlacedCard* card : nearCards) {
+          if (card->IsMaterial(px, py)) {
+            material = true;
+            break;
+          }
+        }
       }
       covered += material ? 1 : 0;
     }
@@ -179,6 +233,8 @@ CoverageImage RenderCoverage(const PageSpec& page) {
 
   // Dust, speck by speck: a later speck lies over an earlier one.
   const std::vector<Speck> specks = ScatterDust(page, image.width, image.height, cards);
+  image.dustPlaced = static_cast<int32_t>(specks.size());
+  const SpeckGrid grid(specks, image.width, image.height);
   for (size_t s = 0; s < specks.size(); ++s) {
     const Speck& speck = specks[s];
     const double reach = speck.rMax + kHalfDiagonal;
@@ -195,7 +251,7 @@ CoverageImage RenderCoverage(const PageSpec& page) {
         if (d + kHalfDiagonal <= speck.rMin) {
           at(x, y) = speck.white ? 1.0f : 0.0f;
         } else {
-          at(x, y) = SampleWithDust(cards, specks, s, x, y);
+          at(x, y) = SampleWithDust(cards, specks, grid, s, x, y);
         }
       }
     }

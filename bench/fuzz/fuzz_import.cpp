@@ -1,0 +1,56 @@
+// libFuzzer target: the import on arbitrary bytes, as tessaro-read meets a
+// file that is not a proper scan: the header check against the limits,
+// decoding, threshold, polarity, the resolution's trace, and the trace of the
+// scan that comes out (with its budget). Built by bench/fuzz.sh, not by
+// CMake. The pixel limit is kept small (kFuzzMaxPixels) so that every input
+// the limits let through decodes in little memory; run with -rss_limit_mb.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "base/console.h"
+#include "base/errors.h"
+#include "base/runlog.h"
+#include "image/piece_store.h"
+#include "image/scan.h"
+#include "reading/import/import.h"
+
+namespace {
+
+using namespace tessaro;
+
+constexpr int64_t kFuzzMaxPixels = 4000000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bytes(data, data + size);
+  import::ImportOptions options;
+  // The first byte, when there is one, sometimes gives a threshold.
+  if (size > 0 && (data[0] & 0x10) != 0) options.threshold = data[0];
+  import::ImportedPicture picture;
+  try {
+    PictureLimits limits;
+    limits.maxPixels = kFuzzMaxPixels;
+    picture = import::ImportPicture(bytes, options, limits);
+  } catch (const TessaroError&) {
+    return 0;  // undecodable, over a limit or over the trace budget: refused
+  }
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  Scan scan(quiet);
+  scan.LoadScanBytes(std::move(picture.scan));
+  // What the import writes must be a proper scan of the size it reports.
+  if (!scan.CheckScanHeader() || scan.ScanWidth != picture.report.width ||
+      scan.ScanHeight != picture.report.height) {
+    __builtin_trap();
+  }
+  PieceStore store(quiet, log);
+  try {
+    store.ContourScan(scan);
+  } catch (const TooManyPiecesError&) {
+    return 0;
+  }
+  return 0;
+}

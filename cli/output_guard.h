@@ -1,0 +1,27 @@
+// Outputs never harm inputs: before anything is read or written, every file a
+// program is to write is compared with every file it is to read. Two names
+// are the same file when they name one existing file (through links, "..",
+// another spelling) or, for a file not there yet, when their absolute,
+// normalised paths are equal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+struct NamedPath {
+  std::string what;  // how the command line names it: "--drawing", "scan", ...
+  std::string path;
+};
+
+bool SameFile(const std::string& a, const std::string& b);
+
+// The first output that is the same file as an input, as the message
+// "<what> <path> is the same file as <what> <path>: refused"; nothing when
+// none is.
+std::optional<std::string> OutputOverInput(const std::vector<NamedPath>& outputs,
+                                           const std::vector<NamedPath>& inputs);
+
+}  // namespace tessaro
