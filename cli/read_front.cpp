@@ -13,16 +13,16 @@
 #include "base/runlog.h"
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
-#include "cli/import_json.h"
-#include "cli/json_text.h"
 #include "cli/ordered_batch.h"
 #include "cli/output_guard.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
+#include "reading/card_json.h"
 #include "reading/data_files.h"
 #include "reading/import/decoder_messages.h"
+#include "reading/json_text.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 
@@ -60,27 +60,6 @@ std::string DrawingFileFor(const std::string& drawing, size_t index, size_t coun
 }
 
 namespace {
-
-nlohmann::json ImportJson(const ScanImport& import) {
-  if (!import.converted)
-    return {{"converted", false}, {"format", "BMP"}, {"mirrored", import.mirrored}};
-  const import::ImportReport& r = import.report;
-  nlohmann::json j = {{"converted", true},
-                      {"format", r.format},
-                      {"mirrored", import.mirrored},
-                      {"bits_per_pixel", r.depth},
-                      {"width", r.width},
-                      {"height", r.height},
-                      {"threshold", r.threshold},
-                      {"threshold_source", r.thresholdGiven ? "--threshold" : r.candidate},
-                      {"inverted", r.inverted},
-                      {"resolution", r.resolution},
-                      {"dpi", r.resolution * import::kMmPerInch},
-                      {"resolution_source", import::SourceName(r.source)},
-                      {"file_dpi", r.fileDpi > 0 ? nlohmann::json(r.fileDpi) : nlohmann::json()}};
-  j.update(CardSeekingJson(r));
-  return j;
-}
 
 nlohmann::json SequenceJson(const SequencePlace& place) {
   nlohmann::json number;
@@ -124,20 +103,6 @@ class CardOutput {
   std::vector<Held> held_;
 };
 
-// "doubtful columns 3 17 40" and the reasons, "; " between them.
-std::string DoubtText(const CardReading& r) {
-  std::string text;
-  if (!r.doubtfulColumns.empty()) {
-    text = r.doubtfulColumns.size() == 1 ? "doubtful column" : "doubtful columns";
-    for (int32_t k : r.doubtfulColumns) text += " " + std::to_string(k);
-  }
-  if (!r.doubtReason.empty()) {
-    if (!text.empty()) text += "; ";
-    text += r.doubtReason;
-  }
-  return text;
-}
-
 // Writes what one scan gave: text lines, card pictures or JSON objects to
 // out, failures to err.
 class FrontReport final : public ScanReport {
@@ -148,12 +113,7 @@ class FrontReport final : public ScanReport {
 
   void Card(const CardReading& r, const ScanImport* import) override {
     if (r.outcome == CardReading::Outcome::Rejected) {
-      if (options_.json) {
-        nlohmann::json j{{"file", file_}, {"card", r.card}, {"error", kRescanMessage}};
-        SetFileName(j, file_);
-        if (import) j["import"] = ImportJson(*import);
-        out_.Write(DumpJson(j) + '\n');
-      }
+      if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
       return;
@@ -168,22 +128,7 @@ class FrontReport final : public ScanReport {
     if (deck_) place = deck_->Add(r.text, file_ + ": card " + std::to_string(r.card), err_);
     const std::optional<SequenceKey> key = place ? place->key : std::nullopt;
     if (options_.json) {
-      nlohmann::json j{{"file", file_},
-                       {"card", r.card},
-                       {"centroid", {r.centroid.x, r.centroid.y}},
-                       {"text", text},
-                       {"unknown_columns", unknownColumns},
-                       {"holes", r.holes},
-                       {"holes_without_cell", r.holesWithoutCell},
-                       {"doubtful_columns", r.doubtfulColumns},
-                       {"orientation", OrientationName(r.orientation)},
-                       {"orientation_sure", r.orientationSure}};
-      j["quality_first"] =
-          std::isnan(r.qualityFirst) ? nlohmann::json() : nlohmann::json(r.qualityFirst);
-      j["quality_last"] =
-          std::isnan(r.qualityLast) ? nlohmann::json() : nlohmann::json(r.qualityLast);
-      SetFileName(j, file_);
-      if (import) j["import"] = ImportJson(*import);
+      nlohmann::json j = CardJson(file_, r, import, options_.columns);
       if (place) j["sequence"] = SequenceJson(*place);
       out_.Write(DumpJson(j) + '\n', key);
     } else if (options_.ascii) {
@@ -198,18 +143,14 @@ class FrontReport final : public ScanReport {
     }
     // Doubt beyond the unknown columns (already reported above).
     if (r.DoubtBeyondUnknown()) {
-      err_ << file_ << ": card " << r.card << ": " << DoubtText(r) << '\n';
+      err_ << file_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, r.doubtReason)
+           << '\n';
       Raise(status_, kReadIncomplete);
     }
   }
 
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    if (options_.json) {
-      nlohmann::json j{{"file", file_}, {"error", message}};
-      SetFileName(j, file_);
-      if (import) j["import"] = ImportJson(*import);
-      out_.Write(DumpJson(j) + '\n');
-    }
+    if (options_.json) out_.Write(DumpJson(FailureJson(file_, message, import)) + '\n');
     err_ << file_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
   }

@@ -15,9 +15,6 @@ namespace tessaro {
 
 namespace {
 
-// Doubtful columns are framed in orange (0x00BBGGRR), a colour the result
-// drawing uses for nothing else.
-constexpr Colour kDoubtColour = 0x0080FF;
 // The frame around a column's cells: this many column pitches either side of
 // the cells' centres, and row pitches above the first and below the last row.
 constexpr double kFrameHalfWidth = 0.45;

@@ -43,4 +43,17 @@ std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, boo
   return line;
 }
 
+std::string DoubtDetail(const std::vector<int32_t>& doubtfulColumns, const std::string& reason) {
+  std::string text;
+  if (!doubtfulColumns.empty()) {
+    text = doubtfulColumns.size() == 1 ? "doubtful column" : "doubtful columns";
+    for (int32_t k : doubtfulColumns) text += " " + std::to_string(k);
+  }
+  if (!reason.empty()) {
+    if (!text.empty()) text += "; ";
+    text += reason;
+  }
+  return text;
+}
+
 }  // namespace tessaro

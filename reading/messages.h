@@ -4,7 +4,9 @@
 // its JSON "error" members.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/trace_budget.h"
 #include "reading/code_table.h"
@@ -31,6 +33,10 @@ const char* NoCardMessage(const Identification& found);
 // not sure" and "card touches the picture's edge" when they apply, "; "
 // between (short: the status line holds 72 characters).
 std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, bool touchesEdge);
+
+// A card's doubt in words: "doubtful columns 3 17 40" (or "doubtful column
+// 3") and the reasons, "; " between them; empty when nothing is in doubt.
+std::string DoubtDetail(const std::vector<int32_t>& doubtfulColumns, const std::string& reason);
 
 // Why a code table load failed, with the file name quoted; empty when loaded.
 std::string CodeTableMessage(const CodeTableLoad& load);

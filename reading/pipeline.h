@@ -41,6 +41,10 @@ inline constexpr int kCardColumns = 80;
 // resolution (reading/fit_gate.h).
 inline constexpr double kMinimumFitScore = 10.0;
 
+// Doubtful columns are framed in orange (0x00BBGGRR), a colour the result
+// drawing uses for nothing else.
+inline constexpr Colour kDoubtColour = 0x0080FF;
+
 struct PipelineOptions {
   // Real punch holes are smaller than the hole model and scanning blurs
   // their edges, so the hole model's tolerance band is at least 0.2 mm wide
@@ -162,6 +166,8 @@ class ReadingPipeline {
   int32_t CardAt(RealPoint point);
   bool IsAcceptedCard(int32_t piece) const;
   bool IsHoleOf(int32_t piece, int32_t card) const;
+  // Position of the piece among the card candidates (1..), or 0.
+  int32_t CandidatePosition(int32_t piece) const;
   CardReading ReadCard(int32_t card);
   void PrintFitQuality(const std::string& label, double total, int32_t n);
   // The card's orientation by evidence (reading/orientation.h): turns the
@@ -228,9 +234,6 @@ class ReadingPipeline {
   void Yield() const {
     if (yield_) yield_();
   }
-  // Position of the piece among the card candidates (1..), or 0.
-  int32_t CandidatePosition(int32_t piece) const;
-
   ConsoleSink& console_;
   RunLog& log_;
   ShownPicture& picture_;

@@ -53,6 +53,18 @@ class ScriptedDialogs final : public DialogProvider {
   }
   void ShowErrorBox(const std::string& text) override { errorBoxes_.push_back(text); }
 
+  // Save dialogs answer from their own script; nothing queued is a cancel.
+  void QueueSave(std::string fileName) { saves_.emplace_back(std::move(fileName)); }
+  bool AskSaveFileName(const std::string& caption, const std::string&,
+                       std::string& fileName) override {
+    saveCaptions_.push_back(caption);
+    if (saves_.empty()) return false;
+    fileName = std::move(saves_.front());
+    saves_.pop_front();
+    return true;
+  }
+  const std::vector<std::string>& SaveCaptions() const { return saveCaptions_; }
+
   const std::vector<Box>& MessageBoxes() const { return messageBoxes_; }
   const std::vector<std::string>& ErrorBoxes() const { return errorBoxes_; }
 
@@ -60,6 +72,8 @@ class ScriptedDialogs final : public DialogProvider {
   ScriptedOpenDialog open_;
   std::vector<Box> messageBoxes_;
   std::vector<std::string> errorBoxes_;
+  std::deque<std::string> saves_;
+  std::vector<std::string> saveCaptions_;
 };
 
 }  // namespace tessaro::ui

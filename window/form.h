@@ -4,16 +4,29 @@
 //
 // Every handler frames its work with SetBusy/SetReady and restores the window
 // on every path, also after an error, which is then shown in a message box.
-// While a command runs (Process lets the window repaint), every other command
-// and click is refused, not queued.
+// Process and the card reading (Select's click, Read all cards) run off the
+// window's thread (ui::Worker), each Process on a reading chain of its own
+// (window/reading_chain.h): the window repaints and shows its busy
+// indicator meanwhile, and Esc cancels a running Process (the scan stays
+// open, the state is as after Open). While a command runs, every other
+// command and click is refused, not queued; closing the window cancels the
+// work and waits for it.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/runlog.h"
+#include "image/vector_drawing.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
+#include "reading/scan_source.h"
+#include "window/reading_chain.h"
 #include "window/ui.h"
 
 namespace tessaro {
@@ -34,19 +47,43 @@ class TForm1 final : public ShownPicture {
   ui::StatusField& Edit1;
   ui::Menu& File1;
   ui::MenuItem& Open1;
+  ui::MenuItem& SaveText1;
+  ui::MenuItem& SaveJson1;
   ui::MenuItem& Exit1;
   ui::Menu& Exit2;  // the "&Edit" menu
   ui::MenuItem& Process1;
   ui::MenuItem& Select1;
+  ui::MenuItem& ReadAll1;
+  ui::MenuItem& Copy1;
+  ui::Menu& View1;
+  ui::MenuItem& FitToWindow1;
+  ui::MenuItem& ActualSize1;
+  ui::MenuItem& ZoomIn1;
+  ui::MenuItem& ZoomOut1;
 
   // Handlers.
   void Starten();
   void Stoppen();
   void Open1Click();
+  void FileDropped(const std::string& fileName);  // opens it as Open would
   void Exit1Click();
   void Process1Click();
   void Select1Click();
   void Kiezen(ui::MouseButton Button, int32_t X, int32_t Y);
+  // Keeping what was read (window/form_keep.cpp).
+  void ReadAll1Click();
+  void SaveText1Click();
+  void SaveJson1Click();
+  void Copy1Click();
+  void CardLineChosen(int32_t index);
+  // View (window/form_view.cpp).
+  void FitToWindow1Click();
+  void ActualSize1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void WheelZoom(int32_t steps);
+  // Esc: cancels a running Process; nothing otherwise.
+  void CancelWork();
 
   void SetBusy();
   void SetReady();
@@ -60,11 +97,32 @@ class TForm1 final : public ShownPicture {
 
   // Interaction state.
   std::string ScanFileName;
+  // What the import did to the scan that is open; nullopt for a two-colour
+  // BMP read as it is.
+  std::optional<ScanImport> OpenedImport;
   bool SelectArmed = false;
   bool FirstSelect = true;
   bool CommandRunning() const { return running_; }
+  // Work running off the window's thread (a part of the command running).
+  bool WorkRunning() const { return working_; }
+  // Called on the worker's thread at every step of the work (the trace's
+  // rows and segments, the identification's candidates); for observers.
+  void SetWorkStep(std::function<void()> step) { workStep_ = std::move(step); }
 
-  ReadingPipeline& Pipeline() { return pipeline_; }
+  // A card read by Read all cards, with its grid to show it again.
+  struct KeptCard {
+    CardReading reading;
+    RealPoint gridOrigin, columnStep, rowStep;
+    integers doubtMarks;  // grid columns framed as doubtful
+  };
+  std::vector<KeptCard> KeptCards;  // in piece order; listed in the card list
+  // The result drawing of the last Process, without grid dots.
+  VectorDrawing ResultDrawing;
+  // The text Copy copies: the card read last or chosen in the list.
+  std::optional<std::string> SelectedText;
+
+  // The chain of the scan open (processed, once Process has found cards).
+  ReadingPipeline& Pipeline() { return chain_->pipeline; }
 
   // ShownPicture: the image control Image1.
   void ShowRaster(const Raster& picture) override;
@@ -75,15 +133,45 @@ class TForm1 final : public ShownPicture {
  private:
   // Runs one command: refuses it while another runs, restores the window
   // (ready, normal cursor) on every path and shows an error's text in a box.
-  template <typename Body>
-  void RunCommand(Body body);
+  void RunCommand(const std::function<void()>& body);
+  // Inside a command: runs work off the window's thread and then done on
+  // it; the command lasts until done has run. done learns whether the work
+  // was cancelled or failed (the failure's text is then shown in a box).
+  struct WorkEnd {
+    bool cancelled = false;
+    bool failed = false;
+  };
+  void StartWork(bool cancellable, std::function<void()> work,
+                 std::function<void(const WorkEnd&)> done);
+  void EndCommand(const std::optional<std::string>& error);
+  std::shared_ptr<ReadingChain> NewChain();
+  // What a card reading left: its dots on the picture, its status line.
+  void ShowCardRead(const CardReading& reading);
+  void SetUpView();
+  void SetUpKeeping();
+  // Lists the cards read by Read all cards.
+  void ListKeptCards(std::vector<KeptCard> kept);
+  // Drops the cards kept and the selection (a new scan or a new Process).
+  void ForgetKeptCards();
+  // Save and Copy enabled when there is something to save or copy.
+  void UpdateKeepCommands();
+  // Open's work on ScanFileName (also for a dropped file).
+  void OpenScanFile();
+  // A picture newly shown: fitted when larger than the view, else at 100 %.
+  void ZoomForNewPicture();
 
   ui::Application& app_;
   ConsoleSink& console_;
   RunLog log_;
-  ReadingPipeline pipeline_;
+  std::shared_ptr<ReadingChain> chain_;
   bool running_ = false;
+  bool working_ = false;
+  bool cancellable_ = false;
   bool stopped_ = false;
+  std::atomic<bool> cancel_{false};
+  std::function<void()> workStep_;
+  // Last: destroyed first, it waits for work that uses the members above.
+  std::unique_ptr<ui::Worker> worker_;
 };
 
 }  // namespace tessaro

@@ -8,7 +8,8 @@
 //  - Colours are 0x00BBGGRR (red in the lowest byte), as in Raster.
 //  - Texts are UTF-8. Captions may carry '&' accelerator marks ("E&xit").
 //  - Picture coordinates: x to the right, y down, (0, 0) the top left pixel.
-//  - Callbacks run inside the message loop, on the one thread. An exception
+//  - Callbacks run inside the message loop, on the window's thread (work
+//    handed to a Worker runs on a thread of its own). An exception
 //    that leaves a callback ends that callback only: the application shows
 //    its text with Application::ShowError and the loop goes on.
 //  - Objects handed out by reference (menus, items, the image control, the
@@ -17,9 +18,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "image/raster.h"
+#include "image/scan.h"
+#include "image/vector_drawing.h"
 
 namespace tessaro::ui {
 
@@ -47,6 +52,10 @@ class DialogProvider {
   virtual void ShowMessageBox(const std::string& text, const std::string& caption) = 0;
   // The box for an error raised in a handler: its text, one OK button.
   virtual void ShowErrorBox(const std::string& text) = 0;
+  // A save dialog with a caption and a filter ("Text (*.txt)"); true with
+  // the chosen name in fileName (which comes in as the suggestion).
+  virtual bool AskSaveFileName(const std::string& caption, const std::string& filter,
+                               std::string& fileName) = 0;
 };
 
 class MenuItem {
@@ -59,6 +68,8 @@ class MenuItem {
   // Chooses the item as the user would: runs the click callback only when
   // both the item and its menu are enabled.
   virtual void Click() = 0;
+  // Keys that choose the item, in portable text ("Ctrl++", "Ctrl+0").
+  virtual void SetShortcuts(const std::vector<std::string>& keys) = 0;
 };
 
 // A top-level menu of the menu bar. Disabled as a whole, none of its items
@@ -72,9 +83,10 @@ class Menu {
   virtual bool Enabled() const = 0;
 };
 
-// The image control: shows a picture unscaled at its top left corner. The
-// control has a size of its own; when it is larger than the window it
-// scrolls. Showing a picture does not change the control's size.
+// The image control: shows a picture at its top left corner, at a zoom
+// (screen pixels per picture pixel, 1 at the start). The control has a size
+// of its own in picture pixels; when it is larger than the view at the zoom,
+// it scrolls. Showing a picture changes neither the size nor the zoom.
 class ImageView {
  public:
   virtual ~ImageView() = default;
@@ -91,8 +103,26 @@ class ImageView {
   virtual void LoadPicture(const std::string& fileName) = 0;
   // Sets one pixel of the shown picture; pixels outside it are skipped.
   virtual void SetPixel(int32_t x, int32_t y, Colour colour) = 0;
-  // A copy of the shown picture (empty when none was shown).
+  // The picture becomes the proper scan, kept at one bit per pixel.
+  virtual void ShowScan(const Scan& scan) = 0;
+  // The picture becomes the drawing, painted from its outlines at the zoom.
+  virtual void ShowDrawing(VectorDrawing drawing) = 0;
+  // A copy of the shown picture at its own size, dots included (empty when
+  // none was shown).
   virtual Raster Picture() const = 0;
+
+  // Zoom, clamped to what the platform can show; mouse positions and the
+  // control's size stay in picture pixels.
+  virtual void SetZoom(double zoom) = 0;
+  virtual double Zoom() const = 0;
+  // The visible area without scroll bars, screen pixels.
+  virtual int32_t ViewWidth() const = 0;
+  virtual int32_t ViewHeight() const = 0;
+  // Scrolls so that the picture pixel is in view (centred where it can be).
+  virtual void ScrollTo(int32_t x, int32_t y) = 0;
+  // The wheel turned with Ctrl held: steps > 0 towards the user's "in".
+  using WheelZoomHandler = std::function<void(int32_t steps)>;
+  virtual void SetOnWheelZoom(WheelZoomHandler onWheelZoom) = 0;
 
   virtual void SetCursor(ImageCursor cursor) = 0;
   virtual ImageCursor Cursor() const = 0;
@@ -115,6 +145,22 @@ class StatusField {
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool Enabled() const = 0;
   virtual int32_t MaxLength() const = 0;
+};
+
+// A list of text lines beside the picture, hidden until shown; one line may
+// be selected. Lines are shown in a fixed-pitch font.
+class ListPanel {
+ public:
+  virtual ~ListPanel() = default;
+  virtual void SetLines(const std::vector<std::string>& lines) = 0;
+  virtual std::vector<std::string> Lines() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Visible() const = 0;
+  // -1: none. Selecting by the program does not call the handler.
+  virtual void SelectLine(int32_t index) = 0;
+  virtual int32_t SelectedLine() const = 0;
+  // The user clicked a line.
+  virtual void SetOnLineChosen(std::function<void(int32_t index)> onChosen) = 0;
 };
 
 // Outer position and size of a window in screen pixels.
@@ -143,14 +189,38 @@ class MainWindow {
   virtual void SetCursor(WindowCursor cursor) = 0;
   virtual WindowCursor Cursor() const = 0;
 
+  // The busy indicator in the status area, shown while work runs.
+  virtual void ShowBusy(bool busy) = 0;
+  virtual bool BusyShown() const = 0;
+  // Esc pressed in the window, also while the menus are disabled.
+  virtual void SetOnCancel(std::function<void()> onCancel) = 0;
+
+  // A file dropped on the window (the first one when several are).
+  virtual void SetOnFileDropped(std::function<void(const std::string& fileName)> onDrop) = 0;
+
   // Appends a top-level menu to the menu bar.
   virtual Menu& AddMenu(const std::string& caption) = 0;
   virtual ImageView& Image() = 0;
   virtual StatusField& Status() = 0;
+  virtual ListPanel& CardList() = 0;  // beside the image control
+};
+
+// Work done off the window's thread, one piece at a time, so the window
+// stays responsive: Start runs `work` on a thread of its own, then `done`
+// inside the message loop on the window's thread. `work` must touch no
+// window object. Destroying the worker waits for work still running and
+// drops its `done`.
+class Worker {
+ public:
+  virtual ~Worker() = default;
+  // Refused (false) while earlier work has not yet had its `done` run.
+  virtual bool Start(std::function<void()> work, std::function<void()> done) = 0;
+  virtual bool Busy() const = 0;
 };
 
 class Application {
  public:
+  virtual std::unique_ptr<Worker> NewWorker() = 0;
   virtual ~Application() = default;
   // Handles the window's pending events from inside a long loop so that it
   // repaints. Cheap: it may be called once per row or segment of work.
@@ -160,6 +230,7 @@ class Application {
   // Shows the text of an error raised in a handler (through Dialogs()).
   virtual void ShowError(const std::string& text) = 0;
   virtual DialogProvider& Dialogs() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
   // Puts other dialogs in place (not owned); nullptr restores the platform's.
   virtual void SetDialogs(DialogProvider* dialogs) = 0;
 };

@@ -1,8 +1,10 @@
 #include "platform/qt/qt_application.h"
 
+#include <QClipboard>
 #include <exception>
 
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_worker.h"
 
 namespace tessaro::qt {
 
@@ -16,6 +18,8 @@ QtApplication::~QtApplication() {
   app_.reset();
 }
 
+std::unique_ptr<ui::Worker> QtApplication::NewWorker() { return std::make_unique<QtWorker>(*this); }
+
 void QtApplication::ProcessPendingEvents() {
   if (throttle_.Due(EventThrottle::Clock::now())) QCoreApplication::processEvents();
 }
@@ -28,6 +32,10 @@ ui::DialogProvider& QtApplication::Dialogs() { return *dialogs_; }
 
 void QtApplication::SetDialogs(ui::DialogProvider* dialogs) {
   dialogs_ = dialogs != nullptr ? dialogs : ownDialogs_.get();
+}
+
+void QtApplication::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void QtApplication::RunGuarded(const std::function<void()>& callback) {

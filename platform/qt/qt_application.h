@@ -25,11 +25,13 @@ class QtApplication final : public ui::Application {
   QtApplication(int& argc, char** argv);
   ~QtApplication() override;
 
+  std::unique_ptr<ui::Worker> NewWorker() override;
   void ProcessPendingEvents() override;
   int Run() override;
   void ShowError(const std::string& text) override;
   ui::DialogProvider& Dialogs() override;
   void SetDialogs(ui::DialogProvider* dialogs) override;
+  void SetClipboardText(const std::string& text) override;
 
   // Runs a window callback. An exception that leaves it goes no further
   // (nothing may unwind through Qt): its text is shown with ShowError.

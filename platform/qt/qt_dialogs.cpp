@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "reading/import/formats.h"
+
 namespace tessaro::qt {
 
 namespace {
@@ -21,8 +23,7 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text, const QString& cap
 
 QString QtOpenPictureDialog::NameFilters() {
   QStringList patterns;
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+  for (const char* pattern : import::kPicturePatterns) patterns << QString::fromLatin1(pattern);
   return QStringLiteral("All pictures (") + patterns.join(QLatin1Char(' ')) +
          QStringLiteral(");;Bitmaps (*.bmp);;All files (*)");
 }
@@ -44,6 +45,17 @@ bool QtOpenPictureDialog::Execute() {
 
 void QtDialogProvider::ShowMessageBox(const std::string& text, const std::string& caption) {
   ShowBox(QMessageBox::NoIcon, text, QString::fromStdString(caption));
+}
+
+bool QtDialogProvider::AskSaveFileName(const std::string& caption, const std::string& filter,
+                                       std::string& fileName) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(caption),
+                     QString::fromStdString(fileName), QString::fromStdString(filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().first().toStdString();
+  return true;
 }
 
 void QtDialogProvider::ShowErrorBox(const std::string& text) {

@@ -16,7 +16,7 @@ class QtOpenPictureDialog final : public ui::OpenPictureDialog {
   std::string FileName() const override { return fileName_; }
 
   // "All pictures (...);;Bitmaps (*.bmp);;All files (*)", the pictures being
-  // every format the platform's picture loader reads.
+  // every format the import decodes.
   static QString NameFilters();
 
  private:
@@ -30,6 +30,9 @@ class QtDialogProvider final : public ui::DialogProvider {
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
   // Caption: the application's display name; critical icon.
   void ShowErrorBox(const std::string& text) override;
+  // A non-native save dialog starting at the suggested name.
+  bool AskSaveFileName(const std::string& caption, const std::string& filter,
+                       std::string& fileName) override;
 
  private:
   QtOpenPictureDialog open_;

@@ -4,38 +4,230 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "base/errors.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_application.h"
+#include "window/zoom.h"
 
 namespace tessaro::qt {
 
+namespace {
+
+// One notch of a mouse wheel, in Qt's eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+int32_t Scaled(int32_t pixels, double zoom) {
+  return static_cast<int32_t>(std::ceil(pixels * zoom - 1e-9));
+}
+
+// The scan at a scale below 1 in grey: each screen pixel the share of white
+// among the scan pixels it covers (one pass over the scan, no colour copy).
+QImage ScaledScan(const QImage& mono, double zoom) {
+  const int32_t w = mono.width(), h = mono.height();
+  const int32_t sw = std::max(Scaled(w, zoom), 1), sh = std::max(Scaled(h, zoom), 1);
+  std::vector<int32_t> column(static_cast<size_t>(w));
+  std::vector<int32_t> perColumn(static_cast<size_t>(sw), 0);
+  for (int32_t x = 0; x < w; ++x) {
+    column[static_cast<size_t>(x)] = std::min(static_cast<int32_t>(x * zoom), sw - 1);
+    ++perColumn[static_cast<size_t>(column[static_cast<size_t>(x)])];
+  }
+  QImage out(sw, sh, QImage::Format_Grayscale8);
+  out.fill(0);
+  std::vector<uint32_t> white(static_cast<size_t>(sw), 0);
+  int32_t rows = 0;
+  int32_t current = 0;
+  const auto flush = [&] {
+    uchar* line = out.scanLine(current);
+    for (int32_t x = 0; x < sw; ++x) {
+      const uint32_t area = static_cast<uint32_t>(perColumn[static_cast<size_t>(x)] * rows);
+      line[x] = area == 0 ? 0 : static_cast<uchar>(255u * white[static_cast<size_t>(x)] / area);
+    }
+    std::fill(white.begin(), white.end(), 0u);
+    rows = 0;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t target = std::min(static_cast<int32_t>(y * zoom), sh - 1);
+    if (target != current) {
+      flush();
+      current = target;
+    }
+    const uchar* bits = mono.constScanLine(y);
+    for (int32_t x = 0; x < w; ++x)
+      if ((bits[x >> 3] >> (7 - (x & 7))) & 1) ++white[static_cast<size_t>(column[x])];
+    ++rows;
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
 class ImageWidget final : public QWidget {
  public:
+  enum class Kind { None, Image, Drawing };
+
   explicit ImageWidget(QWidget* parent) : QWidget(parent) {}
 
-  QImage& Picture() { return picture_; }
-  const QImage& Picture() const { return picture_; }
+  void SetImage(QImage image) {
+    kind_ = image.isNull() ? Kind::None : Kind::Image;
+    image_ = std::move(image);
+    drawing_ = VectorDrawing();
+    polylines_.clear();
+    NewPicture();
+  }
+
+  void SetDrawing(VectorDrawing drawing) {
+    kind_ = Kind::Drawing;
+    image_ = QImage();
+    polylines_.clear();
+    polylines_.reserve(drawing.strokes.size());
+    for (const Stroke& stroke : drawing.strokes) {
+      QPolygon polygon;
+      polygon.reserve(static_cast<qsizetype>(stroke.points.size()));
+      for (const IntPoint& p : stroke.points) polygon << QPoint(p.x, p.y);
+      polylines_.push_back({QColor::fromRgb(ToQRgb(stroke.colour)), std::move(polygon)});
+    }
+    drawing_ = std::move(drawing);
+    NewPicture();
+  }
+
+  int32_t PictureWidth() const { return kind_ == Kind::Drawing ? drawing_.width : image_.width(); }
+  int32_t PictureHeight() const {
+    return kind_ == Kind::Drawing ? drawing_.height : image_.height();
+  }
+
+  void SetDot(int32_t x, int32_t y, Colour colour) {
+    if (kind_ == Kind::None || x < 0 || y < 0 || x >= PictureWidth() || y >= PictureHeight())
+      return;
+    dots_[Key(x, y)] = colour;
+    const int32_t size = std::max(Scaled(1, zoom_), 1);
+    update(static_cast<int>(x * zoom_), static_cast<int>(y * zoom_), size + 1, size + 1);
+  }
+
+  Raster Picture() const {
+    Raster raster;
+    if (kind_ == Kind::Image) raster = ToRaster(image_);
+    if (kind_ == Kind::Drawing) raster = drawing_.Render();
+    for (const auto& [key, colour] : dots_)
+      raster.SetPixel(static_cast<int32_t>(key % kKeyWidth), static_cast<int32_t>(key / kKeyWidth),
+                      colour);
+    return raster;
+  }
+
+  void SetZoom(double zoom) {
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    scaled_ = QImage();
+    update();
+  }
+
   std::function<void(QMouseEvent*)> onPress;
+  std::function<void(int32_t)> onWheelZoom;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (picture_.isNull()) return;
+    if (kind_ == Kind::None) return;
     QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawImage(0, 0, picture_);
+    const QRect shown =
+        QRect(0, 0, Scaled(PictureWidth(), zoom_), Scaled(PictureHeight(), zoom_)) & event->rect();
+    if (shown.isEmpty()) return;
+    painter.setClipRect(shown);
+    if (kind_ == Kind::Drawing) {
+      PaintDrawing(painter, shown);
+    } else if (zoom_ < 1.0) {
+      if (scaled_.isNull()) {
+        scaled_ = image_.format() == QImage::Format_Mono
+                      ? ScaledScan(image_, zoom_)
+                      : image_.scaled(Scaled(image_.width(), zoom_), Scaled(image_.height(), zoom_),
+                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      }
+      painter.drawImage(0, 0, scaled_);
+    } else {
+      // Only the scan pixels under the exposed area, one colour copy of those.
+      const QRect source =
+          QRect(static_cast<int>(shown.x() / zoom_), static_cast<int>(shown.y() / zoom_),
+                static_cast<int>(shown.width() / zoom_) + 2,
+                static_cast<int>(shown.height() / zoom_) + 2) &
+          image_.rect();
+      const QImage part = image_.copy(source).convertToFormat(QImage::Format_RGB32);
+      painter.drawImage(QRectF(source.x() * zoom_, source.y() * zoom_, source.width() * zoom_,
+                               source.height() * zoom_),
+                        part);
+    }
+    PaintDots(painter, shown);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
     if (onPress) onPress(event);
   }
 
+  void wheelEvent(QWheelEvent* event) override {
+    if (!(event->modifiers() & Qt::ControlModifier) || !onWheelZoom) {
+      event->ignore();  // the scroll area scrolls
+      return;
+    }
+    wheel_ += event->angleDelta().y();
+    const int32_t steps = wheel_ / kWheelNotch;
+    wheel_ -= steps * kWheelNotch;
+    if (steps != 0) onWheelZoom(steps);
+    event->accept();
+  }
+
  private:
-  QImage picture_;
+  static constexpr int64_t kKeyWidth = int64_t{1} << 31;
+  static int64_t Key(int32_t x, int32_t y) { return int64_t{y} * kKeyWidth + x; }
+
+  struct Polyline {
+    QColor colour;
+    QPolygon points;
+  };
+
+  void NewPicture() {
+    dots_.clear();
+    scaled_ = QImage();
+    update();
+  }
+
+  void PaintDrawing(QPainter& painter, const QRect& shown) {
+    painter.fillRect(shown, QColor::fromRgb(ToQRgb(drawing_.background)));
+    painter.save();
+    painter.scale(zoom_, zoom_);
+    painter.translate(0.5, 0.5);  // lines through pixel centres
+    for (const Polyline& line : polylines_) {
+      painter.setPen(QPen(line.colour, 0));  // cosmetic: one screen pixel wide
+      if (line.points.size() == 1)
+        painter.drawPoint(line.points.front());
+      else
+        painter.drawPolyline(line.points);
+    }
+    painter.restore();
+  }
+
+  void PaintDots(QPainter& painter, const QRect& shown) {
+    const double size = std::max(zoom_, 1.0);
+    for (const auto& [key, colour] : dots_) {
+      const double x = static_cast<double>(key % kKeyWidth) * zoom_;
+      const double y = static_cast<double>(key / kKeyWidth) * zoom_;
+      const QRectF dot(x, y, size, size);
+      if (dot.intersects(shown)) painter.fillRect(dot, QColor::fromRgb(ToQRgb(colour)));
+    }
+  }
+
+  Kind kind_ = Kind::None;
+  QImage image_;  // Format_RGB32, or Format_Mono for a scan
+  VectorDrawing drawing_;
+  std::vector<Polyline> polylines_;
+  std::unordered_map<int64_t, Colour> dots_;
+  double zoom_ = 1.0;
+  QImage scaled_;  // the picture at zoom_ when below 1; null until painted
+  int32_t wheel_ = 0;
 };
 
 QtImageView::QtImageView(QtApplication& app, QScrollArea* scrollArea)
@@ -59,11 +251,14 @@ QtImageView::QtImageView(QtApplication& app, QScrollArea* scrollArea)
       default:
         return;
     }
-    // The widget's own coordinates are the picture's pixels: the picture
-    // sits unscaled at its top left corner, and scrolling moves the widget.
+    // The widget's own coordinates are the picture's pixels times the zoom:
+    // the picture sits at its top left corner, and scrolling moves the widget.
     const QPointF at = event->position();
-    MousePressed(button, static_cast<int32_t>(std::floor(at.x())),
-                 static_cast<int32_t>(std::floor(at.y())));
+    MousePressed(button, static_cast<int32_t>(std::floor(at.x() / zoom_)),
+                 static_cast<int32_t>(std::floor(at.y() / zoom_)));
+  };
+  widget_->onWheelZoom = [this](int32_t steps) {
+    if (onWheelZoom_) app_.RunGuarded([&] { onWheelZoom_(steps); });
   };
 }
 
@@ -73,34 +268,42 @@ void QtImageView::MousePressed(ui::MouseButton button, int32_t x, int32_t y) {
 }
 
 void QtImageView::SetSize(int32_t width, int32_t height) {
-  widget_->resize(std::max(width, 0), std::max(height, 0));
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  Resize();
 }
 
-int32_t QtImageView::Width() const { return widget_->width(); }
+void QtImageView::Resize() { widget_->resize(Scaled(width_, zoom_), Scaled(height_, zoom_)); }
 
-int32_t QtImageView::Height() const { return widget_->height(); }
-
-void QtImageView::ShowRaster(const Raster& picture) {
-  widget_->Picture() = ToQImage(picture);
-  widget_->update();
-}
+void QtImageView::ShowRaster(const Raster& picture) { widget_->SetImage(ToQImage(picture)); }
 
 void QtImageView::LoadPicture(const std::string& fileName) {
   QImageReader reader(QString::fromStdString(fileName));
   QImage loaded;
   if (!reader.read(&loaded)) throw IoError(fileName, reader.errorString().toStdString());
-  widget_->Picture() = loaded.convertToFormat(QImage::Format_RGB32);
-  widget_->update();
+  widget_->SetImage(loaded.convertToFormat(QImage::Format_RGB32));
 }
 
-void QtImageView::SetPixel(int32_t x, int32_t y, Colour colour) {
-  QImage& picture = widget_->Picture();
-  if (!picture.valid(x, y)) return;
-  picture.setPixel(x, y, ToQRgb(colour));
-  widget_->update(x, y, 1, 1);
+void QtImageView::ShowScan(const Scan& scan) {
+  if (!scan.IsProper() || scan.ScanWidth <= 0 || scan.ScanHeight <= 0) {
+    widget_->SetImage(QImage());
+    return;
+  }
+  // Format_Mono is the scan's own bit order (leftmost pixel in the highest
+  // bit); entry 0 of the colour table is black, as bit 0 of the scan.
+  QImage mono(scan.ScanWidth, scan.ScanHeight, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  const size_t rowBytes = (static_cast<size_t>(scan.ScanWidth) + 7) / 8;
+  for (int32_t y = 0; y < scan.ScanHeight; ++y)
+    std::copy_n(scan.RowBytes(y), rowBytes, mono.scanLine(y));
+  widget_->SetImage(std::move(mono));
 }
 
-Raster QtImageView::Picture() const { return ToRaster(widget_->Picture()); }
+void QtImageView::ShowDrawing(VectorDrawing drawing) { widget_->SetDrawing(std::move(drawing)); }
+
+void QtImageView::SetPixel(int32_t x, int32_t y, Colour colour) { widget_->SetDot(x, y, colour); }
+
+Raster QtImageView::Picture() const { return widget_->Picture(); }
 
 void QtImageView::SetCursor(ui::ImageCursor cursor) {
   cursor_ = cursor;
@@ -108,6 +311,31 @@ void QtImageView::SetCursor(ui::ImageCursor cursor) {
     widget_->setCursor(Qt::PointingHandCursor);
   else
     widget_->unsetCursor();
+}
+
+void QtImageView::SetZoom(double zoom) {
+  zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+  if (zoom == zoom_) return;
+  // Keep the picture point at the middle of the view where it is.
+  QScrollBar* h = scrollArea_->horizontalScrollBar();
+  QScrollBar* v = scrollArea_->verticalScrollBar();
+  const double cx = (h->value() + ViewWidth() / 2.0) / zoom_;
+  const double cy = (v->value() + ViewHeight() / 2.0) / zoom_;
+  zoom_ = zoom;
+  widget_->SetZoom(zoom);
+  Resize();
+  h->setValue(static_cast<int>(cx * zoom_ - ViewWidth() / 2.0));
+  v->setValue(static_cast<int>(cy * zoom_ - ViewHeight() / 2.0));
+}
+
+// Without scroll bars: a picture that fits needs none.
+int32_t QtImageView::ViewWidth() const { return scrollArea_->maximumViewportSize().width(); }
+
+int32_t QtImageView::ViewHeight() const { return scrollArea_->maximumViewportSize().height(); }
+
+void QtImageView::ScrollTo(int32_t x, int32_t y) {
+  scrollArea_->ensureVisible(static_cast<int>(x * zoom_), static_cast<int>(y * zoom_),
+                             ViewWidth() / 2, ViewHeight() / 2);
 }
 
 QWidget* QtImageView::Widget() const { return widget_; }

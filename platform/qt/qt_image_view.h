@@ -1,6 +1,9 @@
-// The image control on Qt Widgets: a widget that paints its picture unscaled
-// at its top left corner, inside a scroll area. The picture is kept as a
-// Format_RGB32 QImage so that setting one pixel repaints one pixel.
+// The image control on Qt Widgets: a widget inside a scroll area that paints
+// its picture at the zoom. The picture is one of: a QImage (from a raster or
+// a file), a proper scan kept at one bit per pixel, or a drawing of outlines
+// on a white page. Dots set with SetPixel lie over it. Nothing page-sized in
+// colour is kept: below 100 % the picture is painted from a copy made once at
+// the scale shown; from 100 % up only the part being painted is converted.
 #pragma once
 
 #include <QScrollArea>
@@ -23,10 +26,12 @@ class QtImageView final : public ui::ImageView {
   QtImageView(QtApplication& app, QScrollArea* scrollArea);
 
   void SetSize(int32_t width, int32_t height) override;
-  int32_t Width() const override;
-  int32_t Height() const override;
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
   void ShowRaster(const Raster& picture) override;
   void LoadPicture(const std::string& fileName) override;
+  void ShowScan(const Scan& scan) override;
+  void ShowDrawing(VectorDrawing drawing) override;
   void SetPixel(int32_t x, int32_t y, Colour colour) override;
   Raster Picture() const override;
   void SetCursor(ui::ImageCursor cursor) override;
@@ -34,18 +39,31 @@ class QtImageView final : public ui::ImageView {
   void SetOnMouseDown(MouseDownHandler onMouseDown) override {
     onMouseDown_ = std::move(onMouseDown);
   }
+  void SetZoom(double zoom) override;
+  double Zoom() const override { return zoom_; }
+  int32_t ViewWidth() const override;
+  int32_t ViewHeight() const override;
+  void ScrollTo(int32_t x, int32_t y) override;
+  void SetOnWheelZoom(WheelZoomHandler onWheelZoom) override {
+    onWheelZoom_ = std::move(onWheelZoom);
+  }
 
   QWidget* Widget() const;
   QScrollArea* ScrollArea() const { return scrollArea_; }
 
  private:
   void MousePressed(ui::MouseButton button, int32_t x, int32_t y);
+  void Resize();
 
   QtApplication& app_;
   QScrollArea* scrollArea_;
   ImageWidget* widget_;  // owned by the scroll area
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  double zoom_ = 1.0;
   ui::ImageCursor cursor_ = ui::ImageCursor::Default;
   MouseDownHandler onMouseDown_;
+  WheelZoomHandler onWheelZoom_;
 };
 
 }  // namespace tessaro::qt

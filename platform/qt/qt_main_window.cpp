@@ -1,15 +1,66 @@
 #include "platform/qt/qt_main_window.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_application.h"
 
 namespace tessaro::qt {
+
+namespace {
+
+// The busy indicator over the right end of the status field: wide enough to
+// show it moves, short enough to leave most of the text in view.
+constexpr QRect kBusyBarPlace{8 + 673 - 124, 12, 120, 16};
+
+// Takes drags of local files over the window and hands the first one on.
+class DropFilter final : public QObject {
+ public:
+  DropFilter(QtApplication& app, std::function<void(const std::string&)> onDrop)
+      : app_(app), onDrop_(std::move(onDrop)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter) {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (!FirstFile(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString file = FirstFile(drop->mimeData());
+      if (file.isEmpty()) return true;
+      drop->acceptProposedAction();
+      app_.RunGuarded([&] { onDrop_(file.toStdString()); });
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static QString FirstFile(const QMimeData* data) {
+    if (data == nullptr) return {};
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+  }
+
+  QtApplication& app_;
+  std::function<void(const std::string&)> onDrop_;
+};
+
+}  // namespace
 
 QtMainWindow::QtMainWindow(QtApplication& app)
     : app_(app), window_(std::make_unique<QMainWindow>()) {
@@ -25,22 +76,43 @@ QtMainWindow::QtMainWindow(QtApplication& app)
   auto* edit = new QLineEdit(panel);
   edit->setGeometry(8, 8, 673, 24);
   layout->addWidget(panel);
+  busyBar_ = new QProgressBar(panel);
+  busyBar_->setGeometry(kBusyBarPlace);
+  busyBar_->setRange(0, 0);  // no known end: the bar runs to and fro
+  busyBar_->setTextVisible(false);
+  busyBar_->hide();
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+  cancel->setContext(Qt::WindowShortcut);
+  QObject::connect(cancel, &QShortcut::activated, [this] {
+    if (onCancel_) app_.RunGuarded(onCancel_);
+  });
 
-  auto* scrollArea = new QScrollArea(central);
+  // The picture and, beside it, the list of cards read (hidden until used).
+  auto* splitter = new QSplitter(Qt::Horizontal, central);
+  splitter->setChildrenCollapsible(false);
+  auto* scrollArea = new QScrollArea(splitter);
   scrollArea->setFrameShape(QFrame::NoFrame);
   scrollArea->setBackgroundRole(QPalette::Window);
-  layout->addWidget(scrollArea, 1);
+  auto* list = new QListWidget(splitter);
+  splitter->addWidget(scrollArea);
+  splitter->addWidget(list);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  layout->addWidget(splitter, 1);
 
   window_->setCentralWidget(central);
   status_ = std::make_unique<QtStatusField>(edit);
   image_ = std::make_unique<QtImageView>(app_, scrollArea);
+  cardList_ = std::make_unique<QtListPanel>(app_, list);
   SetBounds(kInitialBounds);
 }
 
 QtMainWindow::~QtMainWindow() {
   // The wrappers only point into the widget tree; drop them first.
+  if (dropFilter_) window_->removeEventFilter(dropFilter_.get());
   status_.reset();
   image_.reset();
+  cardList_.reset();
   menus_.clear();
   window_.reset();
 }
@@ -74,6 +146,18 @@ void QtMainWindow::SetCursor(ui::WindowCursor cursor) {
   } else {
     window_->unsetCursor();
   }
+}
+
+void QtMainWindow::ShowBusy(bool busy) {
+  busy_ = busy;
+  busyBar_->setVisible(busy);
+}
+
+void QtMainWindow::SetOnFileDropped(std::function<void(const std::string&)> onDrop) {
+  if (dropFilter_) window_->removeEventFilter(dropFilter_.get());
+  dropFilter_ = std::make_unique<DropFilter>(app_, std::move(onDrop));
+  window_->setAcceptDrops(true);
+  window_->installEventFilter(dropFilter_.get());
 }
 
 ui::Menu& QtMainWindow::AddMenu(const std::string& caption) {

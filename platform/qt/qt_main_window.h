@@ -1,15 +1,21 @@
 // The main window on Qt Widgets: a QMainWindow with a menu bar, a panel of
 // height 41 at the top holding the status field at (8, 8, 673 x 24), and the
-// image control in a scroll area below it. Starts at left 261, top 117,
+// image control in a scroll area below it, with the list of cards read
+// beside it when shown. The busy indicator (a bar running to and fro) lies
+// over the right end of the status field while work runs; Esc anywhere in
+// the window is the cancel key. Starts at left 261, top 117,
 // 700 x 505 (Qt's size, inside the window manager's frame), hidden until Show.
 #pragma once
 
 #include <QMainWindow>
+#include <QProgressBar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qt/qt_image_view.h"
+#include "platform/qt/qt_list_panel.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_status_field.h"
 #include "window/ui.h"
@@ -39,9 +45,15 @@ class QtMainWindow final : public ui::MainWindow {
   void SetCursor(ui::WindowCursor cursor) override;
   ui::WindowCursor Cursor() const override { return cursor_; }
 
+  void ShowBusy(bool busy) override;
+  bool BusyShown() const override { return busy_; }
+  void SetOnCancel(std::function<void()> onCancel) override { onCancel_ = std::move(onCancel); }
+  void SetOnFileDropped(std::function<void(const std::string&)> onDrop) override;
   ui::Menu& AddMenu(const std::string& caption) override;
   ui::ImageView& Image() override { return *image_; }
   ui::StatusField& Status() override { return *status_; }
+  ui::ListPanel& CardList() override { return *cardList_; }
+  QtListPanel& QtCardList() { return *cardList_; }
 
   QMainWindow* Widget() const { return window_.get(); }
   QtImageView& QtImage() { return *image_; }
@@ -50,10 +62,15 @@ class QtMainWindow final : public ui::MainWindow {
  private:
   QtApplication& app_;
   std::unique_ptr<QMainWindow> window_;  // owns every widget below
+  std::unique_ptr<QObject> dropFilter_;
   std::vector<std::unique_ptr<QtMenu>> menus_;
   std::unique_ptr<QtImageView> image_;
   std::unique_ptr<QtStatusField> status_;
+  std::unique_ptr<QtListPanel> cardList_;
   ui::WindowCursor cursor_ = ui::WindowCursor::Default;
+  QProgressBar* busyBar_ = nullptr;  // owned by the panel
+  bool busy_ = false;
+  std::function<void()> onCancel_;
 };
 
 }  // namespace tessaro::qt

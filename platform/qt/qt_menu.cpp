@@ -1,5 +1,7 @@
 #include "platform/qt/qt_menu.h"
 
+#include <QKeySequence>
+
 #include "platform/qt/qt_application.h"
 
 namespace tessaro::qt {
@@ -17,6 +19,13 @@ bool QtMenuItem::Enabled() const { return action_->isEnabled(); }
 
 void QtMenuItem::Click() {
   if (Enabled() && menu_.Enabled()) action_->trigger();
+}
+
+void QtMenuItem::SetShortcuts(const std::vector<std::string>& keys) {
+  QList<QKeySequence> sequences;
+  for (const std::string& key : keys)
+    sequences << QKeySequence::fromString(QString::fromStdString(key), QKeySequence::PortableText);
+  action_->setShortcuts(sequences);
 }
 
 QtMenu::QtMenu(QtApplication& app, QMenu* menu) : app_(app), menu_(menu) {}

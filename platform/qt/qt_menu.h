@@ -25,6 +25,7 @@ class QtMenuItem final : public ui::MenuItem {
   bool Enabled() const override;
   void SetOnClick(std::function<void()> onClick) override { onClick_ = std::move(onClick); }
   void Click() override;
+  void SetShortcuts(const std::vector<std::string>& keys) override;
 
   QAction* Action() const { return action_; }
 

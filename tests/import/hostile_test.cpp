@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/json_text.h"
+#include "reading/json_text.h"
 #include "image/trace_budget.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pipeline_fixture.h"
+#include "reading/result_outlines.h"
 #include "testsupport/punch/punch.h"
 
 namespace tessaro {
@@ -174,6 +175,23 @@ TEST(ResultDrawing, ColoursContinueFromOneProcessToTheNext) {
   const auto& px = shown.Pixels();
   EXPECT_GT(std::count(px.begin(), px.end(), cardColour), 100);
   EXPECT_GT(std::count(px.begin(), px.end(), kBlack), 100);
+}
+
+// The window paints the result from outlines: they must give exactly the
+// pixels of the raster drawing, and move the colour cycle on the same way.
+TEST(ResultDrawing, OutlinesRenderTheRasterDrawingExactly) {
+  PipelineRig rig;
+  LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"OUTLINES 1", "OUTLINES 22"}, 100)),
+           "outlines");
+  ASSERT_TRUE(rig.pipeline.IdentifyCards());
+  const int32_t before = rig.pipeline.ColourIndex;
+  const VectorDrawing outlines = ResultOutlines(rig.pipeline);
+  const int32_t after = rig.pipeline.ColourIndex;
+  rig.pipeline.ColourIndex = before;
+  rig.pipeline.DrawResult();
+  EXPECT_EQ(rig.pipeline.ColourIndex, after);
+  EXPECT_EQ(outlines.Render().Pixels(), rig.picture.Picture().Pixels());
+  EXPECT_GT(outlines.strokes.size(), 4u);
 }
 
 TEST(ResultDrawing, PolygonCoordinatesRoundHalfToEven) {

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -131,10 +133,29 @@ class FormTest : public ::testing::Test {
       QApplication::processEvents();
     }
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    FinishWork();
   }
 
+  // Handles events until the command running (its work off the window's
+  // thread included) has ended: each wait ends with the next event, such as
+  // the work's end queued by the worker, so no time is guessed. Gives up
+  // after a minute (a safety only).
+  void FinishWork() {
+    QDeadlineTimer deadline(60000);
+    QTimer wake;  // wakes the wait now and then to look at the deadline
+    wake.start(1000);
+    while (form->CommandRunning() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(form->CommandRunning()) << "the work did not end";
+  }
+
+  // A press on the screen point that shows picture pixel (x, y) at the zoom.
   void Press(Qt::MouseButton button, int32_t x, int32_t y) {
-    QTest::mouseClick(window->QtImage().Widget(), button, Qt::NoModifier, QPoint(x, y));
+    const double zoom = window->Image().Zoom();
+    QTest::mouseClick(window->QtImage().Widget(), button, Qt::NoModifier,
+                      QPoint(static_cast<int>(std::floor((x + 0.5) * zoom)),
+                             static_cast<int>(std::floor((y + 0.5) * zoom))));
+    FinishWork();
   }
 
   // Enabled state of Open (through File), Process and Select, and the armed flag.

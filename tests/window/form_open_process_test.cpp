@@ -2,7 +2,9 @@
 // colours, enabled commands, cursors, what the image shows, errors raised in
 // a handler, commands refused while Process runs, and Exit.
 #include <QTimer>
+#include <atomic>
 #include <fstream>
+#include <future>
 
 #include "form_fixture.h"
 #include "reading/pipeline.h"
@@ -111,6 +113,7 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   EXPECT_EQ(window->Image().Picture().Pixels(), shown.Pixels());
   console.Clear();
   form->Process1.Click();
+  FinishWork();
   ExpectStatus(kRed, "inverted.bmp : Not a proper B/W picture !!");
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ExpectWindowCursorDefault();
@@ -132,31 +135,37 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
   OpenFile(WritePage("deck.bmp", page));
   ASSERT_TRUE(form->Process1.Enabled());
 
-  // Record the window while Process lets it handle events, and try to start
-  // other commands in the middle of it.
-  int yields = 0;
-  bool busyEveryTime = true;
-  bool fileDisabledEveryTime = true;
-  ReadingPipeline& pipeline = form->Pipeline();
+  // Hold the work at its first step, look at the window from its own thread
+  // meanwhile (it handles events: the look is one) and try to start other
+  // commands there.
+  std::atomic<int> yields{0};
+  bool busyEveryTime = false;
+  bool fileDisabledEveryTime = false;
+  std::promise<void> looked;
+  std::shared_future<void> lookDone = looked.get_future().share();
   dialogs.Open().QueueConfirm("deck.bmp");
-  pipeline.SetYield([&] {
-    ++yields;
-    busyEveryTime = busyEveryTime && window->Cursor() == ui::WindowCursor::Busy &&
-                    window->Widget()->cursor().shape() == Qt::WaitCursor;
-    fileDisabledEveryTime =
-        fileDisabledEveryTime && !form->File1.Enabled() && !form->Edit1.Enabled();
-    if (yields == 1) {
-      EXPECT_TRUE(form->CommandRunning());
-      EXPECT_TRUE(form->Process1.Enabled());
-      form->Process1.Click();  // the item is enabled: only the guard stops it
-      form->Open1Click();
-      form->Exit1Click();
-    }
-    test::App().ProcessPendingEvents();
+  form->SetWorkStep([&] {
+    if (yields.fetch_add(1) != 0) return;
+    QMetaObject::invokeMethod(
+        window->Widget(),
+        [&] {
+          busyEveryTime = window->Cursor() == ui::WindowCursor::Busy &&
+                          window->Widget()->cursor().shape() == Qt::WaitCursor;
+          fileDisabledEveryTime = !form->File1.Enabled() && !form->Edit1.Enabled();
+          EXPECT_TRUE(form->CommandRunning());
+          EXPECT_TRUE(form->Process1.Enabled());
+          form->Process1.Click();  // the item is enabled: only the guard stops it
+          form->Open1Click();
+          form->Exit1Click();
+          looked.set_value();
+        },
+        Qt::QueuedConnection);
+    lookDone.wait();
   });
   console.Clear();
   Accelerate(Qt::Key_E, Qt::Key_P);
-  EXPECT_GT(yields, 1);
+  form->SetWorkStep(nullptr);
+  EXPECT_GT(yields.load(), 1);
   EXPECT_TRUE(busyEveryTime);
   EXPECT_TRUE(fileDisabledEveryTime);
   EXPECT_EQ(dialogs.Open().ExecuteCount(), 1);  // only the Open before Process
@@ -177,8 +186,8 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
   // The picture is the result drawing: white page, each card in a colour of
   // the cycle (the two differ), the model outline over it in black.
   const Raster shown = window->Image().Picture();
-  ASSERT_EQ(shown.Width(), pipeline.scan.ScanWidth);
-  ASSERT_EQ(shown.Height(), pipeline.scan.ScanHeight);
+  ASSERT_EQ(shown.Width(), form->Pipeline().scan.ScanWidth);
+  ASSERT_EQ(shown.Height(), form->Pipeline().scan.ScanHeight);
   const test::ColourCounts all = test::CountColours(shown, 0, 0, shown.Width(), shown.Height());
   EXPECT_EQ(all.other, 0);
   EXPECT_GT(all.white, shown.Width() * shown.Height() * 9 / 10);
@@ -201,6 +210,7 @@ TEST_F(FormTest, ProcessWithoutACardKeepsProcessEnabled) {
   for (int run = 0; run < 2; ++run) {  // may be chosen again
     SCOPED_TRACE(run);
     form->Process1.Click();
+    FinishWork();
     ExpectStatus(kRed, "Not (the backside of) any IBM punchcard");
     ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
     ExpectWindowCursorDefault();
@@ -219,6 +229,7 @@ TEST_F(FormTest, ProcessOfNoiseStopsAtTheTraceBudgetAndStaysUsable) {
   OpenFile("noise.bmp");
   ExpectStatus(kBlack, "");
   form->Process1.Click();
+  FinishWork();
   ExpectStatus(kRed, "noise.bmp : too many pieces: not a scan of cards");
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ExpectWindowCursorDefault();
@@ -231,6 +242,7 @@ TEST_F(FormTest, ScanWithoutResolutionIsRefusedAtProcess) {
   ExpectStatus(kBlack, "");
   ASSERT_TRUE(form->Process1.Enabled());
   form->Process1.Click();
+  FinishWork();
   ExpectStatus(kRed, kZeroResolutionMessage);
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ExpectWindowCursorDefault();
@@ -243,6 +255,7 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   // The run log cannot be opened for appending: a directory has its name.
   std::filesystem::create_directory(kRunLogName);
   form->Process1.Click();
+  FinishWork();
   ASSERT_EQ(dialogs.ErrorBoxes().size(), 1u);
   EXPECT_NE(dialogs.ErrorBoxes()[0].find(kRunLogName), std::string::npos)
       << dialogs.ErrorBoxes()[0];
@@ -252,6 +265,7 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   // Usable again: with the log writable, the same Process goes through.
   std::filesystem::remove(kRunLogName);
   form->Process1.Click();
+  FinishWork();
   EXPECT_EQ(dialogs.ErrorBoxes().size(), 1u);
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);

@@ -44,6 +44,7 @@ class SelectTest : public FormTest {
     page = processed;
     OpenFile(WritePage("deck.bmp", page));
     form->Process1.Click();
+    FinishWork();
     ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
   }
   int32_t CardX(size_t i) const { return MmToPixel(page.cards.at(i).centreXmm, kDpi); }
@@ -98,7 +99,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   const std::vector<Dot> firstDots = GridDots(form->Pipeline());
   const Raster firstRead = window->Image().Picture();
   EXPECT_EQ(DotsOfColour(firstRead, firstDots, kBlack), 960);
-  EXPECT_EQ(form->Pipeline().ResultBitmap.Pixels(),
+  EXPECT_EQ(form->ResultDrawing.Render().Pixels(),
             drawing.Pixels());  // the dots are on the shown copy only
   Screenshot("card-read");
 
@@ -128,6 +129,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   EXPECT_EQ(DifferencesFromScan(), 0);
   form->Process1.Click();
+  FinishWork();
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   const Raster redrawn = window->Image().Picture();
   EXPECT_EQ(test::CardColours(redrawn, page.cards[0], kDpi).Dominant(), kBlue);

@@ -1,4 +1,4 @@
-#include "cli/import_json.h"
+#include "reading/import_json.h"
 
 namespace tessaro {
 

@@ -1,4 +1,4 @@
-#include "cli/json_text.h"
+#include "reading/json_text.h"
 
 namespace tessaro {
 

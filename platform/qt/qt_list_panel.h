@@ -1,0 +1,40 @@
+// The list of text lines beside the picture on Qt Widgets: a QListWidget in
+// a fixed-pitch font, hidden until shown.
+#pragma once
+
+#include <QListWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "window/ui.h"
+
+namespace tessaro::qt {
+
+class QtApplication;
+
+class QtListPanel final : public ui::ListPanel {
+ public:
+  // Sets up `list` (owned by its Qt parent).
+  QtListPanel(QtApplication& app, QListWidget* list);
+
+  void SetLines(const std::vector<std::string>& lines) override;
+  std::vector<std::string> Lines() const override;
+  void SetVisible(bool visible) override;
+  bool Visible() const override { return visible_; }
+  void SelectLine(int32_t index) override;
+  int32_t SelectedLine() const override;
+  void SetOnLineChosen(std::function<void(int32_t)> onChosen) override {
+    onChosen_ = std::move(onChosen);
+  }
+
+  QListWidget* Widget() const { return list_; }
+
+ private:
+  QtApplication& app_;
+  QListWidget* list_;
+  bool visible_ = false;  // the program's wish, also while the window is hidden
+  std::function<void(int32_t)> onChosen_;
+};
+
+}  // namespace tessaro::qt

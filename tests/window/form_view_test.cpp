@@ -1,0 +1,141 @@
+// The View menu of the real window: a page larger than the window opens
+// fitted, a small one at 100 %; zoom in and out by menu, keys and the wheel
+// with Ctrl; clicks read the card under them at every zoom; the window's
+// size and place are kept in the settings.
+#include <QSettings>
+#include <QWheelEvent>
+
+#include "form_fixture.h"
+#include "platform/qt/window_settings.h"
+#include "window/zoom.h"
+
+namespace tessaro {
+namespace {
+
+using test::FormTest;
+using test::MmToPixel;
+using test::Pad72;
+
+constexpr double kDpi = 120.0;
+const std::vector<std::string> kLines = {Pad72("ZOOMED OUT 0123456789"),
+                                         Pad72("ZOOMED IN ABCDEFGHIJ")};
+
+class ViewTest : public FormTest {
+ protected:
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    QTest::keyClick(window->Widget(), key, modifiers);
+    QApplication::processEvents();
+  }
+  void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
+    QWidget* widget = window->QtImage().Widget();
+    const QPointF at(10, 10);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+  }
+  double Zoom() const { return window->Image().Zoom(); }
+  // The picture at the zoom lies wholly inside the visible area.
+  bool WholePictureVisible() const {
+    const QWidget* widget = window->QtImage().Widget();
+    return widget->width() <= window->Image().ViewWidth() &&
+           widget->height() <= window->Image().ViewHeight();
+  }
+};
+
+TEST_F(ViewTest, APageLargerThanTheWindowOpensFittedAndZoomsByMenuKeysAndWheel) {
+  const punch::PageSpec page = punch::DeckPage(kLines, kDpi);
+  OpenFile(WritePage("deck.bmp", page));
+  ASSERT_GT(form->Pipeline().scan.ScanHeight, window->Image().ViewHeight());
+  EXPECT_LT(Zoom(), 1.0);
+  EXPECT_TRUE(WholePictureVisible());
+  EXPECT_EQ(window->Image().Width(), form->Pipeline().scan.ScanWidth);  // picture pixels
+  Screenshot("fitted-deck");
+  const double fitted = Zoom();
+
+  Key(Qt::Key_0);
+  EXPECT_DOUBLE_EQ(Zoom(), 1.0);
+  EXPECT_FALSE(WholePictureVisible());
+  Key(Qt::Key_Plus);
+  EXPECT_DOUBLE_EQ(Zoom(), 1.5);
+  Key(Qt::Key_Equal);  // the same key without Shift
+  EXPECT_DOUBLE_EQ(Zoom(), 2.0);
+  Key(Qt::Key_Minus);
+  EXPECT_DOUBLE_EQ(Zoom(), 1.5);
+  form->ZoomOut1.Click();
+  form->ZoomOut1.Click();
+  EXPECT_DOUBLE_EQ(Zoom(), 2.0 / 3);
+  form->ActualSize1.Click();
+  EXPECT_DOUBLE_EQ(Zoom(), 1.0);
+  form->ZoomIn1.Click();
+  EXPECT_DOUBLE_EQ(Zoom(), 1.5);
+  form->FitToWindow1.Click();
+  EXPECT_DOUBLE_EQ(Zoom(), fitted);
+
+  // The wheel zooms only with Ctrl held; one notch is one step.
+  Wheel(120, Qt::NoModifier);
+  EXPECT_DOUBLE_EQ(Zoom(), fitted);
+  Wheel(120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(Zoom(), ZoomInStep(fitted));
+  Wheel(-240, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(Zoom(), ZoomOutStep(ZoomOutStep(ZoomInStep(fitted))));
+  ExpectStatus(kBlack, "");
+  ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
+
+  // Alt+V opens the View menu: F fits.
+  Key(Qt::Key_0);
+  Accelerate(Qt::Key_V, Qt::Key_F);
+  EXPECT_DOUBLE_EQ(Zoom(), fitted);
+}
+
+TEST_F(ViewTest, APictureSmallerThanTheWindowOpensAt100Percent) {
+  test::WriteMonoBmp("small.bmp", 200, 120, std::vector<bool>(200 * 120, false));
+  form->ZoomIn1.Click();
+  OpenFile("small.bmp");
+  EXPECT_DOUBLE_EQ(Zoom(), 1.0);
+  EXPECT_EQ(window->QtImage().Widget()->width(), 200);
+}
+
+TEST_F(ViewTest, ClicksReadTheCardUnderThemAtEveryZoom) {
+  const punch::PageSpec page = punch::DeckPage(kLines, kDpi);
+  OpenFile(WritePage("deck.bmp", page));
+  form->Process1.Click();
+  FinishWork();
+  ASSERT_TRUE(form->Select1.Enabled());
+  for (double zoom : {ZoomOutStep(ZoomOutStep(1.0)), 1.0, 3.0}) {
+    SCOPED_TRACE(zoom);
+    window->Image().SetZoom(zoom);
+    for (size_t card = 0; card < kLines.size(); ++card) {
+      const int32_t x = MmToPixel(page.cards[card].centreXmm, kDpi);
+      const int32_t y = MmToPixel(page.cards[card].centreYmm, kDpi);
+      window->Image().ScrollTo(x, y);
+      form->Select1.Click();
+      Press(Qt::LeftButton, x, y);
+      ExpectStatus(kBlack, kLines[card]);
+    }
+  }
+}
+
+TEST(WindowPlace, SizeAndPlaceComeBackFromTheSettings) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessaro-settings-" + std::to_string(::getpid()));
+  {
+    QSettings settings((dir / "tessaro.ini").string().c_str(), QSettings::IniFormat);
+    EXPECT_FALSE(settings.contains(qt::kWindowGeometryKey));
+    qt::QtMainWindow first(test::App());
+    qt::RestoreWindowPlace(*first.Widget(), settings);  // never saved: the design place
+    EXPECT_EQ(first.GetBounds(), (ui::Bounds{261, 117, 700, 505}));
+    first.SetBounds({30, 40, 640, 450});
+    qt::SaveWindowPlace(*first.Widget(), settings);
+  }
+  {
+    QSettings settings((dir / "tessaro.ini").string().c_str(), QSettings::IniFormat);
+    qt::QtMainWindow second(test::App());
+    qt::RestoreWindowPlace(*second.Widget(), settings);
+    EXPECT_EQ(second.GetBounds(), (ui::Bounds{30, 40, 640, 450}));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace tessaro
