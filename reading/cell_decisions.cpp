@@ -251,6 +251,16 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
         const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
         // Rows of at most 64 pixels (up to about 1200 dpi) are read in one word.
         const bool narrow = x1 - x0 < 64;
+        // Most cells of a card are blank: a box wholly inside the picture and
+        // white throughout has no black pixel to count, and its cell keeps
+        // the zero fills and "not punched" it starts with.
+        if (narrow && x0 >= 0 && x1 < width && y0 >= 0 && y1 < scan.ScanHeight) {
+          const uint64_t allWhite = Bits(0, x1 - x0);
+          bool blank = true;
+          for (int32_t y = y0; y <= y1 && blank; ++y)
+            blank = WhiteWindow(scan.RowBytes(y), width, stride, x0, x1) == allWhite;
+          if (blank) continue;
+        }
         if (x1 - x0 < kSpansFromWidth) {
           // Short rows: test each pixel centre (the spans' rule, pixel by pixel).
           for (int32_t y = y0; y <= y1; ++y) {
