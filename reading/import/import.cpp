@@ -116,7 +116,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   // resampled straight and sought again.
   if (survey.cards == 1 && !options.dpi) {
     const auto corners = CardCorners(region);
-    if (corners && Skew(*corners) > kParallelogramTolerance) {
+    if (corners && WorthStraightening(*corners, grey.width, grey.height)) {
       Straightened straight = Straighten(grey, *corners);
       if (straight.picture.width > 0) {
         report.skew = Skew(*corners);

@@ -212,6 +212,16 @@ double Skew(const std::array<RealPoint, 4>& c) {
   return std::max(std::abs(a - e) / std::max(a, e), std::abs(b - f) / std::max(b, f));
 }
 
+bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, int32_t height) {
+  const double skew = Skew(corners);
+  if (!(skew > kParallelogramTolerance) || !(skew <= kMostSkew)) return false;
+  const double slack = kCornerSlackShare * std::max(width, height);
+  for (const RealPoint& c : corners)
+    if (!(c.x >= -slack && c.x <= width + slack && c.y >= -slack && c.y <= height + slack))
+      return false;
+  return true;
+}
+
 Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 4>& corners) {
   Straightened out;
   const double longEdge = std::max(Length(corners[0], corners[1]), Length(corners[2], corners[3]));
@@ -247,8 +257,14 @@ Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 
     for (int32_t ox = 0; ox < g.width; ++ox) {
       const double u = ox + 0.5 - margin, v = oy + 0.5 - margin;
       const double q = h[6] * u + h[7] * v + 1.0;
-      const double x = (h[0] * u + h[1] * v + h[2]) / q - 0.5;
-      const double y = (h[3] * u + h[4] * v + h[5]) / q - 0.5;
+      // A point the map sends beyond the picture (or nowhere, where q
+      // vanishes) takes the tone of its edge: clamped to a pixel past the
+      // edge before it becomes an integer.
+      auto inside = [](double s, int32_t size) {
+        return std::isfinite(s) ? std::clamp(s, -1.0, static_cast<double>(size)) : -1.0;
+      };
+      const double x = inside((h[0] * u + h[1] * v + h[2]) / q - 0.5, w);
+      const double y = inside((h[3] * u + h[4] * v + h[5]) / q - 0.5, hh);
       const auto x0 = static_cast<int32_t>(std::floor(x)), y0 = static_cast<int32_t>(std::floor(y));
       const double fx = x - x0, fy = y - y0;
       const double t = (1 - fy) * ((1 - fx) * tone(x0, y0) + fx * tone(x0 + 1, y0)) +

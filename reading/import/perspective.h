@@ -18,6 +18,15 @@ namespace tessaro::import {
 // Opposite edges differing in length by more than this fraction make an
 // outline no parallelogram (a straight scan keeps them within a pixel or two).
 inline constexpr double kParallelogramTolerance = 0.02;
+// A photograph at a slant steep enough that one edge is under half its
+// opposite leaves too little of the card to read; an outline that skewed is
+// a region of another shape and is not straightened.
+inline constexpr double kMostSkew = 0.5;
+// The corners of a card in the picture lie within it, give or take this
+// share of its larger side (a corner cut off by the picture's edge). Fitted
+// edges of a region that is no card may meet far outside, and the straight
+// picture made from them would be many times the picture's size.
+inline constexpr double kCornerSlackShare = 0.05;
 // The surroundings kept round the straightened card, millimetres.
 inline constexpr double kStraightMarginMm = 10.0;
 
@@ -28,6 +37,11 @@ std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region)
 
 // The largest relative difference of opposite edges' lengths.
 double Skew(const std::array<RealPoint, 4>& corners);
+
+// Whether the quadrilateral is a card worth straightening in a picture of
+// width x height pixels: skewed by more than kParallelogramTolerance, at most
+// kMostSkew, its corners within the picture (kCornerSlackShare).
+bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, int32_t height);
 
 struct Straightened {
   GreyPicture picture;      // the card straight, kStraightMarginMm round it

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "reading/json_text.h"
 #include "image/trace_budget.h"
+#include "reading/json_text.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"
 
@@ -213,6 +213,25 @@ TEST(NoisePictures, StopAtTheTraceBudget) {
   ASSERT_EQ(r.failures.size(), 1u);
   EXPECT_EQ(r.failures[0].first, kTooManyPiecesMessage);
   EXPECT_EQ(r.failures[0].second, ScanFailure::NoCard);
+}
+
+// A picture found by fuzzing: its card-shaped region is so far from a
+// parallelogram that the straightening map sends part of the straight
+// picture billions of pixels beyond the original. Those points take the
+// edge's tone; nothing overflows (the sanitizer build checks).
+TEST(OddFiles, AStraighteningThatReachesFarBeyondThePictureStaysInside) {
+  const std::string path =
+      std::string(TESSARO_SOURCE_DIR) + "/tests/data/fuzz/perspective-far-corner.bmp";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u) << path;
+  try {
+    const import::ImportedPicture picture = import::ImportPicture(bytes, import::ImportOptions{});
+    EXPECT_FALSE(picture.scan.empty());
+  } catch (const TessaroError&) {
+    // refused is fine too: what matters is no undefined arithmetic on the way
+  }
 }
 
 // --- The command-line reader ---
