@@ -219,7 +219,11 @@ bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, 
   for (const RealPoint& c : corners)
     if (!(c.x >= -slack && c.x <= width + slack && c.y >= -slack && c.y <= height + slack))
       return false;
-  return true;
+  const double r =
+      std::max(Length(corners[0], corners[1]), Length(corners[2], corners[3])) / kCardLongMm;
+  const double straight =
+      (kCardLongMm + 2 * kStraightMarginMm) * r * ((kCardShortMm + 2 * kStraightMarginMm) * r);
+  return straight <= kMostGrowth * static_cast<double>(width) * static_cast<double>(height);
 }
 
 Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 4>& corners) {

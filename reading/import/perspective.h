@@ -27,6 +27,9 @@ inline constexpr double kMostSkew = 0.5;
 // edges of a region that is no card may meet far outside, and the straight
 // picture made from them would be many times the picture's size.
 inline constexpr double kCornerSlackShare = 0.05;
+// The straight picture (the card and its margin at the resolution of its
+// longer long edge) may hold at most this many times the picture's pixels.
+inline constexpr double kMostGrowth = 4.0;
 // The surroundings kept round the straightened card, millimetres.
 inline constexpr double kStraightMarginMm = 10.0;
 
@@ -40,7 +43,8 @@ double Skew(const std::array<RealPoint, 4>& corners);
 
 // Whether the quadrilateral is a card worth straightening in a picture of
 // width x height pixels: skewed by more than kParallelogramTolerance, at most
-// kMostSkew, its corners within the picture (kCornerSlackShare).
+// kMostSkew, its corners within the picture (kCornerSlackShare), the straight
+// picture at most kMostGrowth times the picture's size.
 bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, int32_t height);
 
 struct Straightened {
