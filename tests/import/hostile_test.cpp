@@ -220,17 +220,19 @@ TEST(NoisePictures, StopAtTheTraceBudget) {
 // picture billions of pixels beyond the original. Those points take the
 // edge's tone; nothing overflows (the sanitizer build checks).
 TEST(OddFiles, AStraighteningThatReachesFarBeyondThePictureStaysInside) {
-  const std::string path =
-      std::string(TESSARO_SOURCE_DIR) + "/tests/data/fuzz/perspective-far-corner.bmp";
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 1000u) << path;
-  try {
-    const import::ImportedPicture picture = import::ImportPicture(bytes, import::ImportOptions{});
-    EXPECT_FALSE(picture.scan.empty());
-  } catch (const TessaroError&) {
-    // refused is fine too: what matters is no undefined arithmetic on the way
+  // The second picture's fitted corners gave a straight picture of 1.7 GB.
+  for (const char* name : {"perspective-far-corner.bmp", "straight-picture-too-large.bin"}) {
+    const std::string path = std::string(TESSARO_SOURCE_DIR) + "/tests/data/fuzz/" + name;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100u) << path;
+    try {
+      const import::ImportedPicture picture = import::ImportPicture(bytes, import::ImportOptions{});
+      EXPECT_FALSE(picture.report.straightened) << name;
+    } catch (const TessaroError&) {
+      // refused is fine too: what matters is no runaway size or arithmetic
+    }
   }
 }
 
