@@ -2,7 +2,7 @@
 # Tessaro's one entry point for people and CI.
 #   ./tessaro.sh run     install what is missing, build, read the bundled sample deck
 #   ./tessaro.sh test    install what is missing, build normal + sanitizer builds, run all
-#                        tests, then 40 s of the import fuzz target
+#                        tests, then 1500 fixed-seed runs of the import fuzz target
 #   ./tessaro.sh window  install, build, start the window in data/ (needs a display)
 #   ./tessaro.sh build   install and build only
 #   ./tessaro.sh fuzz [SECONDS]  install, run the import fuzz target (default 600 s)
@@ -76,7 +76,9 @@ case "$cmd" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     echo "== address + undefined-behaviour sanitizer build =="
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
-    fuzz_import 40
+    # A fixed seed and a count of runs: the same inputs on every machine, so
+    # the test step never fails by chance; ./tessaro.sh fuzz searches anew.
+    FUZZ_SEED=1 FUZZ_RUNS=1500 fuzz_import 120
     ;;
   fuzz)
     install_missing

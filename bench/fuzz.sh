@@ -34,5 +34,10 @@ case "$target" in
     ;;
 esac
 cd "$out"
+# FUZZ_SEED and FUZZ_RUNS (both or neither) make a run repeatable: that
+# many inputs from that seed, within the seconds given.
+repeat=""
+if [ -n "${FUZZ_RUNS:-}" ]; then repeat="-seed=${FUZZ_SEED:-1} -runs=$FUZZ_RUNS"; fi
+# shellcheck disable=SC2086
 ./fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb="$rss" \
-  -malloc_limit_mb="$rss" -print_final_stats=1 "corpus-$target"
+  -malloc_limit_mb="$rss" -print_final_stats=1 $repeat "corpus-$target"
