@@ -60,6 +60,20 @@ build() {  # build DIR [cmake options...]; the compiler's output is shown only o
   fi
 }
 
+# Runs a build's tests on every core. After a failure, the failed tests run
+# once more, one at a time, so that their whole output ends the log (the
+# parallel run's output of a failure can be long scrolled past); the step
+# fails either way.
+run_tests() {
+  local dir=$1
+  if ! (cd "$dir" && ctest --output-on-failure -j "$JOBS"); then
+    echo "== the failed tests of $dir once more, one at a time =="
+    (cd "$dir" && ctest --rerun-failed --output-on-failure -j 1) || true
+    echo "tessaro: tests failed in $dir" >&2
+    exit 1
+  fi
+}
+
 cmd=${1:-run}
 case "$cmd" in
   run)
@@ -73,9 +87,9 @@ case "$cmd" in
     build build
     build build-asan -DTESSARO_SANITIZE=ON
     echo "== normal build =="
-    (cd build && ctest --output-on-failure -j "$JOBS")
+    run_tests build
     echo "== address + undefined-behaviour sanitizer build =="
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
+    ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
     # A fixed seed and a count of runs: the same inputs on every machine, so
     # the test step never fails by chance; ./tessaro.sh fuzz searches anew.
     FUZZ_SEED=1 FUZZ_RUNS=1500 fuzz_import 120

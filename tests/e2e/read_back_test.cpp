@@ -72,7 +72,8 @@ TEST(ReadBack, FrontSideCardIsRefused) {
 TEST(ReadBack, TableWithoutAnEntryDecodesItAsQuestionMark) {
   // The table without the letter Q: its column becomes "?".
   std::string table = punch::CodeTableFileText();
-  const auto path = std::filesystem::temp_directory_path() / "tessaro-e2e-noq.tex";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tessaro-e2e-noq-" + std::to_string(::getpid()) + ".tex");
   {
     // Give entry Q the pattern of no character (row 12 and 11 and 0 together).
     std::vector<std::string> lines;

@@ -1,6 +1,8 @@
 // A pipeline with recording sinks, and a scratch directory for files.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,8 +21,10 @@ struct PipelineRig {
   explicit PipelineRig(PipelineOptions options = {}) : pipeline(console, log, picture, options) {}
 };
 
+// Tests run in parallel processes: the directory is the process's own.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("tessaro-test-" + name);
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tessaro-test-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -127,12 +127,21 @@ class FormTest : public ::testing::Test {
   // them; closes any popup left open.
   void Accelerate(Qt::Key menuKey, Qt::Key itemKey) {
     QTest::keyClick(window->Widget(), menuKey, Qt::AltModifier);
-    QApplication::processEvents();
+    // The menu may open through the event queue: wait for it (a bounded wait).
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        << "no menu opened";
     if (QWidget* popup = QApplication::activePopupWidget()) {
       QTest::keyClick(popup, itemKey);
       QApplication::processEvents();
     }
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    // The offscreen platform gives a menu the activation and does not hand
+    // it back: activate the window again, as it is after a menu on a desktop
+    // (keys go to the window's shortcuts then).
+    if (window->Widget()->isVisible()) {
+      window->Widget()->activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor([this] { return window->Widget()->isActiveWindow(); }, 2000));
+    }
     FinishWork();
   }
 

@@ -4,6 +4,7 @@
 // chosen card's text on the clipboard; a new Open forgets the cards.
 #include <QClipboard>
 #include <QListWidget>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -57,10 +58,18 @@ class KeepTest : public FormTest {
     FinishWork();
     ASSERT_TRUE(form->ReadAll1.Enabled()) << console.Text();
   }
+  // Clicks line `row` of the card list where a person would: inside the
+  // list's visible part (a line is wider than the list; its middle may lie
+  // beyond the list's right edge, over another widget).
   void ChooseLine(int row) {
     QListWidget* list = window->QtCardList().Widget();
-    const QRect rect = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const auto point = [&] {
+      const QRect rect = list->visualItemRect(list->item(row));
+      return QPoint(std::min(rect.center().x(), list->viewport()->width() / 2), rect.center().y());
+    };
+    // The list shown a moment ago lays its lines out through the event queue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->rect().contains(point()); }, 5000));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, point());
   }
 };
 
@@ -99,7 +108,8 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
   EXPECT_EQ(window->CardList().SelectedLine(), 1);
   EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->Pipeline()), 960);
   ASSERT_TRUE(form->Copy1.Enabled());
-  QTest::keyClick(window->Widget(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);  // as typed
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLines[1]);
 
   // A click read also sets what Copy copies.
