@@ -1,17 +1,29 @@
-// Whole-read benchmark: the steps of reading a page as tessaro-read does
-// (load + check, trace, identify, draw, read every card), for a page of four
-// fully punched cards with dust at 300 and 600 dpi (A4 width; four cards do
-// not fit an A4 height), three such cards on A4, and the bundled sample deck.
-// Prints the best time of each step over several runs, its share, the ratio
-// of the whole read to the trace alone, and the peak resident size.
+// Whole-read benchmark: the read of a scan as tessaro-read does it without
+// --drawing (load + check, trace, identify, read every card) against the
+// trace alone of the same loaded scan, for a page of four fully punched
+// cards with dust at 300 and 600 dpi (A4 width; four cards do not fit an A4
+// height), three such cards on A4, and the bundled sample deck. Then the
+// steps of the read, each step's best time and its share, and the drawing.
 //
-// Usage: read_bench [runs]   (default 5)
+// Times are the processor time of this thread (on a shared machine a
+// wall-clock run can lose its core to another program), best of the runs;
+// the median is printed beside the best to show how repeatable they are.
+// The trace alone and the read run in turns over the same file.
+//
+// Usage: read_bench [runs] [--case K] [--no-steps]
+//   runs        runs of each measurement (default 5)
+//   --case K    only case K (1..4, in the order above)
+//   --no-steps  skip the steps and the drawing (what the profile wants:
+//               `valgrind --tool=callgrind build/bin/read_bench 1 --case 1
+//               --no-steps` counts TraceAlone and ReadWithoutDrawing apart)
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,8 +37,11 @@ using namespace tessaro;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 std::string FullLine(int seed) {
   const std::string& chars = punch::CodeTableCharacters();
@@ -35,76 +50,146 @@ std::string FullLine(int seed) {
   return line;
 }
 
-struct Steps {
-  double load = 1e300, trace = 1e300, identify = 1e300, draw = 1e300, read = 1e300, total = 1e300;
+struct Figures {
+  std::vector<double> runs;
+  void Add(double ms) { runs.push_back(ms); }
+  double Best() const { return *std::min_element(runs.begin(), runs.end()); }
+  double Median() const {
+    std::vector<double> s = runs;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
+};
+
+struct Outcome {
   int cards = 0, exact = 0;
 };
 
-Steps Measure(const std::string& file, const std::vector<std::string>& expected, int runs) {
-  Steps best;
+Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expected) {
+  Outcome o;
+  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+    if (!pipeline.IsAcceptedCard(p)) continue;
+    const CardReading c = pipeline.ReadCard(p);
+    ++o.cards;
+    for (const auto& e : expected) o.exact += c.text == e.substr(0, 72);
+  }
+  return o;
+}
+
+// The trace of a loaded scan into a fresh store.
+[[gnu::noinline]] double TraceAlone(const Scan& scan) {
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  PieceStore store(quiet, log);
+  const double t0 = ThreadMs();
+  store.ContourScan(scan);
+  return ThreadMs() - t0;
+}
+
+// What tessaro-read does with a file without --drawing.
+[[gnu::noinline]] double ReadWithoutDrawing(const std::string& file,
+                                            const std::vector<std::string>& expected,
+                                            Outcome& outcome) {
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  RasterPicture picture;
+  ReadingPipeline pipeline(quiet, log, picture);
+  pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
+  const double t0 = ThreadMs();
+  pipeline.scan.LoadScanFile(file);
+  pipeline.scan.CheckScanHeader();
+  if (pipeline.TraceAndIdentify()) outcome = ReadAll(pipeline, expected);
+  return ThreadMs() - t0;
+}
+
+struct Steps {
+  Figures load, trace, identify, draw, read;
+};
+
+Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expected, int runs) {
+  Steps s;
   for (int r = 0; r < runs; ++r) {
     NullConsole quiet;
     RunLog log(quiet, [] { return 0; });
     RasterPicture picture;
     ReadingPipeline pipeline(quiet, log, picture);
     pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMs();
     pipeline.scan.LoadScanFile(file);
     pipeline.scan.CheckScanHeader();
-    const auto t1 = Clock::now();
+    const double t1 = ThreadMs();
     pipeline.store.ContourScan(pipeline.scan);
-    const auto t2 = Clock::now();
+    const double t2 = ThreadMs();
     const bool ok = static_cast<bool>(pipeline.IdentifyCards());
-    const auto t3 = Clock::now();
+    const double t3 = ThreadMs();
+    if (ok) ReadAll(pipeline, expected);
+    const double t4 = ThreadMs();
+    // The drawing comes after the cards here, so that the steps above run
+    // as in a read without it.
     if (ok) pipeline.DrawResult();
-    const auto t4 = Clock::now();
-    int cards = 0, exact = 0;
-    if (ok) {
-      for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
-        if (!pipeline.IsAcceptedCard(p)) continue;
-        const CardReading c = pipeline.ReadCard(p);
-        ++cards;
-        for (const auto& e : expected) exact += c.text == e.substr(0, 72);
-      }
-    }
-    const auto t5 = Clock::now();
-    best.load = std::min(best.load, Ms(t1 - t0));
-    best.trace = std::min(best.trace, Ms(t2 - t1));
-    best.identify = std::min(best.identify, Ms(t3 - t2));
-    best.draw = std::min(best.draw, Ms(t4 - t3));
-    best.read = std::min(best.read, Ms(t5 - t4));
-    best.total = std::min(best.total, Ms(t5 - t0));
-    best.cards = cards;
-    best.exact = exact;
+    const double t5 = ThreadMs();
+    s.load.Add(t1 - t0);
+    s.trace.Add(t2 - t1);
+    s.identify.Add(t3 - t2);
+    s.read.Add(t4 - t3);
+    s.draw.Add(t5 - t4);
   }
-  return best;
+  return s;
 }
 
-void Report(const char* name, const Steps& s) {
-  const double sum = s.load + s.trace + s.identify + s.draw + s.read;
-  std::printf("%s: %d cards read, %d exactly\n", name, s.cards, s.exact);
-  std::printf("  load+check %8.2f ms %5.1f %%\n", s.load, 100 * s.load / sum);
-  std::printf("  trace      %8.2f ms %5.1f %%\n", s.trace, 100 * s.trace / sum);
-  std::printf("  identify   %8.2f ms %5.1f %%\n", s.identify, 100 * s.identify / sum);
-  std::printf("  draw       %8.2f ms %5.1f %%\n", s.draw, 100 * s.draw / sum);
-  std::printf("  read cards %8.2f ms %5.1f %%\n", s.read, 100 * s.read / sum);
-  std::printf("  whole read %8.2f ms = %.2f x the trace alone\n", s.total, s.total / s.trace);
-  // What tessaro-read does without --drawing (the best time of each step).
-  const double undrawn = s.load + s.trace + s.identify + s.read;
-  std::printf("  without drawing %8.2f ms = %.2f x the trace alone\n", undrawn, undrawn / s.trace);
+void Measure(const char* name, const std::string& file, const std::vector<std::string>& expected,
+             int runs, bool steps) {
+  NullConsole quiet;
+  Scan scan(quiet);
+  scan.LoadScanFile(file);
+  scan.CheckScanHeader();
+  Figures trace, read;
+  Outcome outcome;
+  for (int r = 0; r < runs; ++r) {
+    trace.Add(TraceAlone(scan));
+    read.Add(ReadWithoutDrawing(file, expected, outcome));
+  }
+  std::printf("%s: %d cards read, %d exactly\n", name, outcome.cards, outcome.exact);
+  std::printf("  trace alone         %8.2f ms (median %8.2f)\n", trace.Best(), trace.Median());
+  std::printf("  read, no drawing    %8.2f ms (median %8.2f) = %.2f x the trace alone\n",
+              read.Best(), read.Median(), read.Best() / trace.Best());
+  if (!steps) return;
+  const Steps s = MeasureSteps(file, expected, runs);
+  const double sum = s.load.Best() + s.trace.Best() + s.identify.Best() + s.read.Best();
+  auto row = [&](const char* step, const Figures& f) {
+    std::printf("  %-10s %8.2f ms %5.1f %%\n", step, f.Best(), 100 * f.Best() / sum);
+  };
+  std::printf("  steps of the read (best of each; share of their sum):\n");
+  row("load+check", s.load);
+  row("trace", s.trace);
+  row("identify", s.identify);
+  row("read cards", s.read);
+  std::printf("  and the drawing (--drawing) %8.2f ms\n", s.draw.Best());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int runs = 5, only = 0;
+  bool steps = true;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--case") == 0 && a + 1 < argc) {
+      only = std::atoi(argv[++a]);
+    } else if (std::strcmp(argv[a], "--no-steps") == 0) {
+      steps = false;
+    } else {
+      runs = std::max(1, std::atoi(argv[a]));
+    }
+  }
   const auto dir = std::filesystem::temp_directory_path();
 
   struct PageCase {
     int cards;
     double dpi;
   };
+  int index = 0;
   for (const PageCase pc : {PageCase{4, 300}, PageCase{3, 300}, PageCase{4, 600}}) {
+    if (++index != only && only != 0) continue;
     const int cardsOnPage = pc.cards;
     std::vector<std::string> lines;
     for (int i = 0; i < cardsOnPage; ++i) lines.push_back(FullLine(i));
@@ -120,16 +205,17 @@ int main(int argc, char** argv) {
     }
     page.dust.count = 200;
     page.seed = 9;
-    const std::string file = (dir / "tessaro-read-bench.bmp").string();
+    const std::string file =
+        (dir / ("tessaro-read-bench-" + std::to_string(getpid()) + ".bmp")).string();
     punch::WriteFileBytes(file, punch::PunchPage(page));
     char name[128];
     std::snprintf(name, sizeof name, "%d cards, %.0f dpi, %.0f x %.0f mm page", cardsOnPage, pc.dpi,
                   page.widthMm, page.heightMm);
-    Report(name, Measure(file, lines, runs));
+    Measure(name, file, lines, runs, steps);
     std::filesystem::remove(file);
   }
-  std::vector<std::string> deck;
-  {
+  if (only == 0 || only == 4) {
+    std::vector<std::string> deck;
     std::FILE* f = std::fopen(TESSARO_SOURCE_DIR "/data/samples/deck.txt", "r");
     char buf[256];
     while (f && std::fgets(buf, sizeof buf, f)) {
@@ -138,9 +224,9 @@ int main(int argc, char** argv) {
       deck.push_back(l);
     }
     if (f) std::fclose(f);
+    Measure("sample deck (3 cards, 150 dpi)", TESSARO_SOURCE_DIR "/data/samples/deck.bmp", deck,
+            runs, steps);
   }
-  Report("sample deck (3 cards, 150 dpi)",
-         Measure(TESSARO_SOURCE_DIR "/data/samples/deck.bmp", deck, runs));
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
