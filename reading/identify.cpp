@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/sort.h"
 #include "reading/pipeline.h"
+#include "shape/point_inside.h"
 
 namespace tessaro {
 
@@ -177,14 +178,15 @@ Identification ReadingPipeline::IdentifyCards() {
     const int32_t c = SortedPieces[k];
     PieceOwner[c] = c;
     if (store.IsDiscarded(c)) continue;
-    work.AssignPolygon(store.PiecePolygon(c));
-    const OutsideBox outside(work.Polygon);
+    const Jordan outline = store.PiecePolygon(c);
+    const OutsideBox outside(outline);
+    const PointInside inside(outline);
     for (int32_t m = CardCandidateCount + 1; m <= n; ++m) {
       const int32_t h = SortedPieces[m];
       if (store.IsDiscarded(h) || PieceOwner[h] != 0) continue;
       const RealPoint start = store.PieceStartPoint(h);
       if (outside.Far(start)) continue;
-      if (work.PointInContour(start)) PieceOwner[h] = c;
+      if (inside.Contains(start)) PieceOwner[h] = c;  // as Contour::PointInContour
     }
   }
   log_.LogTime("Punched inside / outside");
