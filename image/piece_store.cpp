@@ -59,19 +59,20 @@ void PieceStore::FreeScan(Scan& scan) {
 }
 
 Jordan PieceStore::PiecePolygon(int32_t p) const {
-  const int32_t s = Pieces[static_cast<size_t>(p)];
-  size_t n = 1;
-  for (int32_t c = Nodes[static_cast<size_t>(s)].next; c != s;
-       c = Nodes[static_cast<size_t>(c)].next)
-    ++n;
   Jordan polygon;
-  polygon.reserve(n);
-  int32_t c = s;
-  for (size_t i = 0; i < n; ++i) {
-    polygon.push_back(Position(Nodes[static_cast<size_t>(c)]));
-    c = Nodes[static_cast<size_t>(c)].next;
-  }
+  PiecePolygon(p, polygon);
   return polygon;
+}
+
+void PieceStore::PiecePolygon(int32_t p, Jordan& polygon) const {
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  polygon.clear();
+  int32_t c = s;
+  do {
+    const ContourNode& node = Nodes[static_cast<size_t>(c)];
+    polygon.push_back(Position(node));
+    c = node.next;
+  } while (c != s);
 }
 
 double PieceStore::PieceArea(int32_t p) const {

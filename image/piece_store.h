@@ -57,6 +57,9 @@ class PieceStore {
 
   int32_t PieceCount() const { return static_cast<int32_t>(Pieces.size()) - 1; }
   Jordan PiecePolygon(int32_t p) const;
+  // The same into `polygon` (replacing what it held, keeping its capacity),
+  // so that a caller going through many pieces allocates once.
+  void PiecePolygon(int32_t p, Jordan& polygon) const;
   // The signed area of PiecePolygon(p), summed edge by edge in the same
   // order as Contour::ComputeArea (the closing edge first), so equal to the
   // last bit, without building the polygon.

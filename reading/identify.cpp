@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <numbers>
 
+#include "base/errors.h"
 #include "base/format.h"
 #include "base/sort.h"
 #include "reading/pipeline.h"
@@ -17,8 +19,11 @@ bool WithinTolerance(double tolerance, double modelValue, double specimenValue) 
 }
 
 bool ReadingPipeline::DiffersFromModel(const Contour& contour, const Ponskaart& model) const {
+  return DiffersFromModel(contour.AreaMoments, model);
+}
+
+bool ReadingPipeline::DiffersFromModel(const ShapeMoments& s, const Ponskaart& model) const {
   const ShapeMoments& m = model.AreaMoments;
-  const ShapeMoments& s = contour.AreaMoments;
   if (!WithinTolerance(model.AreaTolerance, m.Area, s.Area)) return true;
   if (!WithinTolerance(model.TraceTolerance, m.Trace, s.Trace)) return true;
   if (!WithinTolerance(model.DeterminantTolerance, m.Determinant, s.Determinant)) return true;
@@ -28,7 +33,12 @@ bool ReadingPipeline::DiffersFromModel(const Contour& contour, const Ponskaart& 
 bool ReadingPipeline::MatchesModel(int32_t piece, Contour& contour, const Ponskaart& model,
                                    bool report) {
   contour.ComputeAreaMoments();  // the model comparison and the fit read only the area block
-  if (DiffersFromModel(contour, model)) {
+  return MatchesModel(piece, contour.AreaMoments, model, report);
+}
+
+bool ReadingPipeline::MatchesModel(int32_t piece, const ShapeMoments& moments,
+                                   const Ponskaart& model, bool report) {
+  if (DiffersFromModel(moments, model)) {
     store.DiscardPiece(piece);
     return false;
   }
@@ -38,7 +48,7 @@ bool ReadingPipeline::MatchesModel(int32_t piece, Contour& contour, const Ponska
              FormatFixed(b.Determinant, 15, 5);
     };
     console_.WriteLine("Area, Trace and Determinant:");
-    console_.WriteLine(row(contour.AreaMoments) + "   : specimen");
+    console_.WriteLine(row(moments) + "   : specimen");
     console_.WriteLine(row(model.AreaMoments) + "   : model");
   }
   return true;
@@ -108,12 +118,30 @@ Identification ReadingPipeline::IdentifyCards() {
   CardCandidateCount = 0;
   Identification result;
 
+  // One walk round every outline gives its area and, from a pixel of area
+  // up, its area moments (every piece's moments are read below, so none is
+  // computed in vain). A piece whose moments cannot be computed raises its
+  // error where the screening comes to it, as when they were computed there.
+  PieceMoments.assign(static_cast<size_t>(n) + 1, ShapeMoments{});
+  std::vector<std::exception_ptr> momentErrors(static_cast<size_t>(n) + 1);
+  auto moments = [&](int32_t p) -> const ShapeMoments& {
+    if (momentErrors[static_cast<size_t>(p)]) std::rethrow_exception(momentErrors[p]);
+    return PieceMoments[static_cast<size_t>(p)];
+  };
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
-    const double a = store.PieceArea(i);
+    store.PiecePolygon(i, work.Polygon);
+    work.ComputeArea();  // PieceArea(i), to the last bit
+    const double a = work.AreaMoments.Area;
     if (std::abs(a) >= 1.0) {
       PieceKeys[i] = -a;
       if (PieceKeys[i] < 0) ++CardCandidateCount;
+      try {
+        work.ComputeAreaMoments();
+        PieceMoments[static_cast<size_t>(i)] = work.AreaMoments;
+      } catch (const TessaroError&) {
+        momentErrors[static_cast<size_t>(i)] = std::current_exception();
+      }
     } else {
       store.DiscardPiece(i);
       PieceKeys[i] = 0.0;
@@ -137,14 +165,15 @@ Identification ReadingPipeline::IdentifyCards() {
   ModelPose reported = CardModel.OwnPose();
   for (int32_t k = 1; k <= CardCandidateCount; ++k) {
     const int32_t p = SortedPieces[k];
-    work.AssignPolygon(store.PiecePolygon(p));
-    if (MatchesModel(p, work, CardModel, true)) {
+    if (MatchesModel(p, moments(p), CardModel, true)) {
+      store.PiecePolygon(p, work.Polygon);
+      work.AreaMoments = PieceMoments[static_cast<size_t>(p)];
       reported = CardModel.FitModel(work, reported, true, console_);
       CardMoments[k] = work.AreaMoments;
       store.CompressPiece(p);
       // The kept outline is the compressed one: its moments and pose serve
       // the side check, the grid start and the drawing.
-      work.AssignPolygon(store.PiecePolygon(p));
+      store.PiecePolygon(p, work.Polygon);
       work.ComputeAreaMoments();
       CardOutlineMoments[k] = work.AreaMoments;
       CardPoses[k] = CardModel.FitModel(work, false, console_);
@@ -164,11 +193,14 @@ Identification ReadingPipeline::IdentifyCards() {
   for (int32_t k = CardCandidateCount + 1; k <= n; ++k) {
     const int32_t p = SortedPieces[k];
     if (store.IsDiscarded(p)) continue;
-    work.AssignPolygon(store.PiecePolygon(p));
-    if (MatchesModel(p, work, HoleModel, false)) continue;
-    const double fraction = std::abs(work.AreaMoments.Area / HoleModel.AreaMoments.Area);
-    if (WorthKeeping(fraction))
-      Unscreened.push_back({work.Polygon.front(), fraction, work.Polygon});
+    const ShapeMoments& m = moments(p);
+    if (MatchesModel(p, m, HoleModel, false)) continue;
+    const double fraction = std::abs(m.Area / HoleModel.AreaMoments.Area);
+    if (WorthKeeping(fraction)) {
+      Jordan outline = store.PiecePolygon(p);
+      const RealPoint start = outline.front();
+      Unscreened.push_back({start, fraction, std::move(outline)});
+    }
   }
 
   log_.LogTime("");

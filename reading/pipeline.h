@@ -151,7 +151,11 @@ class ReadingPipeline {
   // Screening: true when the contour (of the given piece) matches the model
   // in area, trace and determinant; otherwise the piece is discarded.
   bool MatchesModel(int32_t piece, Contour& contour, const Ponskaart& model, bool report);
+  // The same for a piece whose outline's area moments are already known.
+  bool MatchesModel(int32_t piece, const ShapeMoments& moments, const Ponskaart& model,
+                    bool report);
   bool DiffersFromModel(const Contour& contour, const Ponskaart& model) const;
+  bool DiffersFromModel(const ShapeMoments& moments, const Ponskaart& model) const;
   double HoleMargin() const;
 
   // Draws the result and shows it; no grid is shown after it.
@@ -194,6 +198,9 @@ class ReadingPipeline {
   int32_t CardCandidateCount = 0;
   integers SortedPieces;
   momenten CardMoments;  // of each candidate's traced outline, by position in SortedPieces
+  // The area moments of every piece's traced outline (before any
+  // compression), by piece number; zero for a piece of less than a pixel.
+  momenten PieceMoments;
   // Of each accepted candidate's compressed outline (the one kept): its area
   // moments and the card model's pose on it, by position in SortedPieces.
   momenten CardOutlineMoments;

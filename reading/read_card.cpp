@@ -81,14 +81,11 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   momenten HoleMoments(static_cast<size_t>(h) + 1);
   HoleCells.assign(static_cast<size_t>(h) + 1, IntPoint{0, 0});
   {
-    Contour hole;
+    // The moments the screening found for the hole's outline, which has not
+    // changed since.
     size_t next = 1;
-    for (int32_t p = 1; p <= pieces; ++p) {
-      if (!IsHoleOf(p, card)) continue;
-      hole.AssignPolygon(store.PiecePolygon(p));
-      hole.ComputeAreaMoments();
-      HoleMoments[next++] = hole.AreaMoments;
-    }
+    for (int32_t p = 1; p <= pieces; ++p)
+      if (IsHoleOf(p, card)) HoleMoments[next++] = PieceMoments[static_cast<size_t>(p)];
   }
   reading.holes = h;
 

@@ -94,6 +94,18 @@ TEST_F(PieceStoreTest, LongStraightEdgesCollapseAndCurvesStay) {
   }
 }
 
+TEST_F(PieceStoreTest, PolygonIntoABufferReplacesWhatItHeld) {
+  Picture p = WhiteRectangle();
+  p.Set(17, 10, false);  // a second, one-pixel piece
+  Trace(p);
+  ASSERT_EQ(store.PieceCount(), 2);
+  Jordan buffer(100, RealPoint{-1, -1});
+  for (int32_t piece : {1, 2, 1}) {
+    store.PiecePolygon(piece, buffer);
+    EXPECT_EQ(buffer, store.PiecePolygon(piece)) << piece;
+  }
+}
+
 TEST_F(PieceStoreTest, PieceAreaIsTheShoelaceOfThePolygonToTheLastBit) {
   // The rectangle's 11 x 6 pixels less its four cut corners, then random
   // blobs and holes of every shape: the area straight from the nodes must

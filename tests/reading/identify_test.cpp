@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "pipeline_fixture.h"
 #include "reading/result_outlines.h"
@@ -75,6 +76,37 @@ TEST(IdentifyCards, OwnershipIsThatOfTheWindingTestOverEveryCard) {
   }
   EXPECT_EQ(cards, 3);
   EXPECT_GT(unowned, 0) << "the hole in the white patch belongs to no card";
+}
+
+TEST(IdentifyCards, PieceMomentsAreThoseOfEachTracedOutline) {
+  punch::PageSpec page = punch::DeckPage({"MOMENTS 0123456789", "(+*/-=$,.) ABC"}, 150);
+  page.cards[1].rotationDeg = 1.5;
+  page.dust.count = 40;
+  page.seed = 6;
+  PipelineRig rig;
+  LoadPage(rig, punch::RenderCoverage(page), "moments");
+  // The outlines before the identification compresses the cards' ones.
+  ReadingPipeline& p = rig.pipeline;
+  std::vector<Jordan> outlines(static_cast<size_t>(p.store.PieceCount()) + 1);
+  for (int32_t i = 1; i <= p.store.PieceCount(); ++i) outlines[i] = p.store.PiecePolygon(i);
+  ASSERT_TRUE(p.IdentifyCards());
+  int holes = 0;
+  for (int32_t i = 1; i <= p.store.PieceCount(); ++i) {
+    Contour c;
+    c.AssignPolygon(outlines[i]);
+    c.ComputeArea();
+    if (std::abs(c.AreaMoments.Area) < 1.0) continue;
+    c.ComputeAreaMoments();
+    const ShapeMoments& m = p.PieceMoments[i];
+    EXPECT_EQ(m.Area, c.AreaMoments.Area) << i;
+    EXPECT_EQ(m.Centroid, c.AreaMoments.Centroid) << i;
+    EXPECT_EQ(m.MomentXX, c.AreaMoments.MomentXX) << i;
+    EXPECT_EQ(m.MomentYY, c.AreaMoments.MomentYY) << i;
+    EXPECT_EQ(m.MomentXY, c.AreaMoments.MomentXY) << i;
+    EXPECT_EQ(m.Axis, c.AreaMoments.Axis) << i;
+    holes += !p.store.IsDiscarded(i) && !p.IsAcceptedCard(i);
+  }
+  EXPECT_GT(holes, 20);
 }
 
 TEST(IdentifyCards, AllBlackPictureHasNoCandidateAndSaysNothing) {
