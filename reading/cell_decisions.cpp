@@ -125,12 +125,12 @@ class RowCoordinate {
   struct Split {
     Span holds, rest;
   };
-  Split AtLeast(double t) const {
+  [[gnu::always_inline]] Split AtLeast(double t) const {
     if (low_ >= t) return {All(), {}};
     if (high_ < t) return {{}, All()};
     return Divide(Boundary(t, false), slope_ > 0);
   }
-  Split AtMost(double t) const {
+  [[gnu::always_inline]] Split AtMost(double t) const {
     if (high_ <= t) return {All(), {}};
     if (low_ > t) return {{}, All()};
     return Divide(Boundary(t, true), slope_ < 0);
@@ -159,7 +159,7 @@ class RowCoordinate {
 
   // The first pixel on the upper side of threshold t (atMost: of f <= t,
   // else of f >= t); f crosses t within the row, so f is not flat.
-  int32_t Boundary(double t, bool atMost) const {
+  [[gnu::always_inline]] int32_t Boundary(double t, bool atMost) const {
     const double guess = std::clamp(cx_ - 0.5 + (t - offset_) * inverse_, x0_ - 0.5, x1_ + 1.5);
     // floor through a conversion of a positive number (x0, x1 lie within 2^31)
     const int64_t below = static_cast<int64_t>(guess + kLift) - static_cast<int64_t>(kLift);
@@ -298,7 +298,8 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
             const uint8_t* row = scan.RowBytes(y);
             const uint64_t white = narrow ? WhiteWindow(row, width, stride, x0, x1) : 0;
             // Adds span s to a pixel count and its black pixels to another.
-            auto add = [&](Span s, int64_t& pixels, int64_t& blackPixels) {
+            auto add = [&](Span s, int64_t & pixels, int64_t & blackPixels)
+                __attribute__((always_inline)) {
               if (s.a > s.b) return;
               pixels += int64_t{s.b} - s.a + 1;
               blackPixels += narrow
