@@ -131,17 +131,20 @@ Identification ReadingPipeline::IdentifyCards() {
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
     store.PiecePolygon(i, work.Polygon);
-    work.ComputeArea();  // PieceArea(i), to the last bit
+    // The area comes first and always (PieceArea(i), to the last bit); the
+    // moments of a piece under a pixel are never read.
+    std::exception_ptr error;
+    try {
+      work.ComputeAreaMoments();
+    } catch (const TessaroError&) {
+      error = std::current_exception();
+    }
     const double a = work.AreaMoments.Area;
     if (std::abs(a) >= 1.0) {
       PieceKeys[i] = -a;
       if (PieceKeys[i] < 0) ++CardCandidateCount;
-      try {
-        work.ComputeAreaMoments();
-        PieceMoments[static_cast<size_t>(i)] = work.AreaMoments;
-      } catch (const TessaroError&) {
-        momentErrors[static_cast<size_t>(i)] = std::current_exception();
-      }
+      PieceMoments[static_cast<size_t>(i)] = work.AreaMoments;
+      momentErrors[static_cast<size_t>(i)] = error;
     } else {
       store.DiscardPiece(i);
       PieceKeys[i] = 0.0;

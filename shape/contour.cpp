@@ -72,14 +72,16 @@ void Contour::ComputeAreaMoments() {
   const RealPoint centroid{cx, cy};
   if (!IsFinite(centroid)) throw NumericError("Contour centroid is not finite");
 
-  // Second moments about the centroid, from the polygon shifted there. The
-  // sign of A cancels: both orientations give the same moments.
+  // Second moments about the centroid, from the polygon shifted there (each
+  // point shifted as it is met: the same numbers without a shifted copy).
+  // The sign of A cancels: both orientations give the same moments.
   const double g = 1.0 / (24.0 * A);
   double mxx = 0.0;
   double myy = 0.0;
   double mxy = 0.0;
-  ForEachEdge(ShiftedBy(Polygon, centroid), [&](RealPoint p0, RealPoint p1) {
-    const double u0 = p0.x, v0 = p0.y, u1 = p1.x, v1 = p1.y;
+  ForEachEdge(Polygon, [&](RealPoint p0, RealPoint p1) {
+    const double u0 = p0.x - centroid.x, v0 = p0.y - centroid.y;
+    const double u1 = p1.x - centroid.x, v1 = p1.y - centroid.y;
     const double t = (u0 * v1 - u1 * v0) * g;
     mxy += t * (2.0 * (u0 * v0 + u1 * v1) + u0 * v1 + u1 * v0);
     mxx += t * 2.0 * (u0 * u0 + u1 * u1 + u0 * u1);
