@@ -28,6 +28,7 @@ class TempFolder {
     static int counter = 0;
     path_ = std::filesystem::temp_directory_path() /
             ("tessaro-import-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(path_);  // left by an earlier process of the same number
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {

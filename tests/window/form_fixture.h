@@ -90,6 +90,7 @@ class FormTest : public ::testing::Test {
     previousDir_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("tessaro-window-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(dir_);  // left by an earlier process of the same number
     std::filesystem::create_directories(dir_);
     std::filesystem::copy_file(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex",
                                dir_ / "ibmkaart.tex");
