@@ -3,7 +3,7 @@
 // 1. An A4 page at 300 dpi with three fully punched cards, grey with blur and
 //    noise, as PNG and as JPEG: the best time of each import step (decode to
 //    grey, histogram and Otsu, threshold and polarity, the largest outline's
-//    area, the scan bytes) against the rest of the read (check, trace and
+//    area, the bitmap) against the rest of the read (check, trace and
 //    identify, draw, read every card), and the same page as a proper 1-bit
 //    BMP read the old way for comparison.
 // 2. Every render kind the card punch makes, at 150 and 300 dpi, and three
@@ -65,15 +65,17 @@ struct Times {
 
 void Keep(double& best, double v) { best = std::min(best, v); }
 
-// The rest of the read on scan bytes, as the pipeline does it.
-void ReadRest(std::vector<uint8_t> scan, const std::vector<std::string>& expected, Times& t) {
+// The rest of the read on a scan that load puts into the pipeline's scan
+// (file bytes, or the import's bitmap), as the pipeline does it.
+template <typename Load>
+void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   NullConsole quiet;
   RunLog log(quiet, [] { return 0; });
   RasterPicture picture;
   ReadingPipeline pipeline(quiet, log, picture);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
-  pipeline.scan.LoadScanBytes(std::move(scan));
+  load(pipeline.scan);
   pipeline.scan.CheckScanHeader();
   const auto t1 = Clock::now();
   const bool ok = static_cast<bool>(pipeline.TraceAndIdentify());
@@ -111,14 +113,15 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
                                          : import::LargestOutlineArea(picture);
     const auto t4 = Clock::now();
     const import::ResolutionChoice res = import::ChooseResolution(area, grey.fileDpi, std::nullopt);
-    std::vector<uint8_t> scan = import::EncodeScan(picture, res.resolution);
+    Bitmap pixels = import::BitmapOf(picture);
     const auto t5 = Clock::now();
     Keep(t.decode, Ms(t1 - t0));
     Keep(t.otsu, Ms(t2 - t1));
     Keep(t.binarize, Ms(t3 - t2));
     Keep(t.area, Ms(t4 - t3));
     Keep(t.encode, Ms(t5 - t4));
-    ReadRest(std::move(scan), expected, t);
+    ReadRest([&](Scan& scan) { scan.LoadBitmap(std::move(pixels), res.resolution * 1000.0); },
+             expected, t);
   }
   return t;
 }
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
       const auto t0 = Clock::now();
       const bool proper = import::IsProperScan(bmp);
       Keep(t.decode, Ms(Clock::now() - t0));
-      if (proper) ReadRest(bmp, lines, t);
+      if (proper) ReadRest([&](Scan& scan) { scan.LoadScanBytes(bmp); }, lines, t);
     }
     std::printf(
         "%-24s %9zu bytes  proper-scan sniff %5.1f ms  rest %7.1f ms (check %4.1f, trace+identify "
@@ -297,7 +300,7 @@ int main(int argc, char** argv) {
       NullConsole quiet;
       Scan scan(quiet);
       scan.LoadScanFile(path);
-      return scan.ScanBytes;
+      return scan.FileBytes();
     }();
     double decodeMs = 1e300, importMs = 1e300;
     import::ImportedPicture imported;

@@ -112,8 +112,7 @@ TraceFigures TraceScan(const std::vector<uint8_t>& bytes, int runs) {
   tessaro::BufferConsole logLines;
   tessaro::RunLog log(logLines);  // no file: lines go to the buffer only
   tessaro::Scan scan(quiet);
-  scan.ScanBytes = bytes;
-  scan.ScanFileSize = static_cast<int32_t>(bytes.size());
+  scan.LoadScanBytes(bytes);
   if (!scan.CheckScanHeader()) {
     std::fprintf(stderr, "page is not a proper picture\n");
     std::exit(1);
@@ -137,15 +136,12 @@ TraceFigures TraceScan(const std::vector<uint8_t>& bytes, int runs) {
 cv::Mat ToMat(const std::vector<uint8_t>& bytes) {
   tessaro::NullConsole quiet;
   tessaro::Scan scan(quiet);
-  scan.ScanBytes = bytes;
-  scan.ScanFileSize = static_cast<int32_t>(bytes.size());
+  scan.LoadScanBytes(bytes);
   scan.CheckScanHeader();
   cv::Mat m(scan.ScanHeight, scan.ScanWidth, CV_8UC1);
   for (int32_t y = 0; y < scan.ScanHeight; ++y) {
-    const uint8_t* row = scan.RowBytes(y);
     uint8_t* out = m.ptr<uint8_t>(y);
-    for (int32_t x = 0; x < scan.ScanWidth; ++x)
-      out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+    for (int32_t x = 0; x < scan.ScanWidth; ++x) out[x] = scan.PixelIsBlack(x, y) ? 0 : 255;
   }
   return m;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "image/scan_writer.h"
 
 namespace tessaro {
 
@@ -37,8 +39,8 @@ struct FileCloser {
 // proper.
 class HeaderReader {
  public:
-  explicit HeaderReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  uint32_t Byte(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0u; }
+  HeaderReader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  uint32_t Byte(size_t offset) const { return offset < size_ ? bytes_[offset] : 0u; }
   uint32_t U16(size_t offset) const { return Byte(offset) | (Byte(offset + 1) << 8); }
   int32_t I32(size_t offset) const {
     const uint32_t v = Byte(offset) | (Byte(offset + 1) << 8) | (Byte(offset + 2) << 16) |
@@ -47,7 +49,8 @@ class HeaderReader {
   }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  const uint8_t* bytes_;
+  size_t size_;
 };
 
 // Bytes per stored row: the row's bits padded to whole 32-bit words. Integer
@@ -56,6 +59,39 @@ class HeaderReader {
 int64_t StrideFor(int32_t width) {
   const int64_t bytes = (static_cast<int64_t>(width) - 1) / 8 + 1;
   return (bytes + 3) / 4 * 4;
+}
+
+// The pixel array of a proper file as a bitmap: file row r (bottom-up, or
+// top-down) becomes picture row height - 1 - r (or r). The file's bit 1 is
+// white, the bitmap's 1 black; bytes read big-endian eight at a time are
+// the bitmap's word order. Padding bits of the file are dropped.
+Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t width, int32_t height,
+                  int64_t stride, bool topDown) {
+  Bitmap out(width, height);
+  if (out.Empty()) return out;
+  const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
+  const uint64_t lastMask = out.LastWordMask();
+  for (int32_t y = 0; y < height; ++y) {
+    const int64_t fileRow = topDown ? y : int64_t{height} - 1 - y;
+    const uint8_t* src = bytes.data() + offset + fileRow * stride;
+    const std::span<uint64_t> row = out.MutableRow(y);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const size_t first = i * 8;
+      uint64_t w = 0;
+      if (first + 8 <= usedBytes) {
+        std::memcpy(&w, src + first, 8);
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      } else {
+        for (size_t b = 0; b < 8; ++b) {
+          w <<= 8;
+          if (first + b < usedBytes) w |= src[first + b];
+        }
+      }
+      row[i] = ~w;
+    }
+    row[row.size() - 1] &= lastMask;
+  }
+  return out;
 }
 
 }  // namespace
@@ -109,7 +145,8 @@ bool Scan::LoadScanFile(const std::string& name) {
   closer.file = nullptr;
   if (closed != 0) throw IoError(name, SystemText(errno));
 
-  ScanBytes = std::move(bytes);
+  Forget();
+  bytes_ = std::move(bytes);
   ScanFileSize = size;
   return true;
 }
@@ -118,15 +155,77 @@ void Scan::LoadScanBytes(std::vector<uint8_t> bytes) {
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     throw TessaroError("scan too large (more than 2147483647 bytes)");
   }
-  proper_ = false;
+  Forget();
   ScanFileSize = static_cast<int32_t>(bytes.size());
   if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
-  ScanBytes = std::move(bytes);
+  bytes_ = std::move(bytes);
 }
 
-bool Scan::CheckScanHeader() {
-  const HeaderReader h(ScanBytes);
-  ConsoleSink& out = *console_;
+void Scan::LoadBitmap(Bitmap pixels, double pixelsPerMetre) {
+  const auto header = ScanFileHeader(pixels.Width(), pixels.Height(), pixelsPerMetre);
+  const int32_t size = HeaderReader(header.data(), header.size()).I32(2);
+  Forget();
+  ScanFileSize = size;
+  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  std::copy(header.begin(), header.end(), header_.begin());
+  available_ = size;
+  pixels_ = std::move(pixels);
+  decoded_ = true;
+}
+
+void Scan::LoadMirrorImage(const Scan& source) {
+  NullConsole quiet;
+  if (!source.decoded_) {
+    if (&source != this) {
+      Scan probe(quiet);
+      probe.bytes_ = source.bytes_;
+      probe.ScanFileSize = source.ScanFileSize;
+      if (!probe.Check(quiet)) throw TessaroError("not a proper scan");
+      LoadMirrorImage(probe);
+      return;
+    }
+    // Decoded silently here; the check that comes next reports.
+    if (!Check(quiet)) throw TessaroError("not a proper scan");
+  } else if (!source.proper_) {
+    throw TessaroError("not a proper scan");
+  }
+  Bitmap mirrored = source.pixels_.Mirrored();
+  const std::array<uint8_t, 62> header = source.header_;
+  const int64_t available = source.available_;
+  const int32_t size = source.ScanFileSize;
+  Forget();
+  ScanFileSize = size;
+  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  header_ = header;
+  available_ = available;
+  pixels_ = std::move(mirrored);
+  decoded_ = true;
+}
+
+void Scan::Forget() {
+  proper_ = false;
+  decoded_ = false;
+  available_ = 0;
+  pixels_ = Bitmap{};
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+}
+
+bool Scan::CheckScanHeader() { return Check(*console_); }
+
+bool Scan::IsProperFile(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  NullConsole quiet;
+  Scan probe(quiet);
+  probe.ScanFileSize = static_cast<int32_t>(bytes.size());
+  probe.probed_ = &bytes;
+  return probe.Check(quiet, false);
+}
+
+bool Scan::Check(ConsoleSink& out, bool decode) {
+  const std::vector<uint8_t>& file = probed_ != nullptr ? *probed_ : bytes_;
+  const HeaderReader h = decoded_ ? HeaderReader(header_.data(), header_.size())
+                                  : HeaderReader(file.data(), file.size());
   auto line = [&out](const std::string& text) { out.WriteLine(text); };
   auto num = [](int64_t v) { return std::to_string(v); };
 
@@ -191,6 +290,7 @@ bool Scan::CheckScanHeader() {
   const int64_t stride = StrideFor(width);
   RowStride = static_cast<int32_t>(stride);  // |stride| <= 2^28 + 4 for any 32-bit width
   ScanResolution = horizontal / 1000.0;
+  pixelsPerMetre_ = horizontal;
 
   bool proper = sig0 == 'B' && sig1 == 'M' && sizeField == ScanFileSize && infoSize == 40 &&
                 planes == 1 && bitsPerPixel == 1 && compression == 0 && horizontal == vertical &&
@@ -199,7 +299,7 @@ bool Scan::CheckScanHeader() {
   // byte, and the whole pixel array where the picture has rows to read.
   // Doubled coordinates of the outlines (up to 2 * width + 1) and the pixel
   // count must stay within 32 bits.
-  const auto available = static_cast<int64_t>(ScanBytes.size());
+  const int64_t available = decoded_ ? available_ : static_cast<int64_t>(file.size());
   const int64_t maxSide = (std::numeric_limits<int32_t>::max() - 1) / 2;
   proper = proper && available >= kHeaderBytes && offset >= 0 && offset <= available;
   proper = proper && width <= maxSide && height <= maxSide;
@@ -208,17 +308,20 @@ bool Scan::CheckScanHeader() {
              static_cast<int64_t>(width) * height <= std::numeric_limits<int32_t>::max() &&
              offset + static_cast<int64_t>(height) * stride <= available;
   }
-  if (proper && topDown) {
-    if (width > 0) {
-      // Turned round in place, row for row, and the header then says so.
-      for (int64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(ScanBytes.begin() + offset + top * stride,
-                         ScanBytes.begin() + offset + (top + 1) * stride,
-                         ScanBytes.begin() + offset + bottom * stride);
-      }
+  if (proper && !decoded_ && decode) {
+    // The rows are decoded once, in picture order whichever way the file
+    // stores them, and the file's bytes let go; the header is kept for the
+    // checks to come, and says from now on that the rows are bottom-up.
+    pixels_ = DecodeRows(bytes_, offset, std::max(width, 0), height, stride, topDown);
+    std::copy(bytes_.begin(), bytes_.begin() + kHeaderBytes, header_.begin());
+    available_ = available;
+    decoded_ = true;
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    if (topDown) {
+      for (int i = 0; i < 4; ++i) header_[22 + i] = static_cast<uint8_t>(height >> (8 * i));
+      if (ShowHeader) line("Rows stored top-down: turned round");
     }
-    for (int i = 0; i < 4; ++i) ScanBytes[22 + i] = static_cast<uint8_t>(height >> (8 * i));
-    if (ShowHeader) line("Rows stored top-down: turned round");
   }
   if (!proper) {
     line("Not a proper B/W picture !!");
@@ -229,25 +332,8 @@ bool Scan::CheckScanHeader() {
   return proper;
 }
 
-bool Scan::PixelIsBlack(int32_t x, int32_t y) const {
-  if (!proper_ || x < 0 || y < 0 || x > ScanWidth - 1 || y > ScanHeight - 1) return false;
-  const int64_t index =
-      PixelOffset + (static_cast<int64_t>(ScanHeight) - 1 - y) * RowStride + x / 8;
-  return (ScanBytes[static_cast<size_t>(index)] & (0x80u >> (x % 8))) == 0;
-}
+bool Scan::PixelIsBlack(int32_t x, int32_t y) const { return proper_ && pixels_.Pixel(x, y); }
 
-const uint8_t* Scan::RowBytes(int32_t y) const {
-  // A picture without columns has no row bytes (its stride may even be
-  // negative).
-  if (!proper_ || ScanWidth <= 0 || y < 0 || y > ScanHeight - 1) return nullptr;
-  const int64_t index = PixelOffset + (static_cast<int64_t>(ScanHeight) - 1 - y) * RowStride;
-  return ScanBytes.data() + index;
-}
-
-void Scan::Release() {
-  ScanBytes.clear();
-  ScanBytes.shrink_to_fit();
-  proper_ = false;
-}
+void Scan::Release() { Forget(); }
 
 }  // namespace tessaro

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -52,47 +51,27 @@ inline int CountBits(uint64_t w) {
   return std::popcount(w);
 }
 
-// One picture row as "black" bits in 64-bit words, the most significant bit
-// of word i being pixel 64 i. The bits of the pixels from ScanWidth on are
-// set: right of the picture everything counts as black.
+// One picture row as "black" bits in 64-bit words, in the bitmap's order
+// (the most significant bit of word i is pixel 64 i), with one word more
+// than a bitmap row when the width is a multiple of 64, so that the vertex
+// right of the last pixel has its word. The bits of the pixels from
+// ScanWidth on are set: right of the picture everything counts as black.
 class BlackRow {
  public:
-  explicit BlackRow(int32_t width) : width_(width), words_(static_cast<size_t>(width) / 64 + 1) {}
+  explicit BlackRow(int32_t width)
+      : width_(width), words_(static_cast<size_t>(width) / Bitmap::kWordBits + 1) {}
 
   size_t WordCount() const { return words_.size(); }
   const uint64_t* Words() const { return words_.data(); }
 
   void SetOutside() { std::fill(words_.begin(), words_.end(), ~uint64_t{0}); }
 
-  // bytes: the stored row (bit 0 = black, most significant bit leftmost).
-  void Load(const uint8_t* bytes) {
-    const size_t usedBytes = (static_cast<size_t>(width_) + 7) / 8;
-    for (size_t i = 0; i < words_.size(); ++i) {
-      const size_t first = i * 8;
-      uint64_t w = 0;
-      if (first + 8 <= usedBytes) {
-        std::memcpy(&w, bytes + first, 8);
-        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-      } else {
-        for (size_t b = 0; b < 8; ++b) {
-          w <<= 8;
-          if (first + b < usedBytes) w |= bytes[first + b];
-        }
-      }
-      words_[i] = ~w;
-    }
-    // Pixels ScanWidth and beyond: black.
-    const size_t lastWord = static_cast<size_t>(width_) / 64;
-    const unsigned used = static_cast<unsigned>(width_) % 64;
+  // A bitmap row (its padding bits 0) with the pixels beyond it black.
+  void Load(std::span<const uint64_t> row) {
+    std::copy(row.begin(), row.end(), words_.begin());
+    const size_t lastWord = static_cast<size_t>(width_) / Bitmap::kWordBits;
+    const unsigned used = static_cast<unsigned>(width_) % Bitmap::kWordBits;
     words_[lastWord] |= used == 0 ? ~uint64_t{0} : (~uint64_t{0} >> used);
-    for (size_t i = lastWord + 1; i < words_.size(); ++i) words_[i] = ~uint64_t{0};
-  }
-
-  // Black pixels of the picture in this row (the padding bits excluded).
-  int64_t BlackCount() const {
-    int64_t n = 0;
-    for (uint64_t w : words_) n += CountBits(w);
-    return n - (static_cast<int64_t>(words_.size()) * 64 - width_);
   }
 
  private:
@@ -102,8 +81,6 @@ class BlackRow {
 
 // Upper bound of segment numbers: 2 * NodeCount + 1 records must be
 // addressable with 32-bit node numbers.
-constexpr int32_t kPrefetchRows = 4;
-
 constexpr int64_t kMaxSegments = (std::numeric_limits<int32_t>::max() - 1) / 2;
 
 }  // namespace
@@ -144,20 +121,14 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
     BlackRow* bottom = &rowB;
     bottom->SetOutside();  // becomes the top of vertex row 0
     const size_t nw = rowA.WordCount();
-    const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
+    const Bitmap& pixels = scan.Pixels();
     ContourNode* nodes = store.Nodes.data();
     for (int32_t y = 0; y <= height; ++y) {
       if (yield) yield();
       std::swap(top, bottom);
       if (y < height) {
-        // Rows lie bottom-up in memory, an order the processor's own
-        // prefetching follows poorly on large scans: ask for a row ahead.
-        if (y + kPrefetchRows < height) {
-          const uint8_t* ahead = scan.RowBytes(y + kPrefetchRows);
-          for (size_t b = 0; b < usedBytes; b += 64) __builtin_prefetch(ahead + b);
-        }
-        bottom->Load(scan.RowBytes(y));
-        blackPixels += bottom->BlackCount();
+        bottom->Load(pixels.Row(y));
+        blackPixels += pixels.BlackCount(y, 0, width);
       } else {
         bottom->SetOutside();
       }

@@ -1,9 +1,7 @@
 #include "reading/cell_decisions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace tessaro {
 
@@ -15,9 +13,10 @@ namespace {
 // pixel against 50 ns a row).
 constexpr int32_t kSpansFromWidth = 22;
 
-bool IsBlack(const uint8_t* row, int32_t width, int32_t x) {
-  if (row == nullptr || x < 0 || x >= width) return true;  // outside counts as black
-  return (row[x / 8] & (0x80u >> (x % 8))) == 0;
+// Pixel (x, y); outside the picture counts as black.
+bool IsBlack(const Bitmap& pixels, int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= pixels.Width() || y >= pixels.Height()) return true;
+  return pixels.Pixel(x, y);
 }
 
 // Pixels x0..x1 of one scan row, inclusive; empty when a > b.
@@ -28,78 +27,15 @@ struct Span {
 
 Span Meet(Span p, Span q) { return {std::max(p.a, q.a), std::min(p.b, q.b)}; }
 
-// Ones among the bits of w, without relying on a popcount instruction.
-int Ones(uint64_t w) {
-  w = w - ((w >> 1) & 0x5555555555555555u);
-  w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
-  w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((w * 0x0101010101010101u) >> 56);
-}
-
-// The black pixels of row (nullptr: a row outside the picture; stride bytes
-// long) in span s, counted from the packed bytes eight at a time (bit 0 is
-// black, the most significant bit the leftmost pixel); pixels outside the
-// picture count black.
-inline int64_t BlackIn(const uint8_t* row, int32_t width, int32_t stride, Span s) {
+// The black pixels of row y in span s, counted a word at a time by the
+// bitmap; pixels outside the picture count black.
+inline int64_t BlackIn(const Bitmap& pixels, int32_t y, Span s) {
   if (s.a > s.b) return 0;
   const int64_t all = int64_t{s.b} - s.a + 1;
-  if (row == nullptr) return all;
-  const int32_t a = std::max(s.a, 0), b = std::min(s.b, width - 1);
+  if (y < 0 || y >= pixels.Height()) return all;
+  const int32_t a = std::max(s.a, 0), b = std::min(s.b, pixels.Width() - 1);
   if (a > b) return all;
-  int64_t white = 0;
-  auto k = static_cast<size_t>(a / 8);
-  const auto last = static_cast<size_t>(b / 8);
-  uint64_t headMask = ~uint64_t{0} >> (a % 8);
-  for (;;) {
-    uint64_t word;  // byte k in the top bits
-    size_t n = 8;
-    if (k + 8 <= static_cast<size_t>(stride)) {
-      std::memcpy(&word, row + k, sizeof word);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    } else {
-      n = std::min<size_t>(8, static_cast<size_t>(stride) - k);
-      word = 0;
-      for (size_t q = 0; q < n; ++q) word |= uint64_t{row[k + q]} << (56 - 8 * q);
-    }
-    word &= headMask;
-    headMask = ~uint64_t{0};
-    if (last < k + n) {                                            // the span ends in this word
-      const auto tail = static_cast<int>(8 * (last - k)) + b % 8;  // bit index from the top
-      word &= ~uint64_t{0} << (63 - tail);
-      return all - white - Ones(word);
-    }
-    white += Ones(word);
-    k += n;
-  }
-}
-
-// The white pixels x0..x1 of row (nullptr: a row outside the picture; stride
-// bytes long) as bits from the top of a word (x1 - x0 < 64): pixel x0 is bit
-// 63. Pixels outside the picture are black (0).
-inline uint64_t WhiteWindow(const uint8_t* row, int32_t width, int32_t stride, int32_t x0,
-                            int32_t x1) {
-  if (row == nullptr) return 0;
-  const int32_t from = std::max(x0, 0), to = std::min(x1, width - 1);
-  if (from > to) return 0;
-  const auto k0 = static_cast<size_t>(from / 8), k1 = static_cast<size_t>(to / 8);
-  uint64_t high;  // bytes k0 .. k0 + 7, byte k0 on top
-  if (k0 + 8 <= static_cast<size_t>(stride)) {
-    std::memcpy(&high, row + k0, sizeof high);
-    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap64(high);
-  } else {
-    high = 0;
-    for (size_t q = 0; k0 + q <= k1; ++q) high |= uint64_t{row[k0 + q]} << (56 - 8 * q);
-  }
-  const int shift = from % 8;
-  uint64_t word = high << shift;  // pixel from on top
-  if (shift > 0 && k1 == k0 + 8) word |= uint64_t{row[k1]} >> (8 - shift);
-  word &= ~uint64_t{0} << (63 - (to - from));
-  return word >> (from - x0);
-}
-
-// Bits p..q (0 = the top bit, p <= q < 64).
-inline uint64_t Bits(int32_t p, int32_t q) {
-  return (~uint64_t{0} >> p) & (~uint64_t{0} << (63 - q));
+  return all - (int64_t{b} - a + 1) + pixels.BlackCount(y, a, b + 1);
 }
 
 // One grid coordinate along a scan row: f(x) = slope * (x + 0.5 - cx) + offset,
@@ -235,7 +171,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   // Half the bounding box of the rectangle, its caps and flanks.
   const double boxX = reachU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
   const double boxY = reachU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
-  const int32_t width = scan.ScanWidth, stride = scan.RowStride;
+  const Bitmap& pixels = scan.Pixels();
 
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
@@ -249,22 +185,17 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
         const auto y1 = static_cast<int32_t>(std::ceil(cy + boxY - 0.5));
         const auto x0 = static_cast<int32_t>(std::floor(cx - boxX - 0.5));
         const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
-        // Rows of at most 64 pixels (up to about 1200 dpi) are read in one word.
-        const bool narrow = x1 - x0 < 64;
         // Most cells of a card are blank: a box wholly inside the picture and
         // white throughout has no black pixel to count, and its cell keeps
         // the zero fills and "not punched" it starts with.
-        if (narrow && x0 >= 0 && x1 < width && y0 >= 0 && y1 < scan.ScanHeight) {
-          const uint64_t allWhite = Bits(0, x1 - x0);
+        if (x0 >= 0 && x1 < pixels.Width() && y0 >= 0 && y1 < pixels.Height()) {
           bool blank = true;
-          for (int32_t y = y0; y <= y1 && blank; ++y)
-            blank = WhiteWindow(scan.RowBytes(y), width, stride, x0, x1) == allWhite;
+          for (int32_t y = y0; y <= y1 && blank; ++y) blank = pixels.BlackCount(y, x0, x1 + 1) == 0;
           if (blank) continue;
         }
         if (x1 - x0 < kSpansFromWidth) {
           // Short rows: test each pixel centre (the spans' rule, pixel by pixel).
           for (int32_t y = y0; y <= y1; ++y) {
-            const uint8_t* row = scan.RowBytes(y);
             const double dy = y + 0.5 - cy;
             for (int32_t x = x0; x <= x1; ++x) {
               const double dx = x + 0.5 - cx;
@@ -274,13 +205,13 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
                 if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
                   const int side = u < 0 ? 0 : 1;
                   ++flank[side];
-                  if (IsBlack(row, width, x)) ++flankBlack[side];
+                  if (IsBlack(pixels, x, y)) ++flankBlack[side];
                 }
                 continue;
               }
               if (std::abs(v) <= halfV) {
                 ++inside;
-                const bool isBlack = IsBlack(row, width, x);
+                const bool isBlack = IsBlack(pixels, x, y);
                 if (isBlack) ++black;
                 if (std::abs(u) <= coreU && std::abs(v) <= coreV) {
                   ++core;
@@ -289,22 +220,18 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
               } else if (std::abs(v) <= reachV) {
                 const int side = v < 0 ? 0 : 1;
                 ++cap[side];
-                if (IsBlack(row, width, x)) ++capBlack[side];
+                if (IsBlack(pixels, x, y)) ++capBlack[side];
               }
             }
           }
         } else {
           for (int32_t y = y0; y <= y1; ++y) {
-            const uint8_t* row = scan.RowBytes(y);
-            const uint64_t white = narrow ? WhiteWindow(row, width, stride, x0, x1) : 0;
             // Adds span s to a pixel count and its black pixels to another.
-            auto add = [&](Span s, int64_t & pixels, int64_t & blackPixels)
+            auto add = [&](Span s, int64_t & count, int64_t & blackPixels)
                 __attribute__((always_inline)) {
               if (s.a > s.b) return;
-              pixels += int64_t{s.b} - s.a + 1;
-              blackPixels += narrow
-                                 ? int64_t{s.b} - s.a + 1 - Ones(white & Bits(s.a - x0, s.b - x0))
-                                 : BlackIn(row, width, stride, s);
+              count += int64_t{s.b} - s.a + 1;
+              blackPixels += BlackIn(pixels, y, s);
             };
             const double dy = y + 0.5 - cy;
             const RowCoordinate u(iuX, inverseUX, iuY * dy, cx, x0, x1);

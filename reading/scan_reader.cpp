@@ -200,7 +200,7 @@ bool ScanReader::ReadPageBody(const std::string& file, ScanReport& report) {
   HeldReport heldMirror;
   bool okMirror = false;
   try {
-    second->pipeline.scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
+    second->pipeline.scan.LoadMirrorImage(scan);
     okMirror = second->pipeline.scan.CheckScanHeader() &&
                ReadAttempt(*second, heldMirror, true, &mirroredInfo, true);
   } catch (const TessaroError& e) {

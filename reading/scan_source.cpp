@@ -38,26 +38,26 @@ void ScanSource::Open(const std::string& file, Scan& scan) {
 void ScanSource::Load(const std::string& file, Scan& scan) {
   scan.Limits = options_.limits;
   if (!scan.LoadScanFile(file)) throw ReadError(ReadError::Kind::Missing, "does Not exist");
-  if (import::IsProperScan(scan.ScanBytes)) {
+  if (import::IsProperScan(scan.FileBytes())) {
     // A proper scan is read as it always was; only the front side mirrors it.
     if (options_.side == ReadSide::Front) {
       done_.mirrored = true;
       console_.WriteLine(kMirroredLine);
-      scan.LoadScanBytes(import::MirrorScanBytes(scan.ScanBytes));
+      scan.LoadMirrorImage(scan);
     }
     return;
   }
   import::ImportedPicture picture =
-      import::ImportPicture(scan.ScanBytes, options_.import, options_.limits);
+      import::ImportPicture(scan.FileBytes(), options_.import, options_.limits);
   done_.converted = true;
   done_.report = picture.report;
   import::DescribeImport(done_.report, console_);
   if (options_.side == ReadSide::Front) {
     done_.mirrored = true;
     console_.WriteLine(kMirroredLine);
-    picture.scan = import::MirrorScanBytes(std::move(picture.scan));
+    picture.pixels = picture.pixels.Mirrored();
   }
-  scan.LoadScanBytes(std::move(picture.scan));
+  scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
 }
 
 }  // namespace tessaro

@@ -12,9 +12,10 @@
 
 namespace tessaro::testing {
 
-inline bool ReferenceIsBlack(const uint8_t* row, int32_t width, int32_t x) {
-  if (row == nullptr || x < 0 || x >= width) return true;  // outside counts as black
-  return (row[x / 8] & (0x80u >> (x % 8))) == 0;
+inline bool ReferenceIsBlack(const Scan& scan, int32_t x, int32_t y) {
+  // Outside the picture counts as black.
+  if (x < 0 || y < 0 || x >= scan.ScanWidth || y >= scan.ScanHeight) return true;
+  return scan.PixelIsBlack(x, y);
 }
 
 inline CellDecisions ReferenceDecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
@@ -34,7 +35,6 @@ inline CellDecisions ReferenceDecideCells(const Scan& scan, RealPoint origin, Re
   // Half the bounding box of the rectangle, its caps and flanks.
   const double boxX = reachU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
   const double boxY = reachU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
-  const int32_t width = scan.ScanWidth;
 
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
@@ -49,7 +49,6 @@ inline CellDecisions ReferenceDecideCells(const Scan& scan, RealPoint origin, Re
         const auto x0 = static_cast<int32_t>(std::floor(cx - boxX - 0.5));
         const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
         for (int32_t y = y0; y <= y1; ++y) {
-          const uint8_t* row = scan.RowBytes(y);
           const double dy = y + 0.5 - cy;
           for (int32_t x = x0; x <= x1; ++x) {
             const double dx = x + 0.5 - cx;
@@ -59,13 +58,13 @@ inline CellDecisions ReferenceDecideCells(const Scan& scan, RealPoint origin, Re
               if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
                 const int side = u < 0 ? 0 : 1;
                 ++flank[side];
-                if (ReferenceIsBlack(row, width, x)) ++flankBlack[side];
+                if (ReferenceIsBlack(scan, x, y)) ++flankBlack[side];
               }
               continue;
             }
             if (std::abs(v) <= halfV) {
               ++inside;
-              const bool isBlack = ReferenceIsBlack(row, width, x);
+              const bool isBlack = ReferenceIsBlack(scan, x, y);
               if (isBlack) ++black;
               if (std::abs(u) <= halfU * kCoreShare && std::abs(v) <= halfV * kCoreShare) {
                 ++core;
@@ -74,7 +73,7 @@ inline CellDecisions ReferenceDecideCells(const Scan& scan, RealPoint origin, Re
             } else if (std::abs(v) <= reachV) {
               const int side = v < 0 ? 0 : 1;
               ++cap[side];
-              if (ReferenceIsBlack(row, width, x)) ++capBlack[side];
+              if (ReferenceIsBlack(scan, x, y)) ++capBlack[side];
             }
           }
         }

@@ -15,6 +15,7 @@
 #include "cli/output_guard.h"
 #include "image/limits.h"
 #include "image/scan.h"
+#include "image/scan_writer.h"
 #include "reading/import/import.h"
 #include "reading/messages.h"
 
@@ -25,6 +26,22 @@ namespace import = tessaro::import;
 // OUT appears whole or not at all (see base/atomic_file.h).
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   tessaro::WriteBytesAtomically(path, bytes);
+}
+
+// A 32-bit little-endian field of a proper scan file's header.
+int32_t HeaderField(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+void CheckSize(const std::string& input, int32_t width, int32_t height,
+               const tessaro::PictureLimits& limits) {
+  try {
+    tessaro::CheckPictureSize(width, height, limits);
+  } catch (const tessaro::LimitError& e) {
+    throw tessaro::TessaroError(input + ": " + e.what());
+  }
 }
 
 }  // namespace
@@ -89,13 +106,22 @@ int main(int argc, char** argv) {
     file.Limits = limits;
     if (!file.LoadScanFile(input)) throw tessaro::TessaroError(input + ": does Not exist");
     const bool mirror = side == "front";
-    if (file.CheckScanHeader()) {
-      try {
-        tessaro::CheckPictureSize(file.ScanWidth, file.ScanHeight, limits);
-      } catch (const tessaro::LimitError& e) {
-        throw tessaro::TessaroError(input + ": " + e.what());
+    constexpr size_t kWidthField = 18, kHeightField = 22;
+    const std::vector<uint8_t>& read = file.FileBytes();
+    const bool asRead =
+        !mirror && import::IsProperScan(read) && HeaderField(read, kHeightField) >= 0;
+    if (asRead) {
+      // Stored bottom-up: written as it was read, its pixels never decoded.
+      CheckSize(input, HeaderField(read, kWidthField), HeaderField(read, kHeightField), limits);
+      WriteBytes(output, read);
+    }
+    if (asRead || file.CheckScanHeader()) {
+      if (!asRead) {
+        // Mirrored or stored top-down: written from the decoded picture.
+        CheckSize(input, file.ScanWidth, file.ScanHeight, limits);
+        WriteBytes(output, mirror ? import::MirrorScan(file)
+                                  : tessaro::EncodeScanBytes(file.Pixels(), file.PixelsPerMetre()));
       }
-      WriteBytes(output, mirror ? import::MirrorScan(file) : file.ScanBytes);
       report.WriteLine(output + ": " + input + " is a proper two-colour scan, written " +
                        (mirror ? "mirrored" : "unchanged"));
       return 0;
@@ -103,13 +129,14 @@ int main(int argc, char** argv) {
     import::ImportedPicture picture;
     try {
       picture = import::ImportPicture(
-          file.ScanBytes, import::ImportOptions{threshold, dpi, chosenPolarity}, limits);
+          file.FileBytes(), import::ImportOptions{threshold, dpi, chosenPolarity}, limits);
     } catch (const tessaro::IoError&) {
       throw;
     } catch (const tessaro::TessaroError& e) {
       throw tessaro::TessaroError(input + ": " + e.what());
     }
-    WriteBytes(output, mirror ? import::MirrorScanBytes(std::move(picture.scan)) : picture.scan);
+    if (mirror) picture.pixels = picture.pixels.Mirrored();
+    WriteBytes(output, tessaro::EncodeScanBytes(picture.pixels, picture.PixelsPerMetre()));
     report.WriteLine(output + ": written from " + input);
     import::DescribeImport(picture.report, report);
     if (mirror) report.WriteLine("Mirrored: the picture shows the cards' front");

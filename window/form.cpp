@@ -243,7 +243,7 @@ void TForm1::OpenScanFile() {
   // A picture the import cannot decode stays as it was read, and the
   // header check refuses it as before.
   std::optional<ScanImport> imported;
-  if (!IsTwoColourBitmap(Pipeline().scan.ScanBytes)) {
+  if (!IsTwoColourBitmap(Pipeline().scan.FileBytes())) {
     try {
       imported = ImportForWindow(ScanFileName, Pipeline().scan, console_);
     } catch (const ReadError& e) {

@@ -61,7 +61,7 @@ std::optional<ScanImport> ImportForWindow(const std::string& fileName, Scan& sca
   if (side.mirrored) {
     info.mirrored = true;
     console.WriteLine(kMirroredLine);
-    scan.LoadScanBytes(import::MirrorScanBytes(std::move(scan.ScanBytes)));
+    scan.LoadMirrorImage(scan);
     scan.CheckScanHeader();
   }
   return info;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullConsole quiet;
   RunLog log(quiet, [] { return 0; });
   Scan scan(quiet);
-  scan.LoadScanBytes(std::move(picture.scan));
+  scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
   // What the import writes must be a proper scan of the size it reports:
   // the picture's, or the straightened picture's when it was resampled.
   const import::ImportReport& report = picture.report;

@@ -95,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes = (size > 0 && (data[0] & 1) != 0)
                                    ? Structured(data, size)
                                    : std::vector<uint8_t>(data + (size > 0 ? 1 : 0), data + size);
-  scan.ScanFileSize = static_cast<int32_t>(bytes.size());
-  scan.ScanBytes = std::move(bytes);
+  scan.LoadScanBytes(std::move(bytes));
   const bool proper = scan.CheckScanHeader();
 
   PieceStore store(quiet, log);

@@ -289,13 +289,23 @@ void QtImageView::ShowScan(const Scan& scan) {
     widget_->SetImage(QImage());
     return;
   }
-  // Format_Mono is the scan's own bit order (leftmost pixel in the highest
-  // bit); entry 0 of the colour table is black, as bit 0 of the scan.
-  QImage mono(scan.ScanWidth, scan.ScanHeight, QImage::Format_Mono);
+  // Format_Mono has the bitmap's bit order (leftmost pixel in the highest
+  // bit); entry 0 of the colour table is black, so the bitmap's words go in
+  // inverted (its bit 1 is black), their padding bits kept out.
+  const Bitmap& pixels = scan.Pixels();
+  QImage mono(pixels.Width(), pixels.Height(), QImage::Format_Mono);
   mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  const size_t rowBytes = (static_cast<size_t>(scan.ScanWidth) + 7) / 8;
-  for (int32_t y = 0; y < scan.ScanHeight; ++y)
-    std::copy_n(scan.RowBytes(y), rowBytes, mono.scanLine(y));
+  const size_t rowBytes = (static_cast<size_t>(pixels.Width()) + 7) / 8;
+  const uint64_t lastMask = pixels.LastWordMask();
+  for (int32_t y = 0; y < pixels.Height(); ++y) {
+    const std::span<const uint64_t> row = pixels.Row(y);
+    uchar* line = mono.scanLine(y);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const uint64_t white = ~row[i] & (i + 1 == row.size() ? lastMask : ~uint64_t{0});
+      for (size_t k = 0; k < 8 && i * 8 + k < rowBytes; ++k)
+        line[i * 8 + k] = static_cast<uchar>(white >> (56 - 8 * k));
+    }
+  }
   widget_->SetImage(std::move(mono));
 }
 

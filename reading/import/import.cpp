@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/format.h"
+#include "image/scan_writer.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/perspective.h"
 
@@ -143,7 +144,9 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   }
   report.resolution = choice.resolution;
   report.source = choice.source;
-  result.scan = EncodeScan(picture, report.resolution);
+  // Refused here, as the import's own failure, when no scan file could hold it.
+  ScanFileHeader(picture.width, picture.height, result.PixelsPerMetre());
+  result.pixels = BitmapOf(picture);
   return result;
 }
 

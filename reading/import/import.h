@@ -1,8 +1,9 @@
 // The import: turns a picture as scanners give it (BMP of any depth, PNG,
 // TIFF including 1-bit Group 4, JPEG, PNM; grey or colour; cards light on a
-// dark ground or dark on a light one) into the proper two-colour scan that
-// the reader takes: 1-bit BMP bytes, palette black then white, cards white
-// and holes black, rows bottom-up, the resolution in the header.
+// dark ground or dark on a light one) into the two-colour picture that the
+// reader takes (image/bitmap.h: cards white and holes black) and the
+// resolution of its scan, which Scan::LoadBitmap holds as if loaded from the
+// proper scan file of it.
 //
 // The steps, each a function below:
 //  1. decode with Leptonica and convert to 8-bit grey (DecodeGrey);
@@ -14,7 +15,7 @@
 //  4. resolution (ChooseResolution): --dpi when given; else the file's own
 //     when it states one and the largest white region then has a card's area
 //     within 10 percent; else estimated from that region's area;
-//  5. the BMP bytes (EncodeScan).
+//  5. the bitmap (BitmapOf); a file is written from it (EncodeScan).
 // Pixel coordinates: x right, y down, row 0 at the top. Resolutions are in
 // pixels per millimetre unless named dpi.
 #pragma once
@@ -117,8 +118,10 @@ struct ImportReport {
 };
 
 struct ImportedPicture {
-  std::vector<uint8_t> scan;  // proper two-colour BMP bytes
+  Bitmap pixels;  // the two-colour picture, report.resolution its resolution
   ImportReport report;
+  // The resolution as a scan's header states it (rounded there).
+  double PixelsPerMetre() const { return report.resolution * 1000.0; }
 };
 
 // --- The steps ---
@@ -183,22 +186,30 @@ struct ResolutionChoice {
 ResolutionChoice ChooseResolution(double regionArea, int32_t fileDpi,
                                   std::optional<double> dpiOption);
 
-// The proper 1-bit BMP of the picture (mirrored left-right when asked), its
-// resolution round(resolution * 1000) pixels per metre. TessaroError when the
-// picture or resolution does not fit a scan's header.
+// The bitmap of the picture (mirrored left-right when asked). TessaroError
+// when the picture has no pixels or the wrong number of them.
+Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored = false);
+
+// The proper 1-bit BMP file of the picture (mirrored left-right when asked),
+// its resolution round(resolution * 1000) pixels per metre. TessaroError when
+// the picture or resolution does not fit a scan's header.
 std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution,
                                 bool mirrored = false);
 
 // The picture of a proper scan, and back.
 BinaryPicture PictureOfScan(const Scan& scan);
 
-// The same proper scan mirrored left-right (a card's front as its back).
+// The scan file of a proper scan mirrored left-right (a card's front as its
+// back), with the scan's resolution; TessaroError when it is not proper.
+// The file a scan was read from, when written as EncodeScan writes it
+// (image/scan_writer.h), keeps its headers byte for byte.
 std::vector<uint8_t> MirrorScan(const Scan& scan);
 
 // The same for scan bytes; TessaroError when they are not a proper scan.
 std::vector<uint8_t> MirrorScanBytes(std::vector<uint8_t> scanBytes);
 
-// Whether the bytes are already a proper two-colour scan (checked silently).
+// Whether the bytes are already a proper two-colour scan (the headers
+// checked silently, the pixels not decoded).
 bool IsProperScan(const std::vector<uint8_t>& bytes);
 
 // --- The whole import ---

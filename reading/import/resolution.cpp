@@ -13,7 +13,7 @@ namespace tessaro::import {
 double LargestOutlineArea(const BinaryPicture& picture) {
   NullConsole quiet;
   Scan scan(quiet);
-  scan.LoadScanBytes(EncodeScan(picture, 0.0));
+  scan.LoadBitmap(BitmapOf(picture), 0.0);
   if (!scan.CheckScanHeader()) return 0.0;
   RunLog log(quiet, [] { return 0; });
   PieceStore store(quiet, log);

@@ -93,8 +93,7 @@ inline std::vector<uint8_t> EncodeBmp(const Picture& p, int32_t pixelsPerMetre =
 
 // Puts bytes into the scan as LoadScanFile would.
 inline void SetBytes(Scan& scan, std::vector<uint8_t> bytes) {
-  scan.ScanFileSize = static_cast<int32_t>(bytes.size());
-  scan.ScanBytes = std::move(bytes);
+  scan.LoadScanBytes(std::move(bytes));
 }
 
 }  // namespace tessaro::testing

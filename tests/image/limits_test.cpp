@@ -149,8 +149,9 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x < p.width; ++x)
       EXPECT_EQ(topDown.PixelIsBlack(x, y), p.Black(x, y)) << x << "," << y;
-  // From here on the bytes are the bottom-up scan, header included.
-  EXPECT_EQ(topDown.ScanBytes, bottomUp.ScanBytes);
+  // From here on it is the bottom-up scan, header included.
+  EXPECT_EQ(topDown.Pixels(), bottomUp.Pixels());
+  EXPECT_EQ(topDown.PixelsPerMetre(), bottomUp.PixelsPerMetre());
   ASSERT_TRUE(topDown.CheckScanHeader());
   PieceStore a(quiet, log), b(quiet, log);
   a.ContourScan(bottomUp);

@@ -48,7 +48,8 @@ TEST_F(PieceStoreTest, PieceCountIsMinusOneUntilTraced) {
   store.FreeScan(scan);
   EXPECT_EQ(store.PieceCount(), -1);
   EXPECT_TRUE(store.Nodes.empty());
-  EXPECT_TRUE(scan.ScanBytes.empty());
+  EXPECT_TRUE(scan.FileBytes().empty());
+  EXPECT_TRUE(scan.Pixels().Empty());
 }
 
 TEST_F(PieceStoreTest, CompressionKeepsTheCornersOfARectangle) {

@@ -233,7 +233,7 @@ TEST_F(ScanTest, WidthZeroOrNegativeIsAcceptedWithoutPixels) {
     PutI32(bytes, 18, width);
     EXPECT_TRUE(Check(bytes)) << width;
     EXPECT_FALSE(scan.PixelIsBlack(0, 0));
-    EXPECT_EQ(scan.RowBytes(0), nullptr) << width;
+    EXPECT_TRUE(scan.Pixels().Row(0).empty()) << width;
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(ScanTest, LoadReadsFileWholeIncludingExactMultipleOfBlock) {
     console.Clear();
     ASSERT_TRUE(scan.LoadScanFile(path));
     EXPECT_EQ(scan.ScanFileSize, static_cast<int32_t>(target));
-    EXPECT_EQ(scan.ScanBytes, bytes);
+    EXPECT_EQ(scan.FileBytes(), bytes);
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_TRUE(scan.CheckScanHeader());
   }
@@ -323,7 +323,8 @@ TEST_F(ScanTest, DirectoryOrUnreadableFileRaisesIoError) {
 TEST_F(ScanTest, ReleaseEmptiesTheBytes) {
   ASSERT_TRUE(Check(EncodeBmp(Picture::Filled(3, 2, true))));
   scan.Release();
-  EXPECT_TRUE(scan.ScanBytes.empty());
+  EXPECT_TRUE(scan.FileBytes().empty());
+  EXPECT_TRUE(scan.Pixels().Empty());
   EXPECT_FALSE(scan.PixelIsBlack(0, 0));
 }
 

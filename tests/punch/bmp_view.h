@@ -1,6 +1,6 @@
-// Test helper: reads back the header fields and pixels of a 1-bit BMP made by
-// the punch, straight from its bytes (little-endian, rows bottom-up, the most
-// significant bit leftmost, bit 1 = palette entry 1 = white).
+// Test helper: reads back the header fields of a 1-bit BMP made by the punch
+// straight from its bytes (little-endian), and its pixels as the reader's
+// scan decodes them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/console.h"
+#include "image/scan.h"
 
 namespace tessaro::testing {
 
@@ -29,12 +32,16 @@ struct BmpView {
     stride = ((width + 31) / 32) * 4;
     if (bytes.size() < offset + static_cast<size_t>(stride) * height)
       throw std::runtime_error("short BMP");
+    NullConsole quiet;
+    Scan scan(quiet);
+    scan.LoadScanBytes(bytes);
+    if (!scan.CheckScanHeader()) throw std::runtime_error("not a proper BMP");
+    pixels = scan.Pixels();
   }
   bool White(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= width || y >= height)
       throw std::out_of_range("pixel outside the picture");
-    const uint8_t byte = bytes[offset + static_cast<size_t>(height - 1 - y) * stride + x / 8];
-    return (byte >> (7 - x % 8)) & 1;
+    return !pixels.Pixel(x, y);
   }
   int64_t CountWhite() const {
     int64_t n = 0;
@@ -44,6 +51,7 @@ struct BmpView {
   }
 
   std::vector<uint8_t> bytes;
+  Bitmap pixels;
   uint32_t offset = 0;
   int32_t width = 0, height = 0, stride = 0;
 };
