@@ -29,27 +29,30 @@ int32_t Scaled(int32_t pixels, double zoom) {
 
 // The scan at a scale below 1 in grey: each screen pixel the share of white
 // among the scan pixels it covers (one pass over the scan, no colour copy).
-QImage ScaledScan(const QImage& mono, double zoom) {
-  const int32_t w = mono.width(), h = mono.height();
+// The scan columns of a screen column are a run of each row, whose black
+// pixels the bitmap counts.
+QImage ScaledScan(const Bitmap& scan, double zoom) {
+  const int32_t w = scan.Width(), h = scan.Height();
   const int32_t sw = std::max(Scaled(w, zoom), 1), sh = std::max(Scaled(h, zoom), 1);
-  std::vector<int32_t> column(static_cast<size_t>(w));
-  std::vector<int32_t> perColumn(static_cast<size_t>(sw), 0);
-  for (int32_t x = 0; x < w; ++x) {
-    column[static_cast<size_t>(x)] = std::min(static_cast<int32_t>(x * zoom), sw - 1);
-    ++perColumn[static_cast<size_t>(column[static_cast<size_t>(x)])];
+  // Screen column c covers scan columns begin[c] <= x < end[c] (none: equal).
+  std::vector<int32_t> begin(static_cast<size_t>(sw), 0), end(static_cast<size_t>(sw), 0);
+  for (int32_t x = w - 1; x >= 0; --x) {
+    const auto c = static_cast<size_t>(std::min(static_cast<int32_t>(x * zoom), sw - 1));
+    if (end[c] == 0) end[c] = x + 1;
+    begin[c] = x;
   }
   QImage out(sw, sh, QImage::Format_Grayscale8);
   out.fill(0);
-  std::vector<uint32_t> white(static_cast<size_t>(sw), 0);
+  std::vector<int64_t> white(static_cast<size_t>(sw), 0);
   int32_t rows = 0;
   int32_t current = 0;
   const auto flush = [&] {
     uchar* line = out.scanLine(current);
-    for (int32_t x = 0; x < sw; ++x) {
-      const uint32_t area = static_cast<uint32_t>(perColumn[static_cast<size_t>(x)] * rows);
-      line[x] = area == 0 ? 0 : static_cast<uchar>(255u * white[static_cast<size_t>(x)] / area);
+    for (size_t c = 0; c < static_cast<size_t>(sw); ++c) {
+      const int64_t area = int64_t{end[c] - begin[c]} * rows;
+      line[c] = area == 0 ? 0 : static_cast<uchar>(255 * white[c] / area);
     }
-    std::fill(white.begin(), white.end(), 0u);
+    std::fill(white.begin(), white.end(), 0);
     rows = 0;
   };
   for (int32_t y = 0; y < h; ++y) {
@@ -58,12 +61,22 @@ QImage ScaledScan(const QImage& mono, double zoom) {
       flush();
       current = target;
     }
-    const uchar* bits = mono.constScanLine(y);
-    for (int32_t x = 0; x < w; ++x)
-      if ((bits[x >> 3] >> (7 - (x & 7))) & 1) ++white[static_cast<size_t>(column[x])];
+    for (size_t c = 0; c < static_cast<size_t>(sw); ++c)
+      white[c] += end[c] - begin[c] - scan.BlackCount(y, begin[c], end[c]);
     ++rows;
   }
   flush();
+  return out;
+}
+
+// Scan pixels x0 <= x < x1, y0 <= y < y1 in colour, black and white.
+QImage ScanPart(const Bitmap& scan, const QRect& part) {
+  QImage out(part.width(), part.height(), QImage::Format_RGB32);
+  for (int32_t y = 0; y < part.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int32_t x = 0; x < part.width(); ++x)
+      line[x] = scan.Pixel(part.x() + x, part.y() + y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+  }
   return out;
 }
 
@@ -71,13 +84,24 @@ QImage ScaledScan(const QImage& mono, double zoom) {
 
 class ImageWidget final : public QWidget {
  public:
-  enum class Kind { None, Image, Drawing };
+  enum class Kind { None, Image, Scan, Drawing };
 
   explicit ImageWidget(QWidget* parent) : QWidget(parent) {}
 
   void SetImage(QImage image) {
     kind_ = image.isNull() ? Kind::None : Kind::Image;
     image_ = std::move(image);
+    scan_ = Bitmap();
+    drawing_ = VectorDrawing();
+    polylines_.clear();
+    NewPicture();
+  }
+
+  // The scan's picture, black and white.
+  void SetScan(Bitmap scan) {
+    kind_ = scan.Empty() ? Kind::None : Kind::Scan;
+    image_ = QImage();
+    scan_ = std::move(scan);
     drawing_ = VectorDrawing();
     polylines_.clear();
     NewPicture();
@@ -86,6 +110,7 @@ class ImageWidget final : public QWidget {
   void SetDrawing(VectorDrawing drawing) {
     kind_ = Kind::Drawing;
     image_ = QImage();
+    scan_ = Bitmap();
     polylines_.clear();
     polylines_.reserve(drawing.strokes.size());
     for (const Stroke& stroke : drawing.strokes) {
@@ -98,9 +123,15 @@ class ImageWidget final : public QWidget {
     NewPicture();
   }
 
-  int32_t PictureWidth() const { return kind_ == Kind::Drawing ? drawing_.width : image_.width(); }
+  int32_t PictureWidth() const {
+    return kind_ == Kind::Drawing ? drawing_.width
+           : kind_ == Kind::Scan  ? scan_.Width()
+                                  : image_.width();
+  }
   int32_t PictureHeight() const {
-    return kind_ == Kind::Drawing ? drawing_.height : image_.height();
+    return kind_ == Kind::Drawing ? drawing_.height
+           : kind_ == Kind::Scan  ? scan_.Height()
+                                  : image_.height();
   }
 
   void SetDot(int32_t x, int32_t y, Colour colour) {
@@ -114,6 +145,12 @@ class ImageWidget final : public QWidget {
   Raster Picture() const {
     Raster raster;
     if (kind_ == Kind::Image) raster = ToRaster(image_);
+    if (kind_ == Kind::Scan) {
+      raster.SetSize(scan_.Width(), scan_.Height());
+      for (int32_t y = 0; y < scan_.Height(); ++y)
+        for (int32_t x = 0; x < scan_.Width(); ++x)
+          if (scan_.Pixel(x, y)) raster.SetPixel(x, y, kBlack);
+    }
     if (kind_ == Kind::Drawing) raster = drawing_.Render();
     for (const auto& [key, colour] : dots_)
       raster.SetPixel(static_cast<int32_t>(key % kKeyWidth), static_cast<int32_t>(key / kKeyWidth),
@@ -143,8 +180,8 @@ class ImageWidget final : public QWidget {
       PaintDrawing(painter, shown);
     } else if (zoom_ < 1.0) {
       if (scaled_.isNull()) {
-        scaled_ = image_.format() == QImage::Format_Mono
-                      ? ScaledScan(image_, zoom_)
+        scaled_ = kind_ == Kind::Scan
+                      ? ScaledScan(scan_, zoom_)
                       : image_.scaled(Scaled(image_.width(), zoom_), Scaled(image_.height(), zoom_),
                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       }
@@ -155,8 +192,10 @@ class ImageWidget final : public QWidget {
           QRect(static_cast<int>(shown.x() / zoom_), static_cast<int>(shown.y() / zoom_),
                 static_cast<int>(shown.width() / zoom_) + 2,
                 static_cast<int>(shown.height() / zoom_) + 2) &
-          image_.rect();
-      const QImage part = image_.copy(source).convertToFormat(QImage::Format_RGB32);
+          QRect(0, 0, PictureWidth(), PictureHeight());
+      const QImage part = kind_ == Kind::Scan
+                              ? ScanPart(scan_, source)
+                              : image_.copy(source).convertToFormat(QImage::Format_RGB32);
       painter.drawImage(QRectF(source.x() * zoom_, source.y() * zoom_, source.width() * zoom_,
                                source.height() * zoom_),
                         part);
@@ -221,7 +260,8 @@ class ImageWidget final : public QWidget {
   }
 
   Kind kind_ = Kind::None;
-  QImage image_;  // Format_RGB32, or Format_Mono for a scan
+  QImage image_;  // Format_RGB32
+  Bitmap scan_;   // the scan shown
   VectorDrawing drawing_;
   std::vector<Polyline> polylines_;
   std::unordered_map<int64_t, Colour> dots_;
@@ -289,24 +329,7 @@ void QtImageView::ShowScan(const Scan& scan) {
     widget_->SetImage(QImage());
     return;
   }
-  // Format_Mono has the bitmap's bit order (leftmost pixel in the highest
-  // bit); entry 0 of the colour table is black, so the bitmap's words go in
-  // inverted (its bit 1 is black), their padding bits kept out.
-  const Bitmap& pixels = scan.Pixels();
-  QImage mono(pixels.Width(), pixels.Height(), QImage::Format_Mono);
-  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  const size_t rowBytes = (static_cast<size_t>(pixels.Width()) + 7) / 8;
-  const uint64_t lastMask = pixels.LastWordMask();
-  for (int32_t y = 0; y < pixels.Height(); ++y) {
-    const std::span<const uint64_t> row = pixels.Row(y);
-    uchar* line = mono.scanLine(y);
-    for (size_t i = 0; i < row.size(); ++i) {
-      const uint64_t white = ~row[i] & (i + 1 == row.size() ? lastMask : ~uint64_t{0});
-      for (size_t k = 0; k < 8 && i * 8 + k < rowBytes; ++k)
-        line[i * 8 + k] = static_cast<uchar>(white >> (56 - 8 * k));
-    }
-  }
-  widget_->SetImage(std::move(mono));
+  widget_->SetScan(scan.Pixels());
 }
 
 void QtImageView::ShowDrawing(VectorDrawing drawing) { widget_->SetDrawing(std::move(drawing)); }

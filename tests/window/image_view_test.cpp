@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/console.h"
 #include "base/errors.h"
+#include "image/scan.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_main_window.h"
 #include "testsupport/scripted_dialogs.h"
@@ -129,6 +131,42 @@ TEST_F(ImageViewTest, LoadsATwoColourBitmap) {
   ExpectSame(image->Picture(), expected);
   image->SetPixel(6, 2, kRed);  // a loaded picture takes colour dots
   EXPECT_EQ(image->Picture().Pixel(6, 2), kRed);
+}
+
+TEST_F(ImageViewTest, ShowsAScanInBlackAndWhiteAndSmallerInGrey) {
+  // 70 pixels: the rows cross a word of the bitmap. Rows 0 and 1 black
+  // where x % 3 == 0, rows 2 and 3 white.
+  const int32_t width = 70, height = 4;
+  Bitmap pixels(width, height);
+  Raster expected(width, height, kWhite);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < width; x += 3) {
+      pixels.SetPixel(x, y, true);
+      expected.SetPixel(x, y, kBlack);
+    }
+  NullConsole quiet;
+  Scan scan(quiet);
+  scan.LoadBitmap(pixels, 5906.0);
+  ASSERT_TRUE(scan.CheckScanHeader());
+  image->ShowScan(scan);
+  ExpectSame(image->Picture(), expected);
+
+  image->SetSize(width, height);
+  const QImage full = window->QtImage().Widget()->grab().toImage();
+  ASSERT_GE(full.width(), width);
+  for (int32_t x = 0; x < width; ++x)
+    EXPECT_EQ(full.pixel(x, 0), x % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu) << x;
+
+  // At half size each screen pixel is the white share of the 2 x 2 it covers.
+  image->SetZoom(0.5);
+  const QImage half = window->QtImage().Widget()->grab().toImage();
+  ASSERT_GE(half.width(), width / 2);
+  for (int32_t c = 0; c < width / 2; ++c) {
+    const int whiteColumns = ((2 * c) % 3 != 0) + ((2 * c + 1) % 3 != 0);
+    const int share = 255 * (2 * whiteColumns) / 4;  // of 4 pixels, two rows each
+    EXPECT_EQ(qGray(half.pixel(c, 0)), share) << c;
+    EXPECT_EQ(qGray(half.pixel(c, 1)), 255) << c;
+  }
 }
 
 TEST_F(ImageViewTest, UnloadablePictureThrowsAndKeepsTheShownOne) {
