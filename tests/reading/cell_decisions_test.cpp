@@ -96,22 +96,10 @@ class HandMadeScan {
   template <typename F>
   const Scan& Make(F paint) {
     const int w = 820, h = 260;
-    const int stride = ((w + 31) / 32) * 4;
-    std::vector<uint8_t> bytes(62 + static_cast<size_t>(stride) * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-      for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(v >> (8 * b));
-    };
-    bytes[0] = 'B', bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 62), put32(14, 40), put32(18, w), put32(22, h);
-    bytes[26] = 1, bytes[28] = 1;
-    put32(38, 5906), put32(42, 5906);
-    put32(58, 0x00ffffff);  // palette: black, white
+    Bitmap pixels(w, h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (!paint(x, y))
-          bytes[62 + static_cast<size_t>(h - 1 - y) * stride + x / 8] |= 0x80 >> (x % 8);
-    scan_.LoadScanBytes(bytes);
+      for (int x = 0; x < w; ++x) pixels.SetPixel(x, y, paint(x, y));
+    scan_.LoadBitmap(std::move(pixels), 5906);
     EXPECT_TRUE(scan_.CheckScanHeader());
     return scan_;
   }
