@@ -5,7 +5,6 @@
 
 #include "base/errors.h"
 #include "base/format.h"
-#include "image/scan_writer.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/perspective.h"
 
@@ -145,7 +144,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   report.resolution = choice.resolution;
   report.source = choice.source;
   // Refused here, as the import's own failure, when no scan file could hold it.
-  ScanFileHeader(picture.width, picture.height, result.PixelsPerMetre());
+  CheckFitsScan(picture, report.resolution);
   result.pixels = BitmapOf(picture);
   return result;
 }

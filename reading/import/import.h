@@ -186,6 +186,10 @@ struct ResolutionChoice {
 ResolutionChoice ChooseResolution(double regionArea, int32_t fileDpi,
                                   std::optional<double> dpiOption);
 
+// TessaroError when the picture has no pixels or the wrong number of them,
+// or when it or the resolution does not fit a scan's header.
+void CheckFitsScan(const BinaryPicture& picture, double resolution);
+
 // The bitmap of the picture (mirrored left-right when asked). TessaroError
 // when the picture has no pixels or the wrong number of them.
 Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored = false);

@@ -13,6 +13,7 @@ namespace tessaro::import {
 double LargestOutlineArea(const BinaryPicture& picture) {
   NullConsole quiet;
   Scan scan(quiet);
+  CheckFitsScan(picture, 0.0);  // the scan file's limits, before the bitmap is made
   scan.LoadBitmap(BitmapOf(picture), 0.0);
   if (!scan.CheckScanHeader()) return 0.0;
   RunLog log(quiet, [] { return 0; });

@@ -7,11 +7,25 @@
 
 namespace tessaro::import {
 
-Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored) {
+namespace {
+
+void CheckPixels(const BinaryPicture& picture) {
   const int32_t w = picture.width, h = picture.height;
   if (w < 1 || h < 1 || picture.white.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
     throw TessaroError("picture has no pixels or the wrong number of them");
   }
+}
+
+}  // namespace
+
+void CheckFitsScan(const BinaryPicture& picture, double resolution) {
+  CheckPixels(picture);
+  ScanFileHeader(picture.width, picture.height, resolution * 1000.0);
+}
+
+Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored) {
+  CheckPixels(picture);
+  const int32_t w = picture.width, h = picture.height;
   Bitmap pixels(w, h);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* src = picture.white.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
@@ -24,6 +38,7 @@ Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored) {
 }
 
 std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution, bool mirrored) {
+  CheckFitsScan(picture, resolution);
   const Bitmap pixels = BitmapOf(picture, mirrored);
   return EncodeScanBytes(pixels, resolution * 1000.0);
 }
