@@ -77,7 +77,8 @@ class Scan {
   // Black pixel? False outside the picture or when the scan is not proper.
   bool PixelIsBlack(int32_t x, int32_t y) const;
 
-  // The picture of a proper scan (empty when not proper, or not checked).
+  // The picture, once decoded by CheckScanHeader or made in memory (empty
+  // before); it is the scan's picture only while IsProper().
   const Bitmap& Pixels() const { return pixels_; }
 
   // The file's bytes as loaded, until CheckScanHeader has decoded a proper
