@@ -1,6 +1,5 @@
 #include "image/bitmap.h"
 
-#include <bit>
 #include <string>
 
 #include "base/errors.h"
@@ -16,15 +15,6 @@ uint64_t ReverseBits(uint64_t w) {
   w = ((w >> 2) & 0x3333333333333333u) | ((w & 0x3333333333333333u) << 2);
   w = ((w >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((w & 0x0F0F0F0F0F0F0F0Fu) << 4);
   return __builtin_bswap64(w);
-}
-
-// Bits set in a word. Most words of a scan are all white or all black, and
-// without a processor-specific build std::popcount is a library call, so
-// those two cases come first.
-inline int Ones(uint64_t w) {
-  if (w == 0) return 0;
-  if (w == ~uint64_t{0}) return Bitmap::kWordBits;
-  return std::popcount(w);
 }
 
 }  // namespace
@@ -70,21 +60,6 @@ std::span<const uint64_t> Bitmap::Row(int32_t y) const {
 std::span<uint64_t> Bitmap::MutableRow(int32_t y) {
   if (y < 0 || y >= height_ || wordsPerRow_ == 0) return {};
   return {words_.data() + static_cast<size_t>(y) * wordsPerRow_, wordsPerRow_};
-}
-
-int64_t Bitmap::BlackCount(int32_t y, int32_t x0, int32_t x1) const {
-  if (y < 0 || y >= height_) return 0;
-  if (x0 < 0) x0 = 0;
-  if (x1 > width_) x1 = width_;
-  if (x0 >= x1) return 0;
-  const uint64_t* row = words_.data() + static_cast<size_t>(y) * wordsPerRow_;
-  const auto first = static_cast<size_t>(x0) / 64, last = static_cast<size_t>(x1 - 1) / 64;
-  const uint64_t head = ~uint64_t{0} >> (x0 % 64);
-  const uint64_t tail = ~uint64_t{0} << (63 - (x1 - 1) % 64);
-  if (first == last) return Ones(row[first] & head & tail);
-  int64_t n = Ones(row[first] & head) + Ones(row[last] & tail);
-  for (size_t i = first + 1; i < last; ++i) n += Ones(row[i]);
-  return n;
 }
 
 uint64_t Bitmap::LastWordMask() const {

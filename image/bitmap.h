@@ -15,6 +15,7 @@
 // 64 bits. The bitmap owns its words.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -69,6 +70,32 @@ class Bitmap {
   size_t wordsPerRow_ = 0;
   std::vector<uint64_t> words_;
 };
+
+// Bits set in a word. Most words of a scan are all white or all black, and
+// without a processor-specific build std::popcount is a library call, so
+// those two cases come first.
+inline int CountOnes(uint64_t w) {
+  if (w == 0) return 0;
+  if (w == ~uint64_t{0}) return Bitmap::kWordBits;
+  return std::popcount(w);
+}
+
+// Inline: the cell decisions count several segments of every row of a cell.
+inline int64_t Bitmap::BlackCount(int32_t y, int32_t x0, int32_t x1) const {
+  if (y < 0 || y >= height_) return 0;
+  if (x0 < 0) x0 = 0;
+  if (x1 > width_) x1 = width_;
+  if (x0 >= x1) return 0;
+  const uint64_t* row = words_.data() + static_cast<size_t>(y) * wordsPerRow_;
+  const auto first = static_cast<size_t>(x0) / kWordBits;
+  const auto last = static_cast<size_t>(x1 - 1) / kWordBits;
+  const uint64_t head = ~uint64_t{0} >> (x0 % kWordBits);
+  const uint64_t tail = ~uint64_t{0} << (kWordBits - 1 - (x1 - 1) % kWordBits);
+  if (first == last) return CountOnes(row[first] & head & tail);
+  int64_t n = CountOnes(row[first] & head) + CountOnes(row[last] & tail);
+  for (size_t i = first + 1; i < last; ++i) n += CountOnes(row[i]);
+  return n;
+}
 
 // The mask of pixel x within its word.
 inline constexpr uint64_t PixelBit(int32_t x) {

@@ -42,15 +42,6 @@ constexpr OffsetTable MakeOffsetTable() {
 
 constexpr OffsetTable kOffsets = MakeOffsetTable();
 
-// Bits set in a word. Most words of a scan are all white or all black, and
-// without a processor-specific build the general count is a library call,
-// so those two cases come first.
-inline int CountBits(uint64_t w) {
-  if (w == 0) return 0;
-  if (w == ~uint64_t{0}) return 64;
-  return std::popcount(w);
-}
-
 // One picture row as "black" bits in 64-bit words, in the bitmap's order
 // (the most significant bit of word i is pixel 64 i), with one word more
 // than a bitmap row when the width is a multiple of 64, so that the vertex
@@ -146,7 +137,7 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
         if (active == 0) continue;
         if (!record) {
           const uint64_t diagonal = (tl ^ tr) & ~(tl ^ br) & ~(tr ^ bl);
-          segments += CountBits(active) + CountBits(diagonal);
+          segments += CountOnes(active) + CountOnes(diagonal);
           continue;
         }
         while (active != 0) {
