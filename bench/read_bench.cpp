@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/heap_reuse.h"
 #include "base/runlog.h"
 #include "reading/pipeline.h"
 #include "testsupport/punch/punch.h"
@@ -170,6 +171,7 @@ void Measure(const char* name, const std::string& file, const std::vector<std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();  // as tessaro-read does
   int runs = 5, only = 0;
   bool steps = true;
   for (int a = 1; a < argc; ++a) {

@@ -6,12 +6,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/heap_reuse.h"
 #include "cli/command_line.h"
 #include "cli/deck_check.h"
 #include "cli/read_front.h"
 #include "image/leptonica_support.h"
 
 int main(int argc, char** argv) {
+  tessaro::KeepFreedMemoryForReuse();  // a batch allocates the same buffers for every scan
   tessaro::ReadOptions options;
   std::string at;
   CLI::App app{
