@@ -87,15 +87,23 @@ Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expec
   return ThreadMs() - t0;
 }
 
+// A reading chain that prints nothing, with the source tree's code table.
+struct QuietChain {
+  NullConsole quiet;
+  RunLog log{quiet, [] { return 0; }};
+  RasterPicture picture;
+  ReadingPipeline pipeline{quiet, log, picture};
+  QuietChain() {
+    pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
+  }
+};
+
 // What tessaro-read does with a file without --drawing.
 [[gnu::noinline]] double ReadWithoutDrawing(const std::string& file,
                                             const std::vector<std::string>& expected,
                                             Outcome& outcome) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
-  RasterPicture picture;
-  ReadingPipeline pipeline(quiet, log, picture);
-  pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
+  QuietChain chain;
+  ReadingPipeline& pipeline = chain.pipeline;
   const double t0 = ThreadMs();
   pipeline.scan.LoadScanFile(file);
   pipeline.scan.CheckScanHeader();
@@ -110,11 +118,8 @@ struct Steps {
 Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expected, int runs) {
   Steps s;
   for (int r = 0; r < runs; ++r) {
-    NullConsole quiet;
-    RunLog log(quiet, [] { return 0; });
-    RasterPicture picture;
-    ReadingPipeline pipeline(quiet, log, picture);
-    pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
+    QuietChain chain;
+    ReadingPipeline& pipeline = chain.pipeline;
     const double t0 = ThreadMs();
     pipeline.scan.LoadScanFile(file);
     pipeline.scan.CheckScanHeader();

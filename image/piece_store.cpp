@@ -75,22 +75,6 @@ void PieceStore::PiecePolygon(int32_t p, Jordan& polygon) const {
   } while (c != s);
 }
 
-double PieceStore::PieceArea(int32_t p) const {
-  const int32_t s = Pieces[static_cast<size_t>(p)];
-  int32_t last = s;
-  while (Nodes[static_cast<size_t>(last)].next != s) last = Nodes[static_cast<size_t>(last)].next;
-  double sum = 0.0;
-  RealPoint p0 = Position(Nodes[static_cast<size_t>(last)]);
-  int32_t c = s;
-  do {
-    const RealPoint p1 = Position(Nodes[static_cast<size_t>(c)]);
-    sum += p0.x * p1.y - p1.x * p0.y;
-    p0 = p1;
-    c = Nodes[static_cast<size_t>(c)].next;
-  } while (c != s);
-  return 0.5 * sum;
-}
-
 void PieceStore::DrawPiece(Raster& bitmap, int32_t p, Colour colour) const {
   bitmap.SetPenColour(colour);
   const int32_t s = Pieces[static_cast<size_t>(p)];

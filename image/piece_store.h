@@ -60,10 +60,6 @@ class PieceStore {
   // The same into `polygon` (replacing what it held, keeping its capacity),
   // so that a caller going through many pieces allocates once.
   void PiecePolygon(int32_t p, Jordan& polygon) const;
-  // The signed area of PiecePolygon(p), summed edge by edge in the same
-  // order as Contour::ComputeArea (the closing edge first), so equal to the
-  // last bit, without building the polygon.
-  double PieceArea(int32_t p) const;
   void DrawPiece(Raster& bitmap, int32_t p, Colour colour) const;
   void DiscardPiece(int32_t p);
   bool IsDiscarded(int32_t p) const;

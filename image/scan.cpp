@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kBlockSize = 2048;
 constexpr int64_t kHeaderBytes = 62;  // file header, info header, two palette entries
 // Largest side whose doubled outline coordinates stay within 32 bits.
-constexpr int32_t kMaxTopDownRows = (std::numeric_limits<int32_t>::max() - 1) / 2;
+constexpr int32_t kMaxSide = (std::numeric_limits<int32_t>::max() - 1) / 2;
 
 std::string SystemText(int err) {
   return err != 0 ? std::string(std::strerror(err)) : std::string("input/output error");
@@ -283,7 +283,7 @@ bool Scan::Check(ConsoleSink& out, bool decode) {
   // Top-down rows: the pixel array holds -height rows, the top one first.
   // A height beyond the largest side stays out of range after turning.
   const bool topDown = height < 0;
-  if (topDown) height = height < -kMaxTopDownRows ? std::numeric_limits<int32_t>::max() : -height;
+  if (topDown) height = height < -kMaxSide ? std::numeric_limits<int32_t>::max() : -height;
   PixelOffset = offset;
   ScanWidth = width;
   ScanHeight = height;
@@ -300,9 +300,8 @@ bool Scan::Check(ConsoleSink& out, bool decode) {
   // Doubled coordinates of the outlines (up to 2 * width + 1) and the pixel
   // count must stay within 32 bits.
   const int64_t available = decoded_ ? available_ : static_cast<int64_t>(file.size());
-  const int64_t maxSide = (std::numeric_limits<int32_t>::max() - 1) / 2;
   proper = proper && available >= kHeaderBytes && offset >= 0 && offset <= available;
-  proper = proper && width <= maxSide && height <= maxSide;
+  proper = proper && width <= kMaxSide && height <= kMaxSide;
   if (width > 0 && height > 0) {
     proper = proper &&
              static_cast<int64_t>(width) * height <= std::numeric_limits<int32_t>::max() &&

@@ -131,8 +131,8 @@ Identification ReadingPipeline::IdentifyCards() {
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
     store.PiecePolygon(i, work.Polygon);
-    // The area comes first and always (PieceArea(i), to the last bit); the
-    // moments of a piece under a pixel are never read.
+    // The area comes first and always; the moments of a piece under a pixel
+    // are never read.
     std::exception_ptr error;
     try {
       work.ComputeAreaMoments();

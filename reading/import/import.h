@@ -209,9 +209,6 @@ BinaryPicture PictureOfScan(const Scan& scan);
 // (image/scan_writer.h), keeps its headers byte for byte.
 std::vector<uint8_t> MirrorScan(const Scan& scan);
 
-// The same for scan bytes; TessaroError when they are not a proper scan.
-std::vector<uint8_t> MirrorScanBytes(std::vector<uint8_t> scanBytes);
-
 // Whether the bytes are already a proper two-colour scan (the headers
 // checked silently, the pixels not decoded).
 bool IsProperScan(const std::vector<uint8_t>& bytes);

@@ -65,14 +65,6 @@ std::vector<uint8_t> MirrorScan(const Scan& scan) {
   return EncodeScanBytes(scan.Pixels().Mirrored(), scan.PixelsPerMetre());
 }
 
-std::vector<uint8_t> MirrorScanBytes(std::vector<uint8_t> scanBytes) {
-  NullConsole quiet;
-  Scan scan(quiet);
-  scan.LoadScanBytes(std::move(scanBytes));
-  scan.CheckScanHeader();
-  return MirrorScan(scan);
-}
-
 bool IsProperScan(const std::vector<uint8_t>& bytes) { return Scan::IsProperFile(bytes); }
 
 }  // namespace tessaro::import

@@ -107,33 +107,6 @@ TEST_F(PieceStoreTest, PolygonIntoABufferReplacesWhatItHeld) {
   }
 }
 
-TEST_F(PieceStoreTest, PieceAreaIsTheShoelaceOfThePolygonToTheLastBit) {
-  // The rectangle's 11 x 6 pixels less its four cut corners, then random
-  // blobs and holes of every shape: the area straight from the nodes must
-  // equal the polygon's, summed from the closing edge on.
-  Trace(WhiteRectangle());
-  EXPECT_EQ(store.PieceArea(1), 65.5);
-  Picture p = Picture::Filled(61, 47, false);
-  uint32_t state = 12345;
-  for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) {
-      state = state * 1664525u + 1013904223u;
-      p.Set(x, y, (state >> 28) < 7);
-    }
-  Trace(p);
-  ASSERT_GT(store.PieceCount(), 20);
-  for (int32_t piece = 1; piece <= store.PieceCount(); ++piece) {
-    const Jordan polygon = store.PiecePolygon(piece);
-    double sum = 0.0;
-    RealPoint p0 = polygon.back();
-    for (const RealPoint& p1 : polygon) {
-      sum += p0.x * p1.y - p1.x * p0.y;
-      p0 = p1;
-    }
-    EXPECT_EQ(store.PieceArea(piece), 0.5 * sum) << piece;
-  }
-}
-
 TEST_F(PieceStoreTest, DiscardedPieceIsOnePointAndDrawsNothing) {
   Trace(Picture::FromText({"...", ".#.", "..."}));
   EXPECT_FALSE(store.IsDiscarded(1));

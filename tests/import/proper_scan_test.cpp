@@ -98,7 +98,7 @@ TEST(ProperScan, MirrorKeepsHeadersAndTurnsRows) {
       ASSERT_EQ(back.PixelIsBlack(x, y), scan.PixelIsBlack(scan.ScanWidth - 1 - x, y))
           << x << "," << y;
   // Twice mirrored is the scan itself.
-  EXPECT_EQ(import::MirrorScanBytes(mirrored), bytes);
+  EXPECT_EQ(import::MirrorScan(back), bytes);
 }
 
 }  // namespace
