@@ -1,16 +1,18 @@
 #include "reading/cell_decisions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace tessaro {
 
 namespace {
 
-// Rows of a cell's box at least this wide are counted by spans: below it
-// (about 300 dpi) testing each pixel centre costs less than finding the
-// dozen crossings of a row (measured by bench/cell_cost: about 2.4 ns a
-// pixel against 50 ns a row).
+// Boxes that are not read through a window (below): rows at least this wide
+// are counted by spans; below it (about 300 dpi) testing each pixel centre
+// costs less than finding the dozen crossings of a row afresh. A windowed
+// box always counts spans, whose crossings it carries from row to row.
 constexpr int32_t kSpansFromWidth = 22;
 
 // Pixel (x, y); outside the picture counts as black.
@@ -57,7 +59,8 @@ class RowCoordinate {
     high_ = std::max(first, last);
   }
 
-  // The pixels where f(x) >= t (or f(x) <= t), and the rest of the row.
+  // The pixels where f(x) >= t (or f(x) <= t), and the rest of the row; the
+  // part that holds is the upper one (from pixel c on) when rising.
   struct Split {
     Span holds, rest;
   };
@@ -70,6 +73,13 @@ class RowCoordinate {
     if (high_ <= t) return {All(), {}};
     if (low_ > t) return {{}, All()};
     return Divide(Boundary(t, true), slope_ < 0);
+  }
+
+  // The row split before pixel c; the part that holds is the upper one when
+  // rising.
+  Split Divide(int32_t c, bool rising) const {
+    const Span lower{x0_, c - 1}, upper{c, x1_};
+    return rising ? Split{upper, lower} : Split{lower, upper};
   }
 
  private:
@@ -85,13 +95,6 @@ class RowCoordinate {
     return slope_ * dx + offset_;
   }
   Span All() const { return {x0_, x1_}; }
-
-  // The row split before pixel c; the part that holds is the upper one when
-  // rising.
-  Split Divide(int32_t c, bool rising) const {
-    const Span lower{x0_, c - 1}, upper{c, x1_};
-    return rising ? Split{upper, lower} : Split{lower, upper};
-  }
 
   // The first pixel on the upper side of threshold t (atMost: of f <= t,
   // else of f >= t); f crosses t within the row, so f is not flat.
@@ -151,6 +154,341 @@ bool CellDecisions::Settled(int i, int j) const {
   return Fill(i, j) < kSurelyShutFill || CapFill(i, j) >= kSurelyRunOnCap;
 }
 
+namespace {
+
+// The pixel counts of one cell: its rectangle, the rectangle's middle, the
+// caps beyond its ends (above, below) and the flanks beside it (either side).
+struct CellCounts {
+  int64_t inside = 0, black = 0, core = 0, coreBlack = 0;
+  int64_t cap[2] = {0, 0}, capBlack[2] = {0, 0};
+  int64_t flank[2] = {0, 0}, flankBlack[2] = {0, 0};
+};
+
+// The cell's geometry in pixel offsets from its centre: (u, v) = A^-1 d in
+// grid steps, and the rectangle's half sizes, reaches and middle in steps.
+struct CellShape {
+  double iuX, iuY, ivX, ivY;
+  double inverseUX, inverseVX;
+  double halfU, halfV, reachU, reachV, coreU, coreV;
+};
+
+// A cell's box as the 64 pixels of each of its rows from x0 on (bit 63 is
+// pixel x0): read once, for the blank test and for every span's count.
+// Boxes at most this many rows high and kWindowBits wide are read this way
+// (a card at 600 dpi and a turn of a few degrees); larger ones count each
+// span from the bitmap.
+constexpr int32_t kMostWindowRows = 128;
+constexpr int32_t kWindowBits = 64;
+
+// Pixels x .. x + 63 of a row of `words` words; pixels past the row's end
+// are white.
+inline uint64_t RowWindow(const uint64_t* row, size_t words, int32_t x) {
+  const auto q = static_cast<size_t>(x) / kWindowBits;
+  const int shift = x % kWindowBits;
+  uint64_t w = row[q] << shift;
+  if (shift != 0 && q + 1 < words) w |= row[q + 1] >> (kWindowBits - shift);
+  return w;
+}
+
+// Every kBlockRows rows of a part of the picture ORed into one row: a cell's
+// box is blank when the few block rows it meets are, which spares reading
+// each of its rows (most cells of a card are blank). Covers the rows y0..y1
+// and the words holding pixels x0..x1 of a picture.
+constexpr int32_t kBlockRows = 8;
+
+class BlockRows {
+ public:
+  BlockRows() = default;
+  BlockRows(const Bitmap& pixels, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+      : y0_(y0),
+        firstWord_(static_cast<size_t>(x0 / kWindowBits)),
+        words_(static_cast<size_t>(x1 / kWindowBits - x0 / kWindowBits + 1)),
+        firstPixel_(x0 / kWindowBits * kWindowBits) {
+    const auto blocks = static_cast<size_t>((y1 - y0) / kBlockRows + 1);
+    ors_.assign(blocks * words_, 0);
+    for (int32_t y = y0; y <= y1; ++y) {
+      const uint64_t* row = pixels.Row(y).data() + firstWord_;
+      uint64_t* block = ors_.data() + static_cast<size_t>((y - y0) / kBlockRows) * words_;
+      for (size_t q = 0; q < words_; ++q) block[q] |= row[q];
+    }
+  }
+  // Any black pixel among x0..x1 (at most kWindowBits of them) of rows
+  // y0..y1, all within the part covered? May say yes for a blank box whose
+  // block rows hold black elsewhere; never no for a box with black.
+  bool AnyBlack(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
+    const uint64_t box = ~uint64_t{0} << (kWindowBits - 1 - (x1 - x0));
+    for (int32_t b = (y0 - y0_) / kBlockRows; b <= (y1 - y0_) / kBlockRows; ++b) {
+      const uint64_t* block = ors_.data() + static_cast<size_t>(b) * words_;
+      if (RowWindow(block, words_, x0 - firstPixel_) & box) return true;
+    }
+    return false;
+  }
+
+ private:
+  int32_t y0_ = 0;
+  size_t firstWord_ = 0, words_ = 0;
+  int32_t firstPixel_ = 0;
+  std::vector<uint64_t> ors_;
+};
+
+// The bits of span s in a window that starts at pixel x0 (s within the
+// window, or empty).
+inline uint64_t SpanBits(Span s, int32_t x0) {
+  if (s.a > s.b) return 0;
+  return (~uint64_t{0} >> (s.a - x0)) & (~uint64_t{0} << (kWindowBits - 1 - (s.b - x0)));
+}
+
+// A row's parts across the column: the rectangle's columns, the pixels
+// before and after them (u below -halfU, above halfU), its middle's columns
+// and those within the flanks' reach.
+struct AcrossParts {
+  Span in, before, after, core, reach;
+};
+
+AcrossParts Across(const RowCoordinate& u, const CellShape& c) {
+  const auto lower = u.AtLeast(-c.halfU), upper = u.AtMost(c.halfU);
+  return {Meet(lower.holds, upper.holds), lower.rest, upper.rest,
+          Meet(u.AtLeast(-c.coreU).holds, u.AtMost(c.coreU).holds),
+          Meet(u.AtLeast(-c.reachU).holds, u.AtMost(c.reachU).holds)};
+}
+
+// The parts across of each row of one cell, found from where u crosses each
+// threshold: u is linear in x and y, so that crossing moves by the same
+// fraction of a pixel from row to row and is found with a multiply and an
+// add. Where it lies clear of every pixel centre the split is the pixel
+// after it; where it lies near one, the row's RowCoordinate decides.
+class AcrossRows {
+ public:
+  AcrossRows(const CellShape& c, double cx, double cy, int32_t x0, int32_t x1, int32_t y0)
+      : c_(c), cx_(cx), cy_(cy), x0_(x0), x1_(x1), y0_(y0) {
+    usable_ = std::abs(c.iuX) >= kSteep && c.inverseUX != 0.0 && std::isfinite(c.inverseUX);
+    const double thresholds[6] = {-c.halfU, c.halfU, -c.coreU, c.coreU, -c.reachU, c.reachU};
+    const double offset = c.iuY * (y0 + 0.5 - cy);
+    for (int k = 0; k < 6; ++k) {
+      thresholds_[k] = thresholds[k];
+      first_[k] = cx - 0.5 + (thresholds[k] - offset) * c.inverseUX;
+    }
+    step_ = -c.iuY * c.inverseUX;
+    usable_ = usable_ && std::isfinite(step_);
+  }
+
+  // Rows must be asked for in order, y0 first.
+  AcrossParts At(int32_t y) {
+    if (!usable_) return Across(Row(y), c_);
+    for (int k = 0; k < 6; ++k)
+      if (y >= renew_[k]) Renew(y, k);
+    // Rising u: the rectangle lies from the crossing of -halfU to that of
+    // halfU; falling, from the crossing of halfU to that of -halfU.
+    const int32_t* after = after_;
+    if (c_.iuX > 0)
+      return {{after[0], after[1] - 1},
+              {x0_, after[0] - 1},
+              {after[1], x1_},
+              {after[2], after[3] - 1},
+              {after[4], after[5] - 1}};
+    return {{after[1], after[0] - 1},
+            {after[0], x1_},
+            {x0_, after[1] - 1},
+            {after[3], after[2] - 1},
+            {after[5], after[4] - 1}};
+  }
+
+ private:
+  // A crossing this close to a pixel centre is left to the row's exact test
+  // (the crossing found here is within 1e-9 of a pixel of the exact one).
+  static constexpr double kClear = 1e-3;
+  // Flatter than this (grid steps per pixel), the row's own test decides.
+  static constexpr double kSteep = 1e-6;
+
+  RowCoordinate Row(int32_t y) const {
+    return RowCoordinate(c_.iuX, c_.inverseUX, c_.iuY * (y + 0.5 - cy_), cx_, x0_, x1_);
+  }
+
+  // after_[k] for row y, and the first row where it must be found again:
+  // the crossing moves by step_ a row, and the split stays where it is as
+  // long as the crossing keeps clear of the pixel centres around it (or,
+  // beyond the row's ends, out of the row). One row of margin covers the
+  // rounding of the rows counted here.
+  void Renew(int32_t y, int k) {
+    const double crossing = first_[k] + (y - y0_) * step_;
+    const double speed = std::abs(step_);
+    // Rows the crossing takes to move `room` pixels, one less for margin.
+    auto rowsFor = [&](double room) -> int64_t {
+      if (!(room > 0.0)) return 1;
+      if (!(speed > 0.0) || room / speed > 1e6) return int64_t{1} << 40;
+      return std::max<int64_t>(1, static_cast<int64_t>(room / speed) - 1);
+    };
+    int64_t rows = 1;
+    if (crossing < x0_ - 1.0) {
+      after_[k] = x0_;
+      if (step_ <= 0.0)
+        rows = int64_t{1} << 40;
+      else
+        rows = rowsFor(x0_ - 1.0 - crossing);
+    } else if (crossing > x1_ + 1.0) {
+      after_[k] = x1_ + 1;
+      if (step_ >= 0.0)
+        rows = int64_t{1} << 40;
+      else
+        rows = rowsFor(crossing - (x1_ + 1.0));
+    } else {
+      // floor of a number above -2 (x0 >= 0 in a window)
+      const int32_t below = static_cast<int32_t>(crossing + 2.0) - 2;
+      const double fraction = crossing - below;
+      if (fraction > kClear && fraction < 1.0 - kClear) {
+        after_[k] = std::clamp(below + 1, x0_, x1_ + 1);
+        rows = rowsFor(step_ > 0.0 ? 1.0 - kClear - fraction : fraction - kClear);
+      } else {
+        after_[k] = ExactAfter(y, k);
+      }
+    }
+    renew_[k] = static_cast<int32_t>(std::min<int64_t>(int64_t{y} + rows, INT32_MAX));
+  }
+
+  // The first pixel past threshold k by the row's own test: negative
+  // thresholds split by AtLeast, positive ones by AtMost.
+  [[gnu::noinline]] int32_t ExactAfter(int32_t y, int k) const {
+    const RowCoordinate row = Row(y);
+    const double t = thresholds_[k];
+    const RowCoordinate::Split split = k % 2 == 0 ? row.AtLeast(t) : row.AtMost(t);
+    const bool holdsUpper = (k % 2 == 0) == (c_.iuX > 0);
+    const Span upper = holdsUpper ? split.holds : split.rest;
+    return upper.a <= upper.b ? upper.a : x1_ + 1;
+  }
+
+  const CellShape& c_;
+  double cx_, cy_;
+  int32_t x0_, x1_, y0_;
+  bool usable_ = false;
+  double thresholds_[6] = {}, first_[6] = {}, step_ = 0.0;
+  int32_t after_[6] = {};  // for the rows before renew_
+  int32_t renew_[6] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+};
+
+// The spans of row y of the cell centred at (cx, cy) whose box runs x0..x1,
+// each counted by blackOf(span) for its black pixels; across: the cell's
+// parts across by row, or null to find them from the row alone.
+template <typename BlackOf>
+[[gnu::always_inline]] inline void CountRowSpans(const CellShape& c, double cx, double cy,
+                                                 int32_t x0, int32_t x1, int32_t y,
+                                                 AcrossRows* across, CellCounts& n,
+                                                 const BlackOf& blackOf) {
+  // Adds span s to a pixel count and its black pixels to another.
+  auto add = [&](Span s, int64_t& count, int64_t& blackPixels) [[gnu::always_inline]] {
+    if (s.a > s.b) return;
+    count += int64_t{s.b} - s.a + 1;
+    blackPixels += blackOf(s);
+  };
+  const double dy = y + 0.5 - cy;
+  const RowCoordinate v(c.ivX, c.inverseVX, c.ivY * dy, cx, x0, x1);
+  // Along the column: the rectangle's rows and its caps beyond.
+  const Span vReach = Meet(v.AtLeast(-c.reachV).holds, v.AtMost(c.reachV).holds);
+  if (vReach.a > vReach.b) return;
+  const auto vLower = v.AtLeast(-c.halfV), vUpper = v.AtMost(c.halfV);
+  const Span vIn = Meet(vLower.holds, vUpper.holds);
+  // Across: the rectangle's columns and its flanks beyond.
+  const AcrossParts u = across != nullptr
+                            ? across->At(y)
+                            : Across(RowCoordinate(c.iuX, c.inverseUX, c.iuY * dy, cx, x0, x1), c);
+  if (vIn.a <= vIn.b) {
+    const Span in = Meet(u.in, vIn);
+    add(in, n.inside, n.black);
+    const Span mid =
+        Meet(in, Meet(u.core, Meet(v.AtLeast(-c.coreV).holds, v.AtMost(c.coreV).holds)));
+    add(mid, n.core, n.coreBlack);
+    add(Meet(Meet(u.reach, u.before), vIn), n.flank[0], n.flankBlack[0]);
+    add(Meet(Meet(u.reach, u.after), vIn), n.flank[1], n.flankBlack[1]);
+  }
+  add(Meet(Meet(vReach, vLower.rest), u.in), n.cap[0], n.capBlack[0]);
+  add(Meet(Meet(vReach, vUpper.rest), u.in), n.cap[1], n.capBlack[1]);
+}
+
+// Pixel (x, y) of the cell centred at (cx, cy), tested by its centre.
+template <typename IsBlackAt>
+[[gnu::always_inline]] inline void CountPixel(const CellShape& c, double cx, double cy, int32_t x,
+                                              int32_t y, CellCounts& n,
+                                              const IsBlackAt& isBlackAt) {
+  const double dy = y + 0.5 - cy;
+  const double dx = x + 0.5 - cx;
+  const double u = c.iuX * dx + c.iuY * dy;
+  const double v = c.ivX * dx + c.ivY * dy;
+  if (std::abs(u) > c.halfU) {
+    if (std::abs(u) <= c.reachU && std::abs(v) <= c.halfV) {
+      const int side = u < 0 ? 0 : 1;
+      ++n.flank[side];
+      if (isBlackAt(x)) ++n.flankBlack[side];
+    }
+    return;
+  }
+  if (std::abs(v) <= c.halfV) {
+    ++n.inside;
+    const bool isBlack = isBlackAt(x);
+    if (isBlack) ++n.black;
+    if (std::abs(u) <= c.coreU && std::abs(v) <= c.coreV) {
+      ++n.core;
+      if (isBlack) ++n.coreBlack;
+    }
+  } else if (std::abs(v) <= c.reachV) {
+    const int side = v < 0 ? 0 : 1;
+    ++n.cap[side];
+    if (isBlackAt(x)) ++n.capBlack[side];
+  }
+}
+
+// Counts the cell whose box x0..x1, y0..y1 lies wholly inside the picture
+// and whose rows fit a window; false (nothing counted) when the box is white
+// throughout, which leaves the cell's zero fills and "not punched".
+bool CountWindowedCell(const Bitmap& pixels, const CellShape& c, double cx, double cy, int32_t x0,
+                       int32_t x1, int32_t y0, int32_t y1, CellCounts& n) {
+  std::array<uint64_t, kMostWindowRows> rows;
+  const uint64_t box = SpanBits({x0, x1}, x0);
+  const size_t words = pixels.WordsPerRow();
+  const uint64_t* row = pixels.Row(y0).data();
+  uint64_t any = 0;
+  for (int32_t y = y0; y <= y1; ++y, row += words) {
+    const uint64_t w = RowWindow(row, words, x0) & box;
+    rows[static_cast<size_t>(y - y0)] = w;
+    any |= w;
+  }
+  if (any == 0) return false;
+  AcrossRows across(c, cx, cy, x0, x1, y0);
+  for (int32_t y = y0; y <= y1; ++y) {
+    const uint64_t w = rows[static_cast<size_t>(y - y0)];
+    CountRowSpans(c, cx, cy, x0, x1, y, &across, n, [&](Span s) -> int64_t {
+      // Rows of a hole are black throughout a span, rows of
+      // card white: neither needs a count.
+      const uint64_t bits = SpanBits(s, x0), black = w & bits;
+      if (black == 0) return 0;
+      if (black == bits) return int64_t{s.b} - s.a + 1;
+      return CountOnes(black);
+    });
+  }
+  return true;
+}
+
+// Counts any other cell from the bitmap, pixels outside the picture black;
+// false when its box lies inside the picture and is white throughout.
+bool CountCell(const Bitmap& pixels, const CellShape& c, double cx, double cy, int32_t x0,
+               int32_t x1, int32_t y0, int32_t y1, CellCounts& n) {
+  if (x0 >= 0 && x1 < pixels.Width() && y0 >= 0 && y1 < pixels.Height()) {
+    bool blank = true;
+    for (int32_t y = y0; y <= y1 && blank; ++y) blank = pixels.BlackCount(y, x0, x1 + 1) == 0;
+    if (blank) return false;
+  }
+  for (int32_t y = y0; y <= y1; ++y) {
+    if (x1 - x0 < kSpansFromWidth) {
+      for (int32_t x = x0; x <= x1; ++x)
+        CountPixel(c, cx, cy, x, y, n, [&](int32_t at) { return IsBlack(pixels, at, y); });
+    } else {
+      CountRowSpans(c, cx, cy, x0, x1, y, nullptr, n,
+                    [&](Span s) { return BlackIn(pixels, y, s); });
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
                           RealPoint rowStep) {
   CellDecisions cells;
@@ -159,115 +497,80 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   const double det = columnStep.x * rowStep.y - rowStep.x * columnStep.y;
   const double area = std::abs(det) * kHoleWidthInColumnSteps * kHoleHeightInRowSteps;
   if (!std::isfinite(det) || !(area >= kFewestRectanglePixels) || !scan.IsProper()) return cells;
-  const double iuX = rowStep.y / det, iuY = -rowStep.x / det;
-  const double ivX = -columnStep.y / det, ivY = columnStep.x / det;
-  const double inverseUX = iuX != 0.0 ? 1.0 / iuX : 0.0;
-  const double inverseVX = ivX != 0.0 ? 1.0 / ivX : 0.0;
-  const double halfU = kHoleWidthInColumnSteps / 2.0;
-  const double halfV = kHoleHeightInRowSteps / 2.0;
-  const double reachV = halfV + kCapHeightInRowSteps;
-  const double reachU = halfU + kFlankWidthInColumnSteps;
-  const double coreU = halfU * kCoreShare, coreV = halfV * kCoreShare;
+  CellShape c{};
+  c.iuX = rowStep.y / det;
+  c.iuY = -rowStep.x / det;
+  c.ivX = -columnStep.y / det;
+  c.ivY = columnStep.x / det;
+  c.inverseUX = c.iuX != 0.0 ? 1.0 / c.iuX : 0.0;
+  c.inverseVX = c.ivX != 0.0 ? 1.0 / c.ivX : 0.0;
+  c.halfU = kHoleWidthInColumnSteps / 2.0;
+  c.halfV = kHoleHeightInRowSteps / 2.0;
+  c.reachV = c.halfV + kCapHeightInRowSteps;
+  c.reachU = c.halfU + kFlankWidthInColumnSteps;
+  c.coreU = c.halfU * kCoreShare;
+  c.coreV = c.halfV * kCoreShare;
   // Half the bounding box of the rectangle, its caps and flanks.
-  const double boxX = reachU * std::abs(columnStep.x) + reachV * std::abs(rowStep.x);
-  const double boxY = reachU * std::abs(columnStep.y) + reachV * std::abs(rowStep.y);
+  const double boxX = c.reachU * std::abs(columnStep.x) + c.reachV * std::abs(rowStep.x);
+  const double boxY = c.reachU * std::abs(columnStep.y) + c.reachV * std::abs(rowStep.y);
   const Bitmap& pixels = scan.Pixels();
+
+  // Each cell's centre and box; the boxes wholly inside the picture and no
+  // wider than a window are read through windows, after a blank test on
+  // the block rows of the part of the picture they cover.
+  struct Box {
+    double cx, cy;
+    int32_t x0, x1, y0, y1;
+    bool usable, windowed;
+  };
+  std::array<Box, CellDecisions::kCells> boxes;
+  int32_t partX0 = pixels.Width(), partX1 = -1, partY0 = pixels.Height(), partY1 = -1;
+  for (int i = 0; i < kGridColumns; ++i) {
+    for (int j = 0; j < kGridRows; ++j) {
+      Box& b = boxes[static_cast<size_t>(CellDecisions::Index(i, j))];
+      b.cx = (i * columnStep.x + origin.x) + j * rowStep.x;
+      b.cy = (i * columnStep.y + origin.y) + j * rowStep.y;
+      b.usable = std::isfinite(b.cx) && std::isfinite(b.cy) && std::abs(b.cx) < 1e9 &&
+                 std::abs(b.cy) < 1e9;
+      b.windowed = false;
+      if (!b.usable) continue;
+      b.y0 = static_cast<int32_t>(std::floor(b.cy - boxY - 0.5));
+      b.y1 = static_cast<int32_t>(std::ceil(b.cy + boxY - 0.5));
+      b.x0 = static_cast<int32_t>(std::floor(b.cx - boxX - 0.5));
+      b.x1 = static_cast<int32_t>(std::ceil(b.cx + boxX - 0.5));
+      b.windowed = b.x0 >= 0 && b.x1 < pixels.Width() && b.y0 >= 0 && b.y1 < pixels.Height() &&
+                   b.x1 - b.x0 < kWindowBits && b.y1 - b.y0 < kMostWindowRows;
+      if (!b.windowed) continue;
+      partX0 = std::min(partX0, b.x0);
+      partX1 = std::max(partX1, b.x1);
+      partY0 = std::min(partY0, b.y0);
+      partY1 = std::max(partY1, b.y1);
+    }
+  }
+  const BlockRows blocks =
+      partX1 >= 0 ? BlockRows(pixels, partX0, partX1, partY0, partY1) : BlockRows();
 
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
-      const double cx = (i * columnStep.x + origin.x) + j * rowStep.x;
-      const double cy = (i * columnStep.y + origin.y) + j * rowStep.y;
-      int64_t inside = 0, black = 0, core = 0, coreBlack = 0;
-      int64_t cap[2] = {0, 0}, capBlack[2] = {0, 0};      // above, below
-      int64_t flank[2] = {0, 0}, flankBlack[2] = {0, 0};  // either side
-      if (std::isfinite(cx) && std::isfinite(cy) && std::abs(cx) < 1e9 && std::abs(cy) < 1e9) {
-        const auto y0 = static_cast<int32_t>(std::floor(cy - boxY - 0.5));
-        const auto y1 = static_cast<int32_t>(std::ceil(cy + boxY - 0.5));
-        const auto x0 = static_cast<int32_t>(std::floor(cx - boxX - 0.5));
-        const auto x1 = static_cast<int32_t>(std::ceil(cx + boxX - 0.5));
+      const Box& b = boxes[static_cast<size_t>(CellDecisions::Index(i, j))];
+      CellCounts n;
+      if (b.usable) {
         // Most cells of a card are blank: a box wholly inside the picture and
         // white throughout has no black pixel to count, and its cell keeps
         // the zero fills and "not punched" it starts with.
-        if (x0 >= 0 && x1 < pixels.Width() && y0 >= 0 && y1 < pixels.Height()) {
-          bool blank = true;
-          for (int32_t y = y0; y <= y1 && blank; ++y) blank = pixels.BlackCount(y, x0, x1 + 1) == 0;
-          if (blank) continue;
-        }
-        if (x1 - x0 < kSpansFromWidth) {
-          // Short rows: test each pixel centre (the spans' rule, pixel by pixel).
-          for (int32_t y = y0; y <= y1; ++y) {
-            const double dy = y + 0.5 - cy;
-            for (int32_t x = x0; x <= x1; ++x) {
-              const double dx = x + 0.5 - cx;
-              const double u = iuX * dx + iuY * dy;
-              const double v = ivX * dx + ivY * dy;
-              if (std::abs(u) > halfU) {
-                if (std::abs(u) <= reachU && std::abs(v) <= halfV) {
-                  const int side = u < 0 ? 0 : 1;
-                  ++flank[side];
-                  if (IsBlack(pixels, x, y)) ++flankBlack[side];
-                }
-                continue;
-              }
-              if (std::abs(v) <= halfV) {
-                ++inside;
-                const bool isBlack = IsBlack(pixels, x, y);
-                if (isBlack) ++black;
-                if (std::abs(u) <= coreU && std::abs(v) <= coreV) {
-                  ++core;
-                  if (isBlack) ++coreBlack;
-                }
-              } else if (std::abs(v) <= reachV) {
-                const int side = v < 0 ? 0 : 1;
-                ++cap[side];
-                if (IsBlack(pixels, x, y)) ++capBlack[side];
-              }
-            }
-          }
-        } else {
-          for (int32_t y = y0; y <= y1; ++y) {
-            // Adds span s to a pixel count and its black pixels to another.
-            auto add = [&](Span s, int64_t & count, int64_t & blackPixels)
-                __attribute__((always_inline)) {
-              if (s.a > s.b) return;
-              count += int64_t{s.b} - s.a + 1;
-              blackPixels += BlackIn(pixels, y, s);
-            };
-            const double dy = y + 0.5 - cy;
-            const RowCoordinate u(iuX, inverseUX, iuY * dy, cx, x0, x1);
-            const RowCoordinate v(ivX, inverseVX, ivY * dy, cx, x0, x1);
-            // Along the column: the rectangle's rows and its caps beyond.
-            const auto vLower = v.AtLeast(-halfV), vUpper = v.AtMost(halfV);
-            const Span vReach = Meet(v.AtLeast(-reachV).holds, v.AtMost(reachV).holds);
-            if (vReach.a > vReach.b) continue;
-            const Span vIn = Meet(vLower.holds, vUpper.holds);
-            // Across: the rectangle's columns and its flanks beyond.
-            const auto uLower = u.AtLeast(-halfU), uUpper = u.AtMost(halfU);
-            const Span uIn = Meet(uLower.holds, uUpper.holds);
-            if (vIn.a <= vIn.b) {
-              const Span in = Meet(uIn, vIn);
-              add(in, inside, black);
-              const Span mid = Meet(in, Meet(Meet(u.AtLeast(-coreU).holds, u.AtMost(coreU).holds),
-                                             Meet(v.AtLeast(-coreV).holds, v.AtMost(coreV).holds)));
-              add(mid, core, coreBlack);
-              const Span uReach = Meet(u.AtLeast(-reachU).holds, u.AtMost(reachU).holds);
-              const Span flanks[2] = {Meet(Meet(uReach, uLower.rest), vIn),
-                                      Meet(Meet(uReach, uUpper.rest), vIn)};
-              for (int side = 0; side < 2; ++side) add(flanks[side], flank[side], flankBlack[side]);
-            }
-            const Span caps[2] = {Meet(Meet(vReach, vLower.rest), uIn),
-                                  Meet(Meet(vReach, vUpper.rest), uIn)};
-            for (int side = 0; side < 2; ++side) add(caps[side], cap[side], capBlack[side]);
-          }
-        }
+        if (b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;
+        const bool counted =
+            b.windowed ? CountWindowedCell(pixels, c, b.cx, b.cy, b.x0, b.x1, b.y0, b.y1, n)
+                       : CountCell(pixels, c, b.cx, b.cy, b.x0, b.x1, b.y0, b.y1, n);
+        if (!counted) continue;
       }
       const int k = CellDecisions::Index(i, j);
-      const double fill = inside > 0 ? static_cast<double>(black) / inside : 0.0;
+      const double fill = n.inside > 0 ? static_cast<double>(n.black) / n.inside : 0.0;
       auto capShare = [&](int side) {
-        return cap[side] > 0 ? static_cast<double>(capBlack[side]) / cap[side] : 0.0;
+        return n.cap[side] > 0 ? static_cast<double>(n.capBlack[side]) / n.cap[side] : 0.0;
       };
       auto flankShare = [&](int side) {
-        return flank[side] > 0 ? static_cast<double>(flankBlack[side]) / flank[side] : 0.0;
+        return n.flank[side] > 0 ? static_cast<double>(n.flankBlack[side]) / n.flank[side] : 0.0;
       };
       // How far a black region goes on past the rectangle: the whiter cap or
       // flank, whichever is blacker.
@@ -276,10 +579,11 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       cells.fill[static_cast<size_t>(k)] = static_cast<float>(fill);
       cells.capFill[static_cast<size_t>(k)] = static_cast<float>(capFill);
       cells.coreFill[static_cast<size_t>(k)] =
-          core > 0 ? static_cast<float>(static_cast<double>(coreBlack) / core) : 0.0f;
+          n.core > 0 ? static_cast<float>(static_cast<double>(n.coreBlack) / n.core) : 0.0f;
       const float coreFill = cells.coreFill[static_cast<size_t>(k)];
-      cells.punched[static_cast<size_t>(k)] = inside >= kFewestCellPixels && fill >= kPunchedFill &&
-                                              coreFill >= kOpenCoreFill && capFill < kClosedCapFill;
+      cells.punched[static_cast<size_t>(k)] = n.inside >= kFewestCellPixels &&
+                                              fill >= kPunchedFill && coreFill >= kOpenCoreFill &&
+                                              capFill < kClosedCapFill;
     }
   }
   cells.measured = true;
