@@ -25,12 +25,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/heap_reuse.h"
 #include "base/runlog.h"
+#include "reading/code_table.h"
 #include "reading/pipeline.h"
 #include "testsupport/punch/punch.h"
 
@@ -87,7 +89,15 @@ Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expec
   return ThreadMs() - t0;
 }
 
-// A reading chain that prints nothing, with the source tree's code table.
+// The source tree's code table, read once for the whole run as tessaro-read
+// reads it (read-only, shared by every chain).
+const std::shared_ptr<const CodeTableFile>& RunCodeTable() {
+  static const auto table = std::make_shared<const CodeTableFile>(
+      ReadCodeTableFile(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex"));
+  return table;
+}
+
+// A reading chain that prints nothing, with the run's code table.
 struct QuietChain {
   NullConsole quiet;
   RunLog log{quiet, [] { return 0; }};
@@ -95,6 +105,7 @@ struct QuietChain {
   ReadingPipeline pipeline{quiet, log, picture};
   QuietChain() {
     pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
+    pipeline.UseCodeTable(RunCodeTable());
   }
 };
 
@@ -177,6 +188,7 @@ void Measure(const char* name, const std::string& file, const std::vector<std::s
 
 int main(int argc, char** argv) {
   KeepFreedMemoryForReuse();  // as tessaro-read does
+  RunCodeTable();             // read before any timing, as tessaro-read reads it before the scans
   int runs = 5, only = 0;
   bool steps = true;
   for (int a = 1; a < argc; ++a) {

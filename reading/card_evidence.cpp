@@ -103,6 +103,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
 }
 
 void ReadingPipeline::DrawDoubtMarks(Colour colour) {
+  if (!picture_.ShowsPixels()) return;
   for (int32_t c : DoubtMarks) {
     const double i = c - 1;
     const RealPoint corners[4] = {

@@ -63,6 +63,7 @@ void ReadingPipeline::DrawResult() {
 }
 
 void ReadingPipeline::DrawGrid(Colour colour) {
+  if (!picture_.ShowsPixels()) return;
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
       const double x = (i * ColumnStep.x + GridOrigin.x) + j * RowStep.x;

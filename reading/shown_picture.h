@@ -15,6 +15,9 @@ class ShownPicture {
   virtual void ShowRaster(const Raster& picture) = 0;
   // Pixels outside the picture are skipped.
   virtual void SetShownPixel(int32_t x, int32_t y, Colour colour) = 0;
+  // False when no pixel set now would be seen (nothing shown yet), so that
+  // the marks need not be drawn at all.
+  virtual bool ShowsPixels() const { return true; }
 };
 
 // A picture kept in memory: the command-line reader saves it, tests read it.
@@ -24,6 +27,7 @@ class RasterPicture final : public ShownPicture {
   void SetShownPixel(int32_t x, int32_t y, Colour colour) override {
     raster_.SetPixel(x, y, colour);
   }
+  bool ShowsPixels() const override { return raster_.Width() > 0 && raster_.Height() > 0; }
   const Raster& Picture() const { return raster_; }
 
  private:
