@@ -254,9 +254,11 @@ AcrossParts Across(const RowCoordinate& u, const CellShape& c) {
 
 // The parts across of each row of one cell, found from where u crosses each
 // threshold: u is linear in x and y, so that crossing moves by the same
-// fraction of a pixel from row to row and is found with a multiply and an
-// add. Where it lies clear of every pixel centre the split is the pixel
-// after it; where it lies near one, the row's RowCoordinate decides.
+// fraction of a pixel from row to row. Where it lies clear of every pixel
+// centre the split is the pixel after it, and stays there for as many rows
+// as the crossing takes to near the next centre (a turn of a degree moves it
+// a pixel in some sixty rows); where it lies near one, the row's
+// RowCoordinate decides.
 class AcrossRows {
  public:
   AcrossRows(const CellShape& c, double cx, double cy, int32_t x0, int32_t x1, int32_t y0)
@@ -272,7 +274,7 @@ class AcrossRows {
     usable_ = usable_ && std::isfinite(step_);
   }
 
-  // Rows must be asked for in order, y0 first.
+  // Rows must be asked for in increasing order, none before y0.
   AcrossParts At(int32_t y) {
     if (!usable_) return Across(Row(y), c_);
     for (int k = 0; k < 6; ++k)
