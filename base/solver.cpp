@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/cofactors.h"
 #include "base/errors.h"
 
 namespace tessaro {
@@ -28,7 +29,7 @@ matrix PaddedCopy(const matrix& M, size_t size) {
 namespace {
 
 // The largest matrix subdet takes.
-constexpr int32_t kMaxSubdetSize = 8;
+constexpr int32_t kMaxSubdetSize = kMaxCofactorSize;
 
 // The permutations of 1..m in the order NextPermutation visits them from the
 // identity, each with its sign, made once per m and shared (read-only) by
@@ -137,9 +138,15 @@ bool VektorRuimte::DirekteInverse(matrix& M) const {
     // Every cofactor says so, as subdet does.
     for (int32_t k = 0; k < n * n; ++k) console_.WriteLine("subdet: input Error");
   } else {
-    for (int32_t i = 1; i <= n; ++i) {
-      for (int32_t j = 1; j <= n; ++j)
-        A[static_cast<size_t>(i)][static_cast<size_t>(j)] = PaddedSubdet(j, i, n, Mc);
+    // A[i][j] is the cofactor of entry (j, i), each the sum subdet makes.
+    SquareArray entries{};
+    SquareArray adjugate{};
+    for (size_t i = 1; i < size; ++i) {
+      for (size_t j = 1; j < size; ++j) entries[i][j] = Mc[i][j];
+    }
+    Adjugate(entries, n, adjugate);
+    for (size_t i = 1; i < size; ++i) {
+      for (size_t j = 1; j < size; ++j) A[i][j] = adjugate[i][j];
     }
   }
   // Expansion along column 1: A[1][i] is the cofactor of entry (i, 1).

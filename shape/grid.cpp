@@ -112,6 +112,68 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
   return true;
 }
 
+// The sums of the normal equations over the cells, held in plain numbers
+// instead of the 7 x 7 matrix. Every entry of the matrix receives, per cell,
+// the term X * g[r] * g[c] (evaluated left to right) with g = (1, i, j) and
+// X one of wb (rows and columns 1..3), wc (the two mixed blocks) and wa
+// (rows and columns 4..6). Since x * 1 is x exactly, the entries (1, c) and
+// (c, 1) receive the same term; and both mixed blocks receive the same
+// terms. Those entries are therefore summed once and copied: every sum is
+// still the same additions of the same numbers in the same order.
+// (i, j) and (j, i) receive (X*i)*j and (X*j)*i, which may round apart, and
+// are summed apart.
+struct BlockSums {
+  double s11 = 0.0, s12 = 0.0, s13 = 0.0;
+  double s22 = 0.0, s23 = 0.0, s32 = 0.0, s33 = 0.0;
+
+  void Add(double x, double gi, double gj) {
+    const double xi = x * gi;
+    const double xj = x * gj;
+    s11 += x;
+    s12 += xi;
+    s13 += xj;
+    s22 += xi * gi;
+    s23 += xi * gj;
+    s32 += xj * gi;
+    s33 += xj * gj;
+  }
+
+  // Into rows r0 + 1..3 and columns c0 + 1..3 of m.
+  void CopyTo(matrix& m, size_t r0, size_t c0) const {
+    const double block[3][3] = {{s11, s12, s13}, {s12, s22, s23}, {s13, s32, s33}};
+    for (size_t r = 0; r < 3; ++r) {
+      for (size_t c = 0; c < 3; ++c) m[r0 + 1 + r][c0 + 1 + c] = block[r][c];
+    }
+  }
+};
+
+struct GridSums {
+  BlockSums b, c, a;
+  // The kolom: its entry r receives g[r] * t1 (r = 1..3) and g[r] * t2
+  // (r = 4..6); 1 * t is t exactly.
+  double k1 = 0.0, k2 = 0.0, k3 = 0.0, k4 = 0.0, k5 = 0.0, k6 = 0.0;
+
+  void AddCell(double wb, double wc, double wa, double gi, double gj, double t1, double t2) {
+    b.Add(wb, gi, gj);
+    c.Add(wc, gi, gj);
+    a.Add(wa, gi, gj);
+    k1 += t1;
+    k2 += gi * t1;
+    k3 += gj * t1;
+    k4 += t2;
+    k5 += gi * t2;
+    k6 += gj * t2;
+  }
+
+  void CopyTo(matrix& m, kolom& k) const {
+    b.CopyTo(m, 0, 0);
+    c.CopyTo(m, 0, 3);
+    c.CopyTo(m, 3, 0);
+    a.CopyTo(m, 3, 3);
+    k = {0.0, k1, k2, k3, k4, k5, k6};
+  }
+};
+
 }  // namespace
 
 CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint ColumnStep,
@@ -130,6 +192,7 @@ double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnS
                   RealPoint RowStep, matrix& m, kolom& k, ConsoleSink& console) {
   m.assign(7, kolom(7, 0.0));
   k.assign(7, 0.0);
+  GridSums sums;
   double total = 0.0;
   Schuine hole(console);
   const GridFrame frame = MakeFrame(GridOrigin, ColumnStep, RowStep);
@@ -151,35 +214,25 @@ double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnS
                                                 GridOrigin, ColumnStep, RowStep, range);
 
     for (int i = range.iLo; i <= range.iHi; ++i) {
+      const double gi = static_cast<double>(i);
+      // The same two roundings as gi * ColumnStep + GridOrigin written out
+      // for every cell.
+      const double columnX = gi * ColumnStep.x + GridOrigin.x;
+      const double columnY = gi * ColumnStep.y + GridOrigin.y;
       for (int j = range.jLo; j <= range.jHi; ++j) {
-        const double gi = static_cast<double>(i);
         const double gj = static_cast<double>(j);
-        const RealPoint P{gi * ColumnStep.x + GridOrigin.x + gj * RowStep.x,
-                          gi * ColumnStep.y + GridOrigin.y + gj * RowStep.y};
+        const RealPoint P{columnX + gj * RowStep.x, columnY + gj * RowStep.y};
         const double w = hole.Likelihood(P);
         total += w;
         if (w == 0.0 && bounded) continue;  // adds only +-0 (finite spreads and centre)
         const double wa = w * spreadX;
         const double wb = w * spreadY;
         const double wc = -w * spreadXY;
-        const double g[4] = {0.0, 1.0, gi, gj};
-        for (int r = 1; r <= 3; ++r) {
-          for (int c = 1; c <= 3; ++c) {
-            m[r][c] += wb * g[r] * g[c];
-            m[r][c + 3] += wc * g[r] * g[c];
-            m[r + 3][c] += wc * g[r] * g[c];
-            m[r + 3][c + 3] += wa * g[r] * g[c];
-          }
-        }
-        const double t1 = wb * C.x + wc * C.y;
-        const double t2 = wc * C.x + wa * C.y;
-        for (int r = 1; r <= 3; ++r) {
-          k[r] += g[r] * t1;
-          k[r + 3] += g[r] * t2;
-        }
+        sums.AddCell(wb, wc, wa, gi, gj, wb * C.x + wc * C.y, wc * C.x + wa * C.y);
       }
     }
   }
+  sums.CopyTo(m, k);
 
   // A hole with degenerate moments or a grid far off the scale of numbers
   // would leave infinities or NaN in the equations; they must not pass on.

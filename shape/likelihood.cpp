@@ -1,18 +1,10 @@
 #include "shape/likelihood.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "base/errors.h"
 
 namespace tessaro {
-
-namespace {
-
-// Points beyond 2*pi standard deviations score 0.
-constexpr double kCutOff = 4.0 * std::numbers::pi * std::numbers::pi;
-
-}  // namespace
 
 void Schuine::SetShape(double xx, double yy, double xy, RealPoint centre) {
   Centre = centre;
@@ -40,22 +32,10 @@ void Schuine::GetCoefficients(double& spreadX, double& spreadY, double& spreadXY
   spreadXY = SpreadXY;
 }
 
-double Schuine::Mahalanobis(RealPoint P) const {
-  const double dx = P.x - Centre.x;
-  const double dy = P.y - Centre.y;
-  return dx * dx * SpreadY - 2.0 * SpreadXY * dx * dy + dy * dy * SpreadX;
-}
+void Schuine::Alarm() const { console_->WriteLine("ALARM"); }
 
-double Schuine::Likelihood(RealPoint P) const {
-  if (degenerate_) return 0.0;
-  const double q = Mahalanobis(P);
-  if (!(q >= 0.0)) console_->WriteLine("ALARM");
-  // q == kCutOff itself is kept; NaN fails "q <= kCutOff" and scores 0.
-  if (!(q <= kCutOff)) return 0.0;
-  const double score = std::exp(-q / 2.0);
-  if (!std::isfinite(score))
-    throw NumericError("Likelihood: overflow for a moment matrix that is not positive definite");
-  return score;
+void Schuine::Overflow() {
+  throw NumericError("Likelihood: overflow for a moment matrix that is not positive definite");
 }
 
 }  // namespace tessaro

@@ -9,6 +9,9 @@
 // infinity leaves this class.
 #pragma once
 
+#include <cmath>
+#include <numbers>
+
 #include "base/console.h"
 #include "base/types.h"
 
@@ -40,8 +43,34 @@ class Schuine {
   bool Degenerate() const { return degenerate_; }
 
  private:
+  // Points beyond 2*pi standard deviations score 0.
+  static constexpr double kCutOff = 4.0 * std::numbers::pi * std::numbers::pi;
+
+  void Alarm() const;
+  [[noreturn]] static void Overflow();
+
   ConsoleSink* console_;
   bool degenerate_ = false;
 };
+
+// Likelihood and Mahalanobis are inline: the grid fit asks for a hundred
+// thousand cells per card, most of them beyond the cut, where the call
+// itself was the larger part of the work.
+inline double Schuine::Mahalanobis(RealPoint P) const {
+  const double dx = P.x - Centre.x;
+  const double dy = P.y - Centre.y;
+  return dx * dx * SpreadY - 2.0 * SpreadXY * dx * dy + dy * dy * SpreadX;
+}
+
+inline double Schuine::Likelihood(RealPoint P) const {
+  if (degenerate_) return 0.0;
+  const double q = Mahalanobis(P);
+  if (!(q >= 0.0)) Alarm();
+  // q == kCutOff itself is kept; NaN fails "q <= kCutOff" and scores 0.
+  if (!(q <= kCutOff)) return 0.0;
+  const double score = std::exp(-q / 2.0);
+  if (!std::isfinite(score)) Overflow();
+  return score;
+}
 
 }  // namespace tessaro

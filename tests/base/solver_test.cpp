@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "testsupport/reference_inverse.h"
 
 namespace tessaro {
 namespace {
@@ -132,6 +136,73 @@ TEST_F(SolverTest, RandomMatricesTimesInverseGiveIdentity) {
     }
   }
   EXPECT_TRUE(console_.Lines().empty());
+}
+
+// The cofactors share their products, yet every entry of the inverse must be
+// exactly the plain Leibniz sums' (compared by bits, so -0 differs from 0),
+// and a matrix must be singular for both or for neither.
+TEST_F(SolverTest, InverseEqualsThePlainCofactorSumsBitForBit) {
+  std::mt19937_64 rng(20261217);
+  std::uniform_real_distribution<double> uni(-1.0, 1.0);
+  std::uniform_int_distribution<int> small(-2, 2);
+  struct Kind {
+    const char* what;
+    std::function<double(size_t, size_t)> entry;
+  };
+  // Normal equations: a sum of weighted outer products, symmetric and
+  // positive (semi)definite like the grid fit's.
+  std::vector<kolom> basis;
+  const Kind kinds[] = {
+      {"uniform", [&](size_t, size_t) { return 10.0 * uni(rng); }},
+      // Products that round at every step, overflow or fall to subnormals.
+      {"wide exponents",
+       [&](size_t, size_t) { return uni(rng) * std::pow(10.0, 90.0 * uni(rng)); }},
+      // Exact cancellations: zero determinants and sums of -0.
+      {"small integers", [&](size_t, size_t) { return static_cast<double>(small(rng)); }},
+      {"normal equations",
+       [&](size_t i, size_t j) {
+         double sum = 0.0;
+         for (const kolom& v : basis) sum += v[0] * v[i] * v[j];
+         return sum;
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (size_t n = 1; n <= 8; ++n) {
+      const int trials = n <= 6 ? 6 : 1;
+      for (int trial = 0; trial < trials; ++trial) {
+        basis.assign(n + 2, kolom(n + 1));
+        for (kolom& v : basis) {
+          v[0] = std::fabs(uni(rng));
+          for (size_t i = 1; i <= n; ++i) v[i] = 100.0 * uni(rng);
+        }
+        matrix M(n + 1, kolom(n + 1, 0.0));
+        for (size_t i = 1; i <= n; ++i) {
+          for (size_t j = 1; j <= n; ++j) M[i][j] = kind.entry(i, j);
+        }
+        const std::string what = std::string(kind.what) + ", n = " + std::to_string(n) +
+                                 ", trial " + std::to_string(trial);
+        matrix expected;
+        const bool regular = testing::ReferenceInverse(M, n, expected);
+        console_.Clear();
+        space_.SetDimension(static_cast<int32_t>(n));
+        matrix inverse = M;
+        ASSERT_EQ(space_.DirekteInverse(inverse), regular) << what;
+        if (!regular) {
+          EXPECT_EQ(console_.Lines(), (std::vector<std::string>{"DirekteInverse: singular matrix"}))
+              << what;
+          expected = M;  // left untouched
+        }
+        for (size_t i = 1; i <= n; ++i) {
+          for (size_t j = 1; j <= n; ++j) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(inverse[i][j]),
+                      std::bit_cast<uint64_t>(expected[i][j]))
+                << what << ": entry " << i << "," << j << " is " << inverse[i][j] << ", not "
+                << expected[i][j];
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SolverTest, ShortMatrixEntriesCountAsZero) {
