@@ -27,6 +27,10 @@ constexpr double kCut =
 
 bool Finite(RealPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The allowance for the roundings in a hole's position in cells, relative to
+// the terms it is summed from (see NearCells).
+constexpr double kPlaceMargin = 1e-6;
+
 double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 // The grid in (i, j) cell coordinates: P = O + i*C + j*R = O + N^-1 (i, j).
@@ -53,11 +57,11 @@ GridFrame MakeFrame(RealPoint O, RealPoint C, RealPoint R) {
   f.n22 = C.x / det;
   f.origin = O;
   // The full loop computes P with a few roundings, each within 2^-52 of the
-  // size of the terms; allow far more than that, then a whole cell besides.
+  // size of the terms: allow far more than that.
   const double scale = std::fabs(O.x) + std::fabs(O.y) + 79.0 * (std::fabs(C.x) + std::fabs(C.y)) +
                        11.0 * (std::fabs(R.x) + std::fabs(R.y));
   const double nNorm = std::fabs(f.n11) + std::fabs(f.n12) + std::fabs(f.n21) + std::fabs(f.n22);
-  f.slack = 1.0 + 1e-12 * scale * nNorm;
+  f.slack = 1e-12 * scale * nNorm;
   f.usable = std::isfinite(f.slack) && std::isfinite(nNorm);
   return f;
 }
@@ -69,10 +73,18 @@ GridFrame MakeFrame(RealPoint O, RealPoint C, RealPoint R) {
 // The likelihood is 0 where q = d'Wd > (2*pi)^2, d = P - centre and
 // W = [[sy, -sxy], [-sxy, sx]]. That ellipse has, in cell coordinates, the
 // covariance N W^-1 N', so its extent along i is sqrt(cut * (N W^-1 N')_11)
-// and along j likewise. With W well conditioned (|sxy| well below
-// sqrt(sx*sy)) the q that Likelihood computes is within 1e-9 of the exact
-// one, far inside the margins used here; and with no overflow possible in q
-// (the size test below) no skipped cell could have printed "ALARM".
+// and along j likewise. The range holds exactly the cells whose indices lie
+// within those extents of the hole's position (ic, jc), widened for every
+// rounding on the way, each by a margin a thousand times its worst case:
+//  - with W well conditioned (|sxy| well below sqrt(sx*sy)) the q that
+//    Likelihood computes is within 1e-9 of the exact one, and the extents
+//    within 1e-9 of theirs: 1e-6 of the cut and of the extents;
+//  - the cell positions P that Likelihood is given: f.slack;
+//  - (ic, jc): N is within some 1e-9 of the exact inverse for steps that
+//    pass MakeFrame (its determinant test bounds the cancellation), the
+//    products and sums within 2^-52 each: kPlaceMargin of the terms.
+// With no overflow possible in q (the size test below) no skipped cell could
+// have printed "ALARM".
 bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint centre, RealPoint O,
                RealPoint C, RealPoint R, CellRange& range) {
   if (!f.usable) return false;
@@ -92,19 +104,23 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
     return (sx * a * a + 2.0 * sxy * a * b + sy * b * b) / D;
   };
   const double cut = kCut * (1.0 + 1e-6);
-  const double ei = std::sqrt(cut * spread(f.n11, f.n12)) * (1.0 + 1e-6) + f.slack;
-  const double ej = std::sqrt(cut * spread(f.n21, f.n22)) * (1.0 + 1e-6) + f.slack;
   const double dx = centre.x - f.origin.x;
   const double dy = centre.y - f.origin.y;
   const double ic = f.n11 * dx + f.n12 * dy;
   const double jc = f.n21 * dx + f.n22 * dy;
+  const double ei = std::sqrt(cut * spread(f.n11, f.n12)) * (1.0 + 1e-6) + f.slack +
+                    kPlaceMargin * (std::fabs(f.n11 * dx) + std::fabs(f.n12 * dy));
+  const double ej = std::sqrt(cut * spread(f.n21, f.n22)) * (1.0 + 1e-6) + f.slack +
+                    kPlaceMargin * (std::fabs(f.n21 * dx) + std::fabs(f.n22 * dy));
   if (!std::isfinite(ei) || !std::isfinite(ej) || !std::isfinite(ic) || !std::isfinite(jc))
     return false;
 
-  range.iLo = static_cast<int>(std::floor(Clamp(ic - ei, -1.0, kGridColumns)));
-  range.iHi = static_cast<int>(std::ceil(Clamp(ic + ei, -1.0, kGridColumns)));
-  range.jLo = static_cast<int>(std::floor(Clamp(jc - ej, -1.0, kGridRows)));
-  range.jHi = static_cast<int>(std::ceil(Clamp(jc + ej, -1.0, kGridRows)));
+  // The cells whose indices lie within ic +- ei and jc +- ej (the margins
+  // are in ei and ej); none when the hole lies off the grid.
+  range.iLo = static_cast<int>(std::ceil(Clamp(ic - ei, -1.0, kGridColumns)));
+  range.iHi = static_cast<int>(std::floor(Clamp(ic + ei, -1.0, kGridColumns)));
+  range.jLo = static_cast<int>(std::ceil(Clamp(jc - ej, -1.0, kGridRows)));
+  range.jHi = static_cast<int>(std::floor(Clamp(jc + ej, -1.0, kGridRows)));
   range.iLo = std::max(range.iLo, 0);
   range.iHi = std::min(range.iHi, kGridColumns - 1);
   range.jLo = std::max(range.jLo, 0);

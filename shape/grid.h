@@ -15,7 +15,7 @@ namespace tessaro {
 inline constexpr int kGridColumns = 80;
 inline constexpr int kGridRows = 12;
 
-// Inclusive ranges of column and row indices.
+// Inclusive ranges of column and row indices (empty where lo > hi).
 struct CellRange {
   int iLo = 0, iHi = kGridColumns - 1;
   int jLo = 0, jHi = kGridRows - 1;

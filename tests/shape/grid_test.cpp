@@ -278,6 +278,56 @@ TEST(NonZeroCells, EveryCellOutsideTheRangeHasLikelihoodZero) {
   EXPECT_GT(narrowed, 150);
 }
 
+// The range is no wider than the ellipse plus the rounding margins, so the
+// cells that matter are those just inside the cut, with steps and holes as
+// badly conditioned as the bound accepts: wherever such a cell scores above
+// 0, it must be in the range.
+TEST(NonZeroCells, CellsJustInsideTheCutAreInTheRange) {
+  std::mt19937_64 rng(4099);
+  std::uniform_real_distribution<double> uni(0.0, 1.0);
+  const double cut = 4.0 * std::numbers::pi * std::numbers::pi;
+  NullConsole console;
+  Schuine hole(console);
+  int scored = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const double res = 2.0 + 20.0 * uni(rng);
+    Grid g = TurnedGrid(res, (uni(rng) - 0.5) * 7.0, {uni(rng) * 3000, uni(rng) * 3000});
+    if (trial % 3 == 1) {
+      // Row steps all but parallel to the column steps (down to 1e-6 of the
+      // determinant's size).
+      const double t = std::pow(10.0, -6.0 * uni(rng));
+      g.R = {g.C.x * 2.8 + t * g.R.x, g.C.y * 2.8 + t * g.R.y};
+    }
+    // A hole's moments, at times within 1e-5 of singular.
+    const double xx = res * res * (0.1 + 10.0 * uni(rng));
+    const double yy = res * res * (0.1 + 10.0 * uni(rng));
+    const double rho = (uni(rng) < 0.5 ? 1.0 : -1.0) *
+                       (trial % 3 == 2 ? 1.0 - std::pow(10.0, -1.0 - 4.0 * uni(rng)) : uni(rng));
+    const double xy = rho * std::sqrt(xx * yy);
+    // The centre that puts one cell at the far end of the hole's ellipse
+    // q <= cut * (1 - 1e-12) along i or j: S n / sqrt(n'Sn) * sqrt(cut) for
+    // n the row of the steps' inverse, S the moment matrix (W^-1).
+    const int i = static_cast<int>(uni(rng) * kGridColumns);
+    const int j = static_cast<int>(uni(rng) * kGridRows);
+    const RealPoint P{i * g.C.x + g.O.x + j * g.R.x, i * g.C.y + g.O.y + j * g.R.y};
+    const double det = g.C.x * g.R.y - g.R.x * g.C.y;
+    const int side = trial % 4;
+    const double sign = side < 2 ? 1.0 : -1.0;
+    const RealPoint n =
+        side % 2 == 0 ? RealPoint{g.R.y / det, -g.R.x / det} : RealPoint{-g.C.y / det, g.C.x / det};
+    const RealPoint Sn{xx * n.x + xy * n.y, xy * n.x + yy * n.y};
+    const double scale = sign * std::sqrt(cut * (1.0 - 1e-12) / (n.x * Sn.x + n.y * Sn.y));
+    hole.SetShape(xx, yy, xy, {P.x - scale * Sn.x, P.y - scale * Sn.y});
+    if (!(hole.Likelihood(P) > 0.0)) continue;
+    ++scored;
+    const CellRange r = NonZeroCells(hole, g.O, g.C, g.R);
+    EXPECT_TRUE(i >= r.iLo && i <= r.iHi && j >= r.jLo && j <= r.jHi)
+        << "trial " << trial << ": cell " << i << "," << j << " outside " << r.iLo << ".." << r.iHi
+        << ", " << r.jLo << ".." << r.jHi;
+  }
+  EXPECT_GT(scored, 1000);
+}
+
 TEST(GridSystem, DegenerateGridsAndHolesFallBackToTheFullLoop) {
   const double res = 11.811;
   const Grid good = TurnedGrid(res, 0.2, {100, 1000});
