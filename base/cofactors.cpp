@@ -47,36 +47,33 @@ struct SequenceTree {
   std::array<std::vector<Leaf>, kMaxCofactorSize + 1> leaves;  // per column left out
 };
 
-void Grow(SequenceTree& tree, int32_t n, std::vector<int32_t>& sequence, int32_t parent) {
-  const int32_t length = static_cast<int32_t>(sequence.size());
-  auto used = [&](int32_t x) {
-    for (int32_t y : sequence)
-      if (y == x) return true;
-    return false;
+// The beginning so far: `length` columns, those in `used` (bit x for column
+// x), with `odd` inversions; `parent` its index on its level.
+void Grow(SequenceTree& tree, int32_t n, int32_t length, uint32_t used, bool odd, int32_t parent) {
+  // Putting x after the beginning adds an inversion for every column in it
+  // beyond x.
+  auto oddAfter = [&](int32_t x) {
+    bool flip = odd;
+    for (int32_t y = x + 1; y <= n; ++y) flip ^= (used >> y) & 1u;
+    return flip;
   };
   if (length == n - 2) {
     // The two columns left give the two full sequences below this node.
     for (int32_t x = 1; x <= n; ++x) {
-      if (used(x)) continue;
+      if (used & (1u << x)) continue;
       int32_t missing = 1;
-      while (missing == x || used(missing)) ++missing;
-      int32_t inversions = 0;
-      for (size_t a = 0; a < sequence.size(); ++a) {
-        for (size_t b = a + 1; b < sequence.size(); ++b) inversions += sequence[a] > sequence[b];
-        inversions += sequence[a] > x;
-      }
+      while (missing == x || (used & (1u << missing))) ++missing;
       tree.leaves[static_cast<size_t>(missing)].push_back(
-          {parent, x + (inversions % 2 == 0 ? 0 : SequenceTree::kNegated)});
+          {parent, x + (oddAfter(x) ? SequenceTree::kNegated : 0)});
     }
     return;
   }
   auto& level = tree.levels[static_cast<size_t>(length + 1)];
   for (int32_t x = 1; x <= n; ++x) {
-    if (used(x)) continue;
+    if (used & (1u << x)) continue;
     level.push_back({parent, x});
-    sequence.push_back(x);
-    Grow(tree, n, sequence, static_cast<int32_t>(level.size()) - 1);
-    sequence.pop_back();
+    Grow(tree, n, length + 1, used | (1u << x), oddAfter(x),
+         static_cast<int32_t>(level.size()) - 1);
   }
 }
 
@@ -88,8 +85,7 @@ const SequenceTree& TreeOf(int32_t n) {
   std::call_once(made[static_cast<size_t>(n)], [n] {
     SequenceTree& tree = trees[static_cast<size_t>(n)];
     tree.levels.resize(static_cast<size_t>(n - 1));
-    std::vector<int32_t> sequence;
-    Grow(tree, n, sequence, 0);
+    Grow(tree, n, 0, 0u, false, 0);
   });
   return trees[static_cast<size_t>(n)];
 }
