@@ -12,10 +12,19 @@
 // on the outline, or where the coordinates are not exact half pixels, the
 // angles are summed as PointInContour sums them.
 //
+// The edges come in runs of consecutive edges with a bounding box each. A
+// run whose box lies far from the point only bounds the angles of its
+// left-out edges (an edge far away whose line passes within 1.0 of the point
+// is seen nearly end on) and counts its crossings only when its box spans the
+// point's row; the estimate must then clear pi by those bounds too, and when
+// it does not, every edge is counted as above.
+//
 // Units are pixels, x right, y down, as in shape/contour.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "base/types.h"
 
@@ -30,9 +39,27 @@ class PointInside {
   bool Contains(RealPoint t) const;
 
  private:
-  bool SummedAngles(RealPoint t) const;
+  // Edges first..end-1 of path_, in order, with their end points' box.
+  struct Run {
+    RealPoint lo, hi;
+    double length = 0.0;        // the sum of the edges' lengths, rounded up
+    double halfLongest2 = 0.0;  // half the longest edge's squared length
+    size_t first = 0, end = 0;
+  };
 
-  Jordan polygon_;
+  bool SummedAngles(RealPoint t) const;
+  // Every edge counted, as the runs' test does for a near run.
+  bool CountedEdges(RealPoint t) const;
+  // Adds the crossings of edges first..end-1 to winding and the angles of
+  // those left out to leftOut; false when t lies on one of them.
+  bool CountEdges(size_t first, size_t end, RealPoint t, int64_t& winding, double& leftOut) const;
+  // The crossings alone.
+  int64_t Crossings(size_t first, size_t end, RealPoint t) const;
+
+  // The outline's last point, then all its points in order: edge k runs from
+  // path_[k] to path_[k + 1], in the order PointInContour sums them.
+  Jordan path_;
+  std::vector<Run> runs_;
   bool exact_ = false;  // every coordinate a half pixel within kExactReach
   double margin_ = 0.0;
 };

@@ -6,6 +6,8 @@
 
 #include "pipeline_fixture.h"
 #include "reading/result_outlines.h"
+#include "shape/contour.h"
+#include "shape/point_inside.h"
 #include "testsupport/punch/punch.h"
 
 namespace tessaro {
@@ -76,6 +78,63 @@ TEST(IdentifyCards, OwnershipIsThatOfTheWindingTestOverEveryCard) {
   }
   EXPECT_EQ(cards, 3);
   EXPECT_GT(unowned, 0) << "the hole in the white patch belongs to no card";
+}
+
+// The cards' outlines as traced and as kept after compression answer as the
+// winding test over the page: at every piece's start point, and of a kept
+// outline on a lattice of half pixels 3.5 pixels apart over its box and
+// 10 pixels round it (near and far from every run of edges, on the rows of
+// vertices and between them).
+TEST(IdentifyCards, CardOutlinesAnswerAsTheWindingTestNearAndFar) {
+  punch::PageSpec page = punch::DeckPage({"INSIDE 0123456789", "OUTSIDE ABCDEFGHIJ"}, 150);
+  page.cards[0].rotationDeg = 3;
+  page.cards[1].rotationDeg = -0.5;
+  page.dust.count = 30;
+  page.seed = 9;
+  PipelineRig rig;
+  LoadPage(rig, punch::RenderCoverage(page), "inside");
+  ReadingPipeline& p = rig.pipeline;
+  const int32_t n = p.store.PieceCount();
+  std::vector<Jordan> traced(static_cast<size_t>(n) + 1);
+  for (int32_t i = 1; i <= n; ++i) traced[i] = p.store.PiecePolygon(i);
+  ASSERT_TRUE(p.IdentifyCards());
+  std::vector<RealPoint> starts;
+  for (int32_t i = 1; i <= n; ++i) starts.push_back(traced[i].front());
+
+  auto expectSame = [](const Jordan& outline, const std::vector<RealPoint>& points, int32_t card,
+                       const char* which) {
+    Contour reference;
+    reference.AssignPolygon(outline);
+    const PointInside test(outline);
+    int differ = 0, inside = 0;
+    for (const RealPoint& t : points) {
+      const bool expected = reference.PointInContour(t);
+      inside += expected;
+      if (test.Contains(t) != expected && ++differ <= 5)
+        ADD_FAILURE() << which << " card " << card << ": differs at (" << t.x << ", " << t.y << ")";
+    }
+    EXPECT_EQ(differ, 0) << which << " card " << card;
+    EXPECT_GT(inside, 0) << which << " card " << card;
+  };
+  int cards = 0;
+  for (int32_t c = 1; c <= n; ++c) {
+    if (!p.IsAcceptedCard(c)) continue;
+    ++cards;
+    expectSame(traced[c], starts, c, "traced");
+    const Jordan kept = p.store.PiecePolygon(c);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const RealPoint& v : kept) {
+      x0 = std::min(x0, v.x);
+      y0 = std::min(y0, v.y);
+      x1 = std::max(x1, v.x);
+      y1 = std::max(y1, v.y);
+    }
+    std::vector<RealPoint> lattice = starts;
+    for (double y = y0 - 10; y <= y1 + 10; y += 3.5)
+      for (double x = x0 - 10; x <= x1 + 10; x += 3.5) lattice.push_back({x, y});
+    expectSame(kept, lattice, c, "kept");
+  }
+  EXPECT_EQ(cards, 2);
 }
 
 TEST(IdentifyCards, PieceMomentsAreThoseOfEachTracedOutline) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "shape/contour.h"
 
@@ -130,6 +132,128 @@ TEST(PointInside, EdgeCasesAndOutlinesOffTheHalfPixels) {
   }
   EXPECT_FALSE(PointInside(Jordan{}).Contains({0, 0}));
   ExpectSameOnHalfPixels(Jordan{{0, -20}, {60, -20}, {62, -16}, {62, 0}, {0, 0}}, "small card");
+}
+
+// Points that probe an outline: vertices and edge midpoints (on the
+// outline), half pixels around vertices within 3 pixels (near the edges),
+// random half pixels over the box and a margin of a fifth of it, random ones
+// up to five box sizes away, and a few points off the half pixels. Of a long
+// outline, 60 vertices chosen at random.
+std::vector<RealPoint> ProbePoints(const Jordan& polygon, std::mt19937& random) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const RealPoint& p : polygon) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  std::vector<RealPoint> points;
+  const double offsets[] = {-3, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 3};
+  std::uniform_int_distribution<size_t> vertex(0, polygon.size() - 1);
+  for (size_t i = 0; i < std::min<size_t>(polygon.size(), 60); ++i) {
+    const size_t k = polygon.size() <= 60 ? i : vertex(random);
+    const RealPoint a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+    points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+    for (double dx : offsets)
+      for (double dy : offsets)
+        if (std::abs(dx) + std::abs(dy) <= 3) points.push_back({a.x + dx, a.y + dy});
+  }
+  auto half = [&](double lo, double hi) {
+    return std::round(2 * std::uniform_real_distribution<double>(lo, hi)(random)) / 2;
+  };
+  const double w = x1 - x0 + 1, h = y1 - y0 + 1;
+  for (int i = 0; i < 800; ++i)
+    points.push_back({half(x0 - w / 5, x1 + w / 5), half(y0 - h / 5, y1 + h / 5)});
+  for (int i = 0; i < 100; ++i)
+    points.push_back({half(x0 - 5 * w, x1 + 5 * w), half(y0 - 5 * h, y1 + 5 * h)});
+  std::uniform_real_distribution<double> anyX(x0 - 2, x1 + 2), anyY(y0 - 2, y1 + 2);
+  for (int i = 0; i < 100; ++i) points.push_back({anyX(random), anyY(random)});
+  return points;
+}
+
+// The number of probes inside.
+int ExpectSameAtProbes(const Jordan& polygon, const std::string& name, std::mt19937& random) {
+  Contour reference;
+  reference.AssignPolygon(polygon);
+  const PointInside test(polygon);
+  int differ = 0, inside = 0;
+  for (const RealPoint& t : ProbePoints(polygon, random)) {
+    const bool expected = reference.PointInContour(t);
+    inside += expected;
+    if (test.Contains(t) != expected && ++differ <= 5)
+      ADD_FAILURE() << name << ": differs at (" << t.x << ", " << t.y << ")";
+  }
+  EXPECT_EQ(differ, 0) << name;
+  return inside;
+}
+
+Jordan RoundedToHalfPixels(const std::vector<RealPoint>& points) {
+  Jordan polygon;
+  for (const RealPoint& p : points)
+    polygon.push_back({std::round(2 * p.x) / 2, std::round(2 * p.y) / 2});
+  return polygon;
+}
+
+// A band wound `turns` times round (cx, cy), width `width`: out along one
+// spiral and back along the other (concave, with long runs of near edges).
+Jordan SpiralBand(double cx, double cy, double turns, double width, int steps) {
+  std::vector<RealPoint> out, back;
+  for (int i = 0; i <= steps; ++i) {
+    const double a = 2 * std::numbers::pi * turns * i / steps;
+    const double r = 10 + 3 * width * a / (2 * std::numbers::pi);
+    out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    back.push_back({cx + (r + width) * std::cos(a), cy + (r + width) * std::sin(a)});
+  }
+  out.insert(out.end(), back.rbegin(), back.rend());
+  return RoundedToHalfPixels(out);
+}
+
+// A circle of radius r gone round `times` times (a winding number of that
+// many inside), in `steps` edges per round.
+Jordan WoundCircle(double cx, double cy, double r, int times, int steps) {
+  std::vector<RealPoint> points;
+  for (int i = 0; i < times * steps; ++i) {
+    const double a = 2 * std::numbers::pi * i / steps;
+    points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return RoundedToHalfPixels(points);
+}
+
+// Long outlines, where most runs of edges lie far from a point: the answers
+// are those of the winding test at vertices, on edges, close to them, far
+// away and off the half pixels, in both directions round each outline.
+TEST(PointInside, AnswersAsTheWindingTestOnLargeOutlines) {
+  std::mt19937 random(11);
+  Jordan subdivided;  // a rectangle of 4 long sides, each cut in 50 edges
+  const RealPoint corners[4] = {{10, 10}, {510, 10}, {510, 210}, {10, 210}};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 50; ++i) {
+      const RealPoint a = corners[k], b = corners[(k + 1) % 4];
+      subdivided.push_back({a.x + (b.x - a.x) * i / 50, a.y + (b.y - a.y) * i / 50});
+    }
+  Jordan offGrid = StarOutline(random, 200, 150, 60, 140, 300);
+  for (RealPoint& p : offGrid) p = {p.x * 1.0001 + 0.013, p.y * 0.9999 - 0.021};
+  struct Case {
+    std::string name;
+    Jordan outline;
+    bool hasInside = true;  // a half pixel whose sum exceeds pi in one direction
+  } cases[] = {
+      {"convex", WoundCircle(200, 150, 140, 1, 200)},
+      {"concave star", StarOutline(random, 200, 150, 40, 200, 400)},
+      {"spiral band", SpiralBand(300, 300, 3.5, 12, 350)},
+      {"circle wound twice", WoundCircle(150, 150, 100, 2, 150)},
+      {"long sides", Jordan(corners, corners + 4)},
+      {"subdivided long sides", subdivided},
+      {"traced card", TracedTurnedRectangle(250, 110, 2)},
+      {"off the half pixels", offGrid},
+      {"tiny", Jordan{{3, 3}, {3.5, 3}, {3.5, 4}}, false},
+  };
+  for (Case& c : cases) {
+    int inside = ExpectSameAtProbes(c.outline, c.name, random);
+    std::reverse(c.outline.begin(), c.outline.end());
+    inside += ExpectSameAtProbes(c.outline, c.name + ", reversed", random);
+    EXPECT_EQ(inside > 0, c.hasInside) << c.name;
+  }
 }
 
 }  // namespace
