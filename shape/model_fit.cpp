@@ -1,5 +1,6 @@
 // Laying the card model onto a specimen card: the model-to-specimen mapping,
 // the cut-corner score that settles the half-turn, and the fitted outline.
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -36,37 +37,63 @@ double Ponskaart::CornerScore(const Contour& specimen) const {
   return CornerScore(specimen, OwnPose());
 }
 
-double Ponskaart::CornerScore(const Contour& specimen, const ModelPose& pose) const {
-  const double R = Resolution;
-  // The ends of the model's cut edge and its midpoint, carried onto the specimen.
+namespace {
+
+// The model's cut corner at resolution R: the midpoint of its cut edge and
+// the reach of the score's Gaussian.
+struct CutCorner {
+  RealPoint middle;
+  double sigma2 = 0.0;  // sigma is a sixth of the cut edge's length
+  double reach2 = 0.0;  // edges whose midpoint lies farther add nothing
+};
+
+CutCorner CutCornerAt(double R) {
+  // The ends of the model's cut edge and its midpoint.
   const RealPoint E1{187.0 * R, -72.0 * R};
   const RealPoint E2{181.0 * R, -83.0 * R};
-  const RealPoint M{184.0 * R, -77.5 * R};
-  const RealPoint Mp = MapPoint(M, specimen.AreaMoments, pose);
-
-  // sigma is a sixth of the cut edge's length.
+  CutCorner corner;
+  corner.middle = {184.0 * R, -77.5 * R};
   const double dx = E1.x - E2.x;
   const double dy = E1.y - E2.y;
-  const double sigma2 = (dx * dx + dy * dy) / 36.0;
-  if (!(sigma2 > 0.0) || !std::isfinite(sigma2)) throw NumericError(kZeroResolutionMessage);
-  const double reach2 = (2.0 * std::numbers::pi) * (2.0 * std::numbers::pi) * sigma2;
+  corner.sigma2 = (dx * dx + dy * dy) / 36.0;
+  if (!(corner.sigma2 > 0.0) || !std::isfinite(corner.sigma2)) {
+    throw NumericError(kZeroResolutionMessage);
+  }
+  corner.reach2 = (2.0 * std::numbers::pi) * (2.0 * std::numbers::pi) * corner.sigma2;
+  return corner;
+}
 
-  // Specimen outline near the model's cut corner, each edge weighted by a
-  // Gaussian of its midpoint's distance; the closing edge comes first.
-  double score = 0.0;
-  const Jordan& poly = specimen.Polygon;
+// Specimen outline near each carried midpoint centres[j], each edge weighted
+// by a Gaussian of its midpoint's distance; the closing edge comes first.
+// One walk serves all K scores: each adds the very terms in the very order
+// that a walk for it alone would.
+template <size_t K>
+std::array<double, K> CornerSums(const Jordan& poly, const std::array<RealPoint, K>& centres,
+                                 const CutCorner& corner) {
+  std::array<double, K> score{};
   const size_t n = poly.size();
   for (size_t k = 0; k < n; ++k) {
     const RealPoint p0 = poly[k == 0 ? n - 1 : k - 1];
     const RealPoint p1 = poly[k];
     const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
-    const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
-    if (d2 <= reach2) {
-      score += std::exp(-d2 / (2.0 * sigma2)) *
-               std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+    for (size_t j = 0; j < K; ++j) {
+      const RealPoint Mp = centres[j];
+      const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
+      if (d2 <= corner.reach2) {
+        score[j] += std::exp(-d2 / (2.0 * corner.sigma2)) *
+                    std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+      }
     }
   }
   return score;
+}
+
+}  // namespace
+
+double Ponskaart::CornerScore(const Contour& specimen, const ModelPose& pose) const {
+  const CutCorner corner = CutCornerAt(Resolution);
+  const RealPoint Mp = MapPoint(corner.middle, specimen.AreaMoments, pose);
+  return CornerSums<1>(specimen.Polygon, {Mp}, corner)[0];
 }
 
 ModelPose Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& console) const {
@@ -76,10 +103,17 @@ ModelPose Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink&
 ModelPose Ponskaart::FitModel(const Contour& specimen, const ModelPose& start, bool report,
                               ConsoleSink& console) const {
   ModelPose kept{start.axis, start.reversed, 0.0};
-  kept.score = CornerScore(specimen, kept);
   ModelPose turned{start.axis, !start.reversed, 0.0};
   NegatePoint(turned.axis);
-  turned.score = CornerScore(specimen, turned);
+  // Both scores in one walk round the outline, each as CornerScore gives it.
+  const CutCorner corner = CutCornerAt(Resolution);
+  const std::array<double, 2> scores =
+      CornerSums<2>(specimen.Polygon,
+                    {MapPoint(corner.middle, specimen.AreaMoments, kept),
+                     MapPoint(corner.middle, specimen.AreaMoments, turned)},
+                    corner);
+  kept.score = scores[0];
+  turned.score = scores[1];
   const bool reverse = turned.score > kept.score;
   const ModelPose& best = reverse ? turned : kept;
   if (report) {

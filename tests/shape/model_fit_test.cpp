@@ -153,6 +153,37 @@ TEST(ModelFit, TurnedAndShiftedCardsGetTheModelOutlineOnTop) {
   }
 }
 
+// Both scores of a fit come from one walk round the outline: each is the
+// CornerScore of its pose, to the last digit, on outlines of many short edges
+// (the model's cut in 1-pixel steps, rounded to half pixels as a trace gives).
+TEST(ModelFit, FitScoresAreTheCornerScoresOfBothPoses) {
+  const double R = 5.9;
+  Ponskaart model = CardModel(R);
+  Jordan dense;
+  for (size_t i = 0; i < model.Polygon.size(); ++i) {
+    const RealPoint a = model.Polygon[i], b = model.Polygon[(i + 1) % model.Polygon.size()];
+    const int steps = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y)));
+    for (int k = 0; k < steps; ++k)
+      dense.push_back({a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+  }
+  for (double angle : {0.02, -0.7, 1.9, 3.1}) {
+    Jordan card = Turned(dense, {500, 300}, angle, {800, 400});
+    for (RealPoint& p : card) p = {std::round(2 * p.x) / 2, std::round(2 * p.y) / 2};
+    const Contour specimen = Specimen(card);
+    for (const ModelPose& start :
+         {model.OwnPose(),
+          ModelPose{{-model.AreaMoments.Axis.x, -model.AreaMoments.Axis.y}, true, 0.0}}) {
+      BufferConsole console;
+      const ModelPose pose = model.FitModel(specimen, start, false, console);
+      const ModelPose other{{-pose.axis.x, -pose.axis.y}, !pose.reversed, 0.0};
+      const double otherScore = model.CornerScore(specimen, other);
+      EXPECT_GT(pose.score, 0.0) << angle;
+      EXPECT_EQ(pose.score, model.CornerScore(specimen, pose)) << angle;
+      EXPECT_LT(otherScore, pose.score) << angle;
+    }
+  }
+}
+
 TEST(ModelFit, NegatePoint) {
   RealPoint p{3.5, -2.0};
   NegatePoint(p);
