@@ -40,7 +40,7 @@ constexpr size_t kEdgesPerRun = 16;
 // a plainly inside or outside point's estimate (near 2 pi or 0) from pi.
 constexpr double kFarRunAngle = 1.0 / 32.0;
 
-// The relative rounding of a run's summed edge lengths (at most 17 correctly
+// The relative rounding of a run's summed edge lengths (16 correctly
 // rounded terms: below 2^-48) and of a bound's division and the bounds' sum
 // (fewer than 2^30 runs: below 2^-22); both far below these.
 constexpr double kLengthSlack = 1e-12;
@@ -164,8 +164,9 @@ bool PointInside::CountedEdges(RealPoint t) const {
 // from t only with one end at or above t's row and the other below it, so a
 // run whose box does not span the row adds no crossing. t lies on no edge of
 // a far run (r > 0), so an estimate beyond pi + margin + far or below
-// pi - margin - far decides as the full count would; any other falls back to
-// it.
+// pi - margin - far decides as PointInContour does (the margin covers the
+// rounding of fewer left-out angles as it covers that of all of them); any
+// other falls back to the full count.
 bool PointInside::Contains(RealPoint t) const {
   if (!exact_ || !IsExactHalf(t.x) || !IsExactHalf(t.y)) return SummedAngles(t);
   if (path_.empty()) return false;
