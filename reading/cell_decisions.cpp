@@ -275,24 +275,32 @@ class AcrossRows {
   }
 
   // Rows must be asked for in increasing order, none before y0.
-  AcrossParts At(int32_t y) {
-    if (!usable_) return Across(Row(y), c_);
+  const AcrossParts& At(int32_t y) {
+    if (!usable_) {
+      parts_ = Across(Row(y), c_);
+      return parts_;
+    }
+    if (y < firstRenew_) return parts_;
     for (int k = 0; k < 6; ++k)
       if (y >= renew_[k]) Renew(y, k);
+    firstRenew_ = *std::min_element(std::begin(renew_), std::end(renew_));
     // Rising u: the rectangle lies from the crossing of -halfU to that of
     // halfU; falling, from the crossing of halfU to that of -halfU.
     const int32_t* after = after_;
-    if (c_.iuX > 0)
-      return {{after[0], after[1] - 1},
-              {x0_, after[0] - 1},
-              {after[1], x1_},
-              {after[2], after[3] - 1},
-              {after[4], after[5] - 1}};
-    return {{after[1], after[0] - 1},
-            {after[0], x1_},
-            {x0_, after[1] - 1},
-            {after[3], after[2] - 1},
-            {after[5], after[4] - 1}};
+    if (c_.iuX > 0) {
+      parts_ = {{after[0], after[1] - 1},
+                {x0_, after[0] - 1},
+                {after[1], x1_},
+                {after[2], after[3] - 1},
+                {after[4], after[5] - 1}};
+    } else {
+      parts_ = {{after[1], after[0] - 1},
+                {after[0], x1_},
+                {x0_, after[1] - 1},
+                {after[3], after[2] - 1},
+                {after[5], after[4] - 1}};
+    }
+    return parts_;
   }
 
  private:
@@ -365,6 +373,8 @@ class AcrossRows {
   double thresholds_[6] = {}, first_[6] = {}, step_ = 0.0;
   int32_t after_[6] = {};  // for the rows before renew_
   int32_t renew_[6] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  int32_t firstRenew_ = INT32_MIN;  // the least of renew_
+  AcrossParts parts_;               // made of after_
 };
 
 // The spans of row y of the cell centred at (cx, cy) whose box runs x0..x1,
