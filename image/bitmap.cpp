@@ -19,7 +19,11 @@ uint64_t ReverseBits(uint64_t w) {
 
 }  // namespace
 
-Bitmap::Bitmap(int32_t width, int32_t height) {
+Bitmap::Bitmap(int32_t width, int32_t height) : Bitmap(Shaped(width, height)) {
+  words_.assign(wordsPerRow_ * static_cast<size_t>(height_), 0);
+}
+
+Bitmap Bitmap::Shaped(int32_t width, int32_t height) {
   if (width < 0 || height < 0) {
     throw TessaroError("bitmap with a negative side: " + std::to_string(width) + " x " +
                        std::to_string(height));
@@ -28,12 +32,13 @@ Bitmap::Bitmap(int32_t width, int32_t height) {
     throw LimitError("bitmap too large: " + std::to_string(width) + " x " + std::to_string(height) +
                      " pixels");
   }
-  width_ = width;
-  height_ = height;
+  Bitmap b;
+  b.width_ = width;
+  b.height_ = height;
   // A bitmap without pixels holds no words, whatever its other side.
-  if (width == 0 || height == 0) return;
-  wordsPerRow_ = (static_cast<size_t>(width) + kWordBits - 1) / kWordBits;
-  words_.assign(wordsPerRow_ * static_cast<size_t>(height), 0);
+  if (width == 0 || height == 0) return b;
+  b.wordsPerRow_ = (static_cast<size_t>(width) + kWordBits - 1) / kWordBits;
+  return b;
 }
 
 bool Bitmap::Pixel(int32_t x, int32_t y) const {

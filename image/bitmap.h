@@ -31,6 +31,13 @@ class Bitmap {
   // All white. TessaroError for a negative side, LimitError for more than
   // kLargestMaxPixels pixels.
   Bitmap(int32_t width, int32_t height);
+  // A bitmap whose rows are written by writeRow(y, row) in order, top row
+  // first: row holds WordsPerRow() words, all 0 on entry, and the writer
+  // leaves the padding bits 0. The same errors as the constructor. Each row
+  // is cleared just before it is written, not the whole bitmap in a pass of
+  // its own (the decoding of a large scan is bound by its memory traffic).
+  template <typename RowWriter>
+  static Bitmap Written(int32_t width, int32_t height, RowWriter&& writeRow);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -65,11 +72,27 @@ class Bitmap {
   friend bool operator==(const Bitmap& a, const Bitmap& b) = default;
 
  private:
+  // Sides checked and set, no words yet.
+  static Bitmap Shaped(int32_t width, int32_t height);
+
   int32_t width_ = 0;
   int32_t height_ = 0;
   size_t wordsPerRow_ = 0;
   std::vector<uint64_t> words_;
 };
+
+template <typename RowWriter>
+Bitmap Bitmap::Written(int32_t width, int32_t height, RowWriter&& writeRow) {
+  Bitmap b = Shaped(width, height);
+  if (b.wordsPerRow_ == 0) return b;
+  b.words_.reserve(b.wordsPerRow_ * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t start = b.words_.size();
+    b.words_.resize(start + b.wordsPerRow_);  // within the capacity reserved
+    writeRow(y, b.words_.data() + start);
+  }
+  return b;
+}
 
 // Bits set in a word. Most words of a scan are all white or all black, and
 // without a processor-specific build std::popcount is a library call, so

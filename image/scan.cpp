@@ -66,15 +66,14 @@ int64_t StrideFor(int32_t width) {
 // the bitmap's word order. Padding bits of the file are dropped.
 Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t width, int32_t height,
                   int64_t stride, bool topDown) {
-  Bitmap out(width, height);
-  if (out.Empty()) return out;
   const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
-  const uint64_t lastMask = out.LastWordMask();
-  for (int32_t y = 0; y < height; ++y) {
+  const size_t words = (static_cast<size_t>(width) + Bitmap::kWordBits - 1) / Bitmap::kWordBits;
+  // The padding bits right of the last pixel stay white.
+  const int spare = static_cast<int>(words * Bitmap::kWordBits - static_cast<size_t>(width));
+  return Bitmap::Written(width, height, [&](int32_t y, uint64_t* row) {
     const int64_t fileRow = topDown ? y : int64_t{height} - 1 - y;
     const uint8_t* src = bytes.data() + offset + fileRow * stride;
-    const std::span<uint64_t> row = out.MutableRow(y);
-    for (size_t i = 0; i < row.size(); ++i) {
+    for (size_t i = 0; i < words; ++i) {
       const size_t first = i * 8;
       uint64_t w = 0;
       if (first + 8 <= usedBytes) {
@@ -88,9 +87,8 @@ Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t wid
       }
       row[i] = ~w;
     }
-    row[row.size() - 1] &= lastMask;
-  }
-  return out;
+    if (spare > 0) row[words - 1] &= ~uint64_t{0} << spare;
+  });
 }
 
 }  // namespace
