@@ -88,18 +88,25 @@ bool PointInside::SummedAngles(RealPoint t) const {
   return sum / std::numbers::pi > 1.0;
 }
 
+namespace {
+
+// The crossing of the ray from t to the right by the edge P -> Q (relative
+// to t; cross = P x Q): upward ones with t on the left of the edge count +1,
+// downward ones with t on the right -1, so that an outline of positive Area
+// winds +1 around its inside.
+inline int Crossing(RealPoint P, RealPoint Q, double cross) {
+  if (P.y <= 0.0) return Q.y > 0.0 && cross > 0.0 ? 1 : 0;
+  return Q.y <= 0.0 && cross < 0.0 ? -1 : 0;
+}
+
+}  // namespace
+
 int64_t PointInside::Crossings(size_t first, size_t end, RealPoint t) const {
   int64_t winding = 0;
   for (size_t k = first; k < end; ++k) {
     const RealPoint P{path_[k].x - t.x, path_[k].y - t.y};
     const RealPoint Q{path_[k + 1].x - t.x, path_[k + 1].y - t.y};
-    const double cross = P.x * Q.y - Q.x * P.y;  // exact
-    // As in CountEdges.
-    if (P.y <= 0.0) {
-      if (Q.y > 0.0 && cross > 0.0) ++winding;
-    } else if (Q.y <= 0.0 && cross < 0.0) {
-      --winding;
-    }
+    winding += Crossing(P, Q, P.x * Q.y - Q.x * P.y);  // the cross product is exact
   }
   return winding;
 }
@@ -110,14 +117,7 @@ bool PointInside::CountEdges(size_t first, size_t end, RealPoint t, int64_t& win
     const RealPoint P{path_[k].x - t.x, path_[k].y - t.y};
     const RealPoint Q{path_[k + 1].x - t.x, path_[k + 1].y - t.y};
     const double cross = P.x * Q.y - Q.x * P.y;  // exact
-    // Crossings of the ray from t to the right: upward ones with t on the
-    // left of the edge count +1, downward ones with t on the right -1, so
-    // that an outline of positive Area winds +1 around its inside.
-    if (P.y <= 0.0) {
-      if (Q.y > 0.0 && cross > 0.0) ++winding;
-    } else if (Q.y <= 0.0 && cross < 0.0) {
-      --winding;
-    }
+    winding += Crossing(P, Q, cross);
     // SweepAngle leaves the edge out when gap > |cross|.
     const double dx = Q.x - P.x, dy = Q.y - P.y;
     const double gap2 = dx * dx + dy * dy;  // exact

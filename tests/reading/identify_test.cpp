@@ -8,6 +8,7 @@
 #include "reading/result_outlines.h"
 #include "shape/contour.h"
 #include "shape/point_inside.h"
+#include "testsupport/outline_box.h"
 #include "testsupport/punch/punch.h"
 
 namespace tessaro {
@@ -122,13 +123,7 @@ TEST(IdentifyCards, CardOutlinesAnswerAsTheWindingTestNearAndFar) {
     ++cards;
     expectSame(traced[c], starts, c, "traced");
     const Jordan kept = p.store.PiecePolygon(c);
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const RealPoint& v : kept) {
-      x0 = std::min(x0, v.x);
-      y0 = std::min(y0, v.y);
-      x1 = std::max(x1, v.x);
-      y1 = std::max(y1, v.y);
-    }
+    const auto [x0, y0, x1, y1] = tessaro::testing::BoxOf(kept);
     std::vector<RealPoint> lattice = starts;
     for (double y = y0 - 10; y <= y1 + 10; y += 3.5)
       for (double x = x0 - 10; x <= x1 + 10; x += 3.5) lattice.push_back({x, y});

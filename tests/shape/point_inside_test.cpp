@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shape/contour.h"
+#include "testsupport/outline_box.h"
 
 namespace tessaro {
 namespace {
@@ -22,13 +23,7 @@ bool Winding(const Jordan& polygon, RealPoint t) {
 
 // Every half-pixel point of the polygon's box and a margin of 3 pixels.
 void ExpectSameOnHalfPixels(const Jordan& polygon, const char* name) {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const RealPoint& p : polygon) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
+  const auto [x0, y0, x1, y1] = tessaro::testing::BoxOf(polygon);
   const PointInside test(polygon);
   int differ = 0, inside = 0;
   for (double y = std::floor(y0) - 3; y <= y1 + 3; y += 0.5) {
@@ -140,13 +135,7 @@ TEST(PointInside, EdgeCasesAndOutlinesOffTheHalfPixels) {
 // up to five box sizes away, and a few points off the half pixels. Of a long
 // outline, 60 vertices chosen at random.
 std::vector<RealPoint> ProbePoints(const Jordan& polygon, std::mt19937& random) {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const RealPoint& p : polygon) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
+  const auto [x0, y0, x1, y1] = tessaro::testing::BoxOf(polygon);
   std::vector<RealPoint> points;
   const double offsets[] = {-3, -1.5, -1, -0.5, 0, 0.5, 1, 1.5, 3};
   std::uniform_int_distribution<size_t> vertex(0, polygon.size() - 1);
