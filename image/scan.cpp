@@ -17,6 +17,9 @@ namespace tessaro {
 
 namespace {
 
+constexpr size_t kBlockSize = 2048;
+// The most the C library reads ahead of the blocks at a time.
+constexpr size_t kReadAhead = size_t{4} << 20;
 constexpr int64_t kHeaderBytes = 62;  // file header, info header, two palette entries
 // Largest side whose doubled outline coordinates stay within 32 bits.
 constexpr int32_t kMaxSide = (std::numeric_limits<int32_t>::max() - 1) / 2;
@@ -108,6 +111,7 @@ bool Scan::LoadScanFile(const std::string& name) {
   if (!S_ISREG(info.st_mode)) throw IoError(name, "not a regular file");
 
   errno = 0;
+  std::vector<char> readAhead;  // the library's buffer, kept until the file is closed
   FileCloser closer{std::fopen(name.c_str(), "rb")};
   if (closer.file == nullptr) throw IoError(name, SystemText(errno));
   // The size is measured on the open file, as the reader sees it.
@@ -124,19 +128,23 @@ bool Scan::LoadScanFile(const std::string& name) {
   const auto size = static_cast<int32_t>(opened.st_size);
   if (ShowFileSize) console_->WriteLine(std::to_string(size));
 
-  // The measured size read straight into the scan's bytes: a read this
-  // large goes to the system whole, not in buffer-sized pieces (2 KB blocks
-  // through the library's buffer took 0.8 ms for a 1.4 MB scan). A file
-  // that grew since it was measured is cut at the measured size; one that
-  // shrank ends where it ends.
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  size_t have = 0;
-  while (have < bytes.size()) {
-    const size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, closer.file);
-    if (got == 0) break;
-    have += got;
+  // Block reads; the last read delivers fewer than a whole block (0 bytes
+  // when the size is an exact multiple). A file that grew since it was
+  // measured is cut at the measured size. The library reads ahead for the
+  // blocks in pieces as large as the file (up to kReadAhead): with its
+  // default buffer of a few KB a 1.4 MB scan took some 340 system reads and
+  // 0.8 ms.
+  readAhead.resize(std::min<size_t>(static_cast<size_t>(size) + 1, kReadAhead));
+  std::setvbuf(closer.file, readAhead.data(), _IOFBF, readAhead.size());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(size));
+  uint8_t block[kBlockSize];
+  for (;;) {
+    const size_t got = std::fread(block, 1, kBlockSize, closer.file);
+    const size_t room = static_cast<size_t>(size) - bytes.size();
+    bytes.insert(bytes.end(), block, block + std::min(got, room));
+    if (got < kBlockSize) break;
   }
-  bytes.resize(have);
   if (std::ferror(closer.file) != 0) throw IoError(name, SystemText(errno));
   errno = 0;
   const int closed = std::fclose(closer.file);
