@@ -32,8 +32,9 @@ class Bitmap {
   // kLargestMaxPixels pixels.
   Bitmap(int32_t width, int32_t height);
   // A bitmap whose rows are written by writeRow(y, row) in order, top row
-  // first: row holds WordsPerRow() words, all 0 on entry, and the writer
-  // leaves the padding bits 0. The same errors as the constructor. Each row
+  // first: row holds WordsPerRow() words, all 0 on entry; the padding bits
+  // are cleared after it, whatever the writer put there. The same errors as
+  // the constructor. Each row
   // is cleared just before it is written, not the whole bitmap in a pass of
   // its own (the decoding of a large scan is bound by its memory traffic).
   template <typename RowWriter>
@@ -89,7 +90,9 @@ Bitmap Bitmap::Written(int32_t width, int32_t height, RowWriter&& writeRow) {
   for (int32_t y = 0; y < height; ++y) {
     const size_t start = b.words_.size();
     b.words_.resize(start + b.wordsPerRow_);  // within the capacity reserved
-    writeRow(y, b.words_.data() + start);
+    uint64_t* row = b.words_.data() + start;
+    writeRow(y, row);
+    row[b.wordsPerRow_ - 1] &= b.LastWordMask();
   }
   return b;
 }

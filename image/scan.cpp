@@ -66,13 +66,12 @@ int64_t StrideFor(int32_t width) {
 // The pixel array of a proper file as a bitmap: file row r (bottom-up, or
 // top-down) becomes picture row height - 1 - r (or r). The file's bit 1 is
 // white, the bitmap's 1 black; bytes read big-endian eight at a time are
-// the bitmap's word order. Padding bits of the file are dropped.
+// the bitmap's word order. Padding bits of the file are dropped (the bitmap
+// clears its own).
 Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t width, int32_t height,
                   int64_t stride, bool topDown) {
   const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
   const size_t words = (static_cast<size_t>(width) + Bitmap::kWordBits - 1) / Bitmap::kWordBits;
-  // The padding bits right of the last pixel stay white.
-  const int spare = static_cast<int>(words * Bitmap::kWordBits - static_cast<size_t>(width));
   return Bitmap::Written(width, height, [&](int32_t y, uint64_t* row) {
     const int64_t fileRow = topDown ? y : int64_t{height} - 1 - y;
     const uint8_t* src = bytes.data() + offset + fileRow * stride;
@@ -90,7 +89,6 @@ Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t wid
       }
       row[i] = ~w;
     }
-    if (spare > 0) row[words - 1] &= ~uint64_t{0} << spare;
   });
 }
 

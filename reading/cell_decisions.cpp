@@ -190,6 +190,13 @@ inline uint64_t RowWindow(const uint64_t* row, size_t words, int32_t x) {
   return w;
 }
 
+// The bits of span s in a window that starts at pixel x0 (s within the
+// window, or empty).
+inline uint64_t SpanBits(Span s, int32_t x0) {
+  if (s.a > s.b) return 0;
+  return (~uint64_t{0} >> (s.a - x0)) & (~uint64_t{0} << (kWindowBits - 1 - (s.b - x0)));
+}
+
 // Every kBlockRows rows of a part of the picture ORed into one row: a cell's
 // box is blank when the few block rows it meets are, which spares reading
 // each of its rows (most cells of a card are blank). Covers the rows y0..y1
@@ -216,7 +223,7 @@ class BlockRows {
   // y0..y1, all within the part covered? May say yes for a blank box whose
   // block rows hold black elsewhere; never no for a box with black.
   bool AnyBlack(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
-    const uint64_t box = ~uint64_t{0} << (kWindowBits - 1 - (x1 - x0));
+    const uint64_t box = SpanBits({x0, x1}, x0);
     for (int32_t b = (y0 - y0_) / kBlockRows; b <= (y1 - y0_) / kBlockRows; ++b) {
       const uint64_t* block = ors_.data() + static_cast<size_t>(b) * words_;
       if (RowWindow(block, words_, x0 - firstPixel_) & box) return true;
@@ -230,13 +237,6 @@ class BlockRows {
   int32_t firstPixel_ = 0;
   std::vector<uint64_t> ors_;
 };
-
-// The bits of span s in a window that starts at pixel x0 (s within the
-// window, or empty).
-inline uint64_t SpanBits(Span s, int32_t x0) {
-  if (s.a > s.b) return 0;
-  return (~uint64_t{0} >> (s.a - x0)) & (~uint64_t{0} << (kWindowBits - 1 - (s.b - x0)));
-}
 
 // A row's parts across the column: the rectangle's columns, the pixels
 // before and after them (u below -halfU, above halfU), its middle's columns

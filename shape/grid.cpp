@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "base/errors.h"
 #include "shape/card_model.h"
@@ -21,9 +20,6 @@ void Ponskaart::GridStart(const ShapeMoments& card, const ModelPose& pose, RealP
 }
 
 namespace {
-
-constexpr double kCut =
-    4.0 * std::numbers::pi * std::numbers::pi;  // (2*pi)^2, the likelihood's cut
 
 bool Finite(RealPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -103,7 +99,7 @@ bool NearCells(const GridFrame& f, double sx, double sy, double sxy, RealPoint c
   auto spread = [&](double a, double b) {
     return (sx * a * a + 2.0 * sxy * a * b + sy * b * b) / D;
   };
-  const double cut = kCut * (1.0 + 1e-6);
+  const double cut = Schuine::kCutOff * (1.0 + 1e-6);
   const double dx = centre.x - f.origin.x;
   const double dy = centre.y - f.origin.y;
   const double ic = f.n11 * dx + f.n12 * dy;

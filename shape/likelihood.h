@@ -39,13 +39,13 @@ class Schuine {
   // cut); 0 for a degenerate hole, whose Likelihood is nevertheless 0.
   double Mahalanobis(RealPoint P) const;
 
+  // Points beyond 2*pi standard deviations (Mahalanobis above this) score 0.
+  static constexpr double kCutOff = 4.0 * std::numbers::pi * std::numbers::pi;
+
   // True after SetShape was given a degenerate hole.
   bool Degenerate() const { return degenerate_; }
 
  private:
-  // Points beyond 2*pi standard deviations score 0.
-  static constexpr double kCutOff = 4.0 * std::numbers::pi * std::numbers::pi;
-
   void Alarm() const;
   [[noreturn]] static void Overflow();
 
