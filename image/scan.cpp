@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "base/errors.h"
@@ -109,7 +110,9 @@ bool Scan::LoadScanFile(const std::string& name) {
   if (!S_ISREG(info.st_mode)) throw IoError(name, "not a regular file");
 
   errno = 0;
-  std::vector<char> readAhead;  // the library's buffer, kept until the file is closed
+  // The library's buffer, kept until the file is closed; the library writes
+  // it before reading it, so it is not cleared first.
+  std::unique_ptr<char[]> readAhead;
   FileCloser closer{std::fopen(name.c_str(), "rb")};
   if (closer.file == nullptr) throw IoError(name, SystemText(errno));
   // The size is measured on the open file, as the reader sees it.
@@ -132,8 +135,9 @@ bool Scan::LoadScanFile(const std::string& name) {
   // blocks in pieces as large as the file (up to kReadAhead): with its
   // default buffer of a few KB a 1.4 MB scan took some 340 system reads and
   // 0.8 ms.
-  readAhead.resize(std::min<size_t>(static_cast<size_t>(size) + 1, kReadAhead));
-  std::setvbuf(closer.file, readAhead.data(), _IOFBF, readAhead.size());
+  const size_t readAheadSize = std::min<size_t>(static_cast<size_t>(size) + 1, kReadAhead);
+  readAhead = std::make_unique_for_overwrite<char[]>(readAheadSize);
+  std::setvbuf(closer.file, readAhead.get(), _IOFBF, readAheadSize);
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(size));
   uint8_t block[kBlockSize];
