@@ -26,6 +26,18 @@ Jordan MirrorImage(const Jordan& polygon) {
   return mirrored;
 }
 
+// Holes that do not fix all six grid parameters (a few holes along one
+// line of cells, say) give normal equations that are singular but for
+// rounding; their inverse throws the grid anywhere, down to all cells on one
+// point. A fitted step that is not within this factor of the card's own is
+// no fit of its holes: the fit counts as failed, as for a singular matrix.
+constexpr double kStepSpread = 2.0;
+
+bool PlausibleStep(RealPoint step, RealPoint start) {
+  const double ratio = std::hypot(step.x, step.y) / std::hypot(start.x, start.y);
+  return ratio >= 1.0 / kStepSpread && ratio <= kStepSpread;  // false when not a number
+}
+
 }  // namespace
 
 bool ReadingPipeline::IsHoleOf(int32_t piece, int32_t card) const {
@@ -91,6 +103,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
 
   RealPoint origin, columnStep, rowStep;
   CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
+  const RealPoint startColumnStep = columnStep, startRowStep = rowStep;
 
   VektorRuimte solver(console_);
   solver.SetDimension(6);
@@ -115,6 +128,12 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     origin = {solution[1], solution[4]};
     columnStep = {solution[2], solution[5]};
     rowStep = {solution[3], solution[6]};
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !PlausibleStep(columnStep, startColumnStep) || !PlausibleStep(rowStep, startRowStep)) {
+      console_.WriteLine("Grid fit: the holes do not fix the grid");
+      inverseFailed = true;
+      break;
+    }
     if (std::abs(total - previous) < kSettledChange) break;
     ++pass;
     if (pass == kMaximumPasses) break;
