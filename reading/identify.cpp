@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/sort.h"
 #include "reading/pipeline.h"
+#include "shape/lattice_moments.h"
 #include "shape/point_inside.h"
 
 namespace tessaro {
@@ -105,6 +106,34 @@ class OutsideBox {
 
 }  // namespace
 
+// Summed from the piece's nodes, which hold the doubled coordinates the
+// lattice sums take, without making its polygon: the same numbers as
+// Contour::ComputeAreaMoments of PiecePolygon(p), whose sums are exact.
+void ReadingPipeline::PieceAreaMoments(int32_t p, ShapeMoments& block) const {
+  const std::vector<ContourNode>& nodes = store.Nodes;
+  const int32_t s = store.Pieces[static_cast<size_t>(p)];
+  LatticeSums sums;
+  const ContourNode* from = &nodes[static_cast<size_t>(s)];
+  bool more = true;
+  sums.AddOutline([&](int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
+    if (!more) return false;
+    const ContourNode* to = &nodes[static_cast<size_t>(from->next)];
+    x0 = from->x;
+    y0 = from->y;
+    x1 = to->x;
+    y1 = to->y;
+    from = to;
+    more = to != &nodes[static_cast<size_t>(s)];
+    return true;
+  });
+  if (!sums.Fill(block)) {
+    Contour c;
+    store.PiecePolygon(p, c.Polygon);
+    c.ComputeAreaMoments();
+    block = c.AreaMoments;
+  }
+}
+
 Identification ReadingPipeline::IdentifyCards() {
   const int32_t n = std::max<int32_t>(0, store.PieceCount());
   std::vector<double> PieceKeys(static_cast<size_t>(n) + 1, 0.0);
@@ -130,20 +159,20 @@ Identification ReadingPipeline::IdentifyCards() {
   };
   Contour work;
   for (int32_t i = 1; i <= n; ++i) {
-    store.PiecePolygon(i, work.Polygon);
     // The area comes first and always; the moments of a piece under a pixel
     // are never read.
+    ShapeMoments m;
     std::exception_ptr error;
     try {
-      work.ComputeAreaMoments();
+      PieceAreaMoments(i, m);
     } catch (const TessaroError&) {
       error = std::current_exception();
     }
-    const double a = work.AreaMoments.Area;
+    const double a = m.Area;
     if (std::abs(a) >= 1.0) {
       PieceKeys[i] = -a;
       if (PieceKeys[i] < 0) ++CardCandidateCount;
-      PieceMoments[static_cast<size_t>(i)] = work.AreaMoments;
+      PieceMoments[static_cast<size_t>(i)] = m;
       momentErrors[static_cast<size_t>(i)] = error;
     } else {
       store.DiscardPiece(i);

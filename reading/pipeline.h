@@ -157,6 +157,9 @@ class ReadingPipeline {
   bool DiffersFromModel(const Contour& contour, const Ponskaart& model) const;
   bool DiffersFromModel(const ShapeMoments& moments, const Ponskaart& model) const;
   double HoleMargin() const;
+  // The area moments of piece p's outline into `block` (Area first, so that
+  // it is set when a later field throws NumericError).
+  void PieceAreaMoments(int32_t p, ShapeMoments& block) const;
 
   // Draws the result and shows it; no grid is shown after it.
   void DrawResult();

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/sort.h"
+#include "shape/lattice_moments.h"
 
 namespace tessaro {
 
@@ -55,6 +56,8 @@ void Contour::ComputeMoments() {
 }
 
 void Contour::ComputeAreaMoments() {
+  // Outlines on the half-pixel lattice (every traced one) are summed exactly.
+  if (LatticeAreaMoments(Polygon, AreaMoments)) return;
   ComputeArea();
   const double A = AreaMoments.Area;
   if (A == 0.0 || !std::isfinite(A)) {

@@ -40,7 +40,9 @@ class Contour {
 
   void ComputeArea();            // AreaMoments.Area only
   void ComputeMoments();         // ComputeAreaMoments, then ComputeOutlineMoments
-  void ComputeAreaMoments();     // throws NumericError for a zero area
+  // Throws NumericError for a zero area. A polygon on the half-pixel
+  // lattice is summed exactly (shape/lattice_moments.h).
+  void ComputeAreaMoments();
   void ComputeOutlineMoments();  // throws NumericError for a zero length
 
   // Winding test; true only strictly inside an outline of positive Area.
