@@ -75,6 +75,10 @@ class RowCoordinate {
     return Divide(Boundary(t, true), slope_ < 0);
   }
 
+  // f's range over the row.
+  double Low() const { return low_; }
+  double High() const { return high_; }
+
   // The row split before pixel c; the part that holds is the upper one when
   // rising.
   Split Divide(int32_t c, bool rising) const {
@@ -275,12 +279,22 @@ class AcrossRows {
   }
 
   // Rows must be asked for in increasing order, none before y0.
-  const AcrossParts& At(int32_t y) {
+  [[gnu::always_inline]] const AcrossParts& At(int32_t y) {
+    if (usable_ && y < firstRenew_) return parts_;
+    return Rebuild(y);
+  }
+
+  // Counts the times At made its parts anew: the parts are the same as long
+  // as it stays the same.
+  int64_t Generation() const { return generation_; }
+
+ private:
+  [[gnu::noinline]] const AcrossParts& Rebuild(int32_t y) {
+    ++generation_;
     if (!usable_) {
       parts_ = Across(Row(y), c_);
       return parts_;
     }
-    if (y < firstRenew_) return parts_;
     for (int k = 0; k < 6; ++k)
       if (y >= renew_[k]) Renew(y, k);
     firstRenew_ = *std::min_element(std::begin(renew_), std::end(renew_));
@@ -303,7 +317,6 @@ class AcrossRows {
     return parts_;
   }
 
- private:
   // A crossing this close to a pixel centre is left to the row's exact test
   // (the crossing found here is within 1e-9 of a pixel of the exact one).
   static constexpr double kClear = 1e-3;
@@ -375,6 +388,7 @@ class AcrossRows {
   int32_t renew_[6] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
   int32_t firstRenew_ = INT32_MIN;  // the least of renew_
   AcrossParts parts_;               // made of after_
+  int64_t generation_ = 0;
 };
 
 // The spans of row y of the cell centred at (cx, cy) whose box runs x0..x1,
@@ -447,6 +461,62 @@ template <typename IsBlackAt>
   }
 }
 
+// Where a row of a cell lies along the column when no threshold of v splits
+// it: wholly outside the caps' reach, in a cap, in the rectangle, or in the
+// rectangle and its middle. Mixed when a threshold splits it, or when v's
+// range over the row is not a number. Each threshold is decided as
+// RowCoordinate::AtLeast (the negative ones) and AtMost (the positive ones)
+// decide it, so that a row of one band has the very spans CountRowSpans
+// finds for it.
+enum class Band { kMixed, kOutside, kCapBefore, kCapAfter, kRectangle, kMiddle };
+
+Band BandOf(const RowCoordinate& v, const CellShape& c) {
+  const double lo = v.Low(), hi = v.High();
+  auto atLeastDecided = [&](double t) { return lo >= t || hi < t; };
+  auto atMostDecided = [&](double t) { return hi <= t || lo > t; };
+  if (!(atLeastDecided(-c.reachV) && atLeastDecided(-c.halfV) && atLeastDecided(-c.coreV) &&
+        atMostDecided(c.coreV) && atMostDecided(c.halfV) && atMostDecided(c.reachV))) {
+    return Band::kMixed;
+  }
+  if (!(lo >= -c.reachV && hi <= c.reachV)) return Band::kOutside;
+  if (hi < -c.halfV) return Band::kCapBefore;
+  if (lo > c.halfV) return Band::kCapAfter;
+  return lo >= -c.coreV && hi <= c.coreV ? Band::kMiddle : Band::kRectangle;
+}
+
+// The spans across of one set of a cell's parts as window masks (bit 63 is
+// pixel x0) with their lengths: the rectangle's columns, those of its
+// middle, and the flanks' before and after it.
+struct AcrossMasks {
+  struct Mask {
+    uint64_t bits = 0;
+    int64_t length = 0;
+  };
+  int64_t generation = -1;
+  Mask in, middle, before, after;
+
+  static Mask Of(Span s, int32_t x0) {
+    return {SpanBits(s, x0), s.a > s.b ? 0 : int64_t{s.b} - s.a + 1};
+  }
+  void Make(const AcrossParts& u, int32_t x0, int64_t made) {
+    in = Of(u.in, x0);
+    middle = Of(Meet(u.in, u.core), x0);
+    before = Of(Meet(u.reach, u.before), x0);
+    after = Of(Meet(u.reach, u.after), x0);
+    generation = made;
+  }
+};
+
+// Adds a mask's pixels to a count and the black ones of row window w to
+// another.
+[[gnu::always_inline]] inline void AddMasked(uint64_t w, const AcrossMasks::Mask& m,
+                                             int64_t& count, int64_t& blackPixels) {
+  count += m.length;
+  const uint64_t black = w & m.bits;
+  if (black == 0) return;
+  blackPixels += black == m.bits ? m.length : CountOnes(black);
+}
+
 // Counts the cell whose box x0..x1, y0..y1 lies wholly inside the picture
 // and whose rows fit a window; false (nothing counted) when the box is white
 // throughout, which leaves the cell's zero fills and "not punched".
@@ -464,8 +534,34 @@ bool CountWindowedCell(const Bitmap& pixels, const CellShape& c, double cx, doub
   }
   if (any == 0) return false;
   AcrossRows across(c, cx, cy, x0, x1, y0);
+  AcrossMasks masks;
   for (int32_t y = y0; y <= y1; ++y) {
     const uint64_t w = rows[static_cast<size_t>(y - y0)];
+    // Most rows lie in one band along the column (a turn of a degree tilts
+    // v across a box by a fraction of a pixel): their spans are the parts
+    // across, whose masks last as long as the parts do.
+    const Band band =
+        BandOf(RowCoordinate(c.ivX, c.inverseVX, c.ivY * (y + 0.5 - cy), cx, x0, x1), c);
+    if (band == Band::kOutside) continue;
+    if (band != Band::kMixed) {
+      const AcrossParts& u = across.At(y);
+      if (masks.generation != across.Generation()) masks.Make(u, x0, across.Generation());
+      switch (band) {
+        case Band::kCapBefore:
+          AddMasked(w, masks.in, n.cap[0], n.capBlack[0]);
+          break;
+        case Band::kCapAfter:
+          AddMasked(w, masks.in, n.cap[1], n.capBlack[1]);
+          break;
+        default:
+          AddMasked(w, masks.in, n.inside, n.black);
+          if (band == Band::kMiddle) AddMasked(w, masks.middle, n.core, n.coreBlack);
+          AddMasked(w, masks.before, n.flank[0], n.flankBlack[0]);
+          AddMasked(w, masks.after, n.flank[1], n.flankBlack[1]);
+          break;
+      }
+      continue;
+    }
     CountRowSpans(c, cx, cy, x0, x1, y, &across, n, [&](Span s) -> int64_t {
       // Rows of a hole are black throughout a span, rows of
       // card white: neither needs a count.
