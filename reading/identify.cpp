@@ -110,22 +110,8 @@ class OutsideBox {
 // lattice sums take, without making its polygon: the same numbers as
 // Contour::ComputeAreaMoments of PiecePolygon(p), whose sums are exact.
 void ReadingPipeline::PieceAreaMoments(int32_t p, ShapeMoments& block) const {
-  const std::vector<ContourNode>& nodes = store.Nodes;
-  const int32_t s = store.Pieces[static_cast<size_t>(p)];
   LatticeSums sums;
-  const ContourNode* from = &nodes[static_cast<size_t>(s)];
-  bool more = true;
-  sums.AddOutline([&](int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
-    if (!more) return false;
-    const ContourNode* to = &nodes[static_cast<size_t>(from->next)];
-    x0 = from->x;
-    y0 = from->y;
-    x1 = to->x;
-    y1 = to->y;
-    from = to;
-    more = to != &nodes[static_cast<size_t>(s)];
-    return true;
-  });
+  sums.AddCycle(store.Nodes.data(), store.Pieces[static_cast<size_t>(p)]);
   if (!sums.Fill(block)) {
     Contour c;
     store.PiecePolygon(p, c.Polygon);

@@ -31,13 +31,21 @@ bool Doubled(RealPoint p, int64_t& x, int64_t& y) {
 
 }  // namespace
 
-// With S0 = sum of c, Sx = sum of c (x0 + x1), Sxx = sum of c (x0^2 + x0 x1
-// + x1^2), Sxy = sum of c (2 x0 y0 + x0 y1 + x1 y0 + 2 x1 y1) over the edges
-// in doubled coordinates (c = x0 y1 - x1 y0), the fields in pixels are
+// With, over the edges in doubled coordinates (dy = y1 - y0),
+//   S0 = sum of dy (x0 + x1)                         = 2 * area,
+//   Sx = sum of dy (x0^2 + x0 x1 + x1^2)             = 6 * integral of x,
+//   Sy = sum of dy (2 x0 y0 + x0 y1 + x1 y0 + 2 x1 y1) = 6 * integral of y,
+//   Sxx = sum of dy (x0 + x1)(x0^2 + x1^2)           = 12 * integral of x^2,
+//   Syy = sum of dy ((3 x0 + x1) y0^2 + 2 (x0 + x1) y0 y1 + (x0 + 3 x1) y1^2)
+//                                                    = 12 * integral of y^2,
+//   Sxy = sum of dy (y0 (3 x0^2 + 2 x0 x1 + x1^2) + y1 (x0^2 + 2 x0 x1 + 3 x1^2))
+//                                                    = 24 * integral of x y,
+// the fields in pixels (half the doubled units) are
 //   Area = S0 / 8, Centroid.x = Sx / (6 S0),
 //   MomentXX = Sxx / (24 S0) - Centroid.x^2 = (3 S0 Sxx - 2 Sx^2) / (72 S0^2),
 //   MomentXY = (3 S0 Sxy - 4 Sx Sy) / (144 S0^2),
-// the numerators exact.
+// the numerators exact. An outline running clockwise on the screen (y down)
+// has a positive Area, as with Contour's sums.
 bool LatticeSums::Fill(ShapeMoments& block) const {
   if (s0_ == 0) throw NumericError("Contour area is 0 or not finite: its moments are undefined");
   Wide nxx = 0, nyy = 0, nxy = 0, s0s0 = 0;

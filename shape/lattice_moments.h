@@ -9,6 +9,11 @@
 // the first corner and the order of the edges, and no cancellation when the
 // second moments are taken about the centroid. Units as in shape/contour.h:
 // pixels, x right, y down.
+//
+// The sums are Green's line integrals along y: the integral of f over the
+// region is that of F dy round its outline, F(x, y) the integral of f along
+// x. An edge along x adds nothing, which spares a third of a traced
+// outline's edges; an edge along y has a constant x.
 #pragma once
 
 #include <cstdint>
@@ -30,47 +35,45 @@ class LatticeSums {
   // The edge from (x0, y0) to (x1, y1), in doubled coordinates within
   // kLargest.
   void AddEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    const int64_t c = x0 * y1 - x1 * y0;  // twice the signed area of the edge's triangle
-    s0_ += c;
-    sx_ += Wide{c} * (x0 + x1);
-    sy_ += Wide{c} * (y0 + y1);
-    sxx_ += Wide{c} * (x0 * (x0 + x1) + x1 * x1);
-    syy_ += Wide{c} * (y0 * (y0 + y1) + y1 * y1);
-    sxy_ += Wide{c} * (x0 * (2 * y0 + y1) + x1 * (y0 + 2 * y1));
+    const int64_t dy = y1 - y0;
+    if (dy == 0) return;
+    const Wide d{dy};
+    s0_ += d * (x0 + x1);
+    sx_ += d * (x0 * (x0 + x1) + x1 * x1);
+    sy_ += d * (x0 * (2 * y0 + y1) + x1 * (y0 + 2 * y1));
+    sxx_ += Wide{dy * (x0 + x1)} * (x0 * x0 + x1 * x1);
+    syy_ += d * (Wide{3 * x0 + x1} * (y0 * y0) + Wide{2 * (x0 + x1)} * (y0 * y1) +
+                 Wide{x0 + 3 * x1} * (y1 * y1));
+    sxy_ += d * (Wide{y0} * (x0 * (3 * x0 + 2 * x1) + x1 * x1) +
+                 Wide{y1} * (x0 * x0 + x1 * (2 * x0 + 3 * x1)));
   }
 
-  // The edges of a traced outline, whose successive nodes lie at most 2
-  // apart in each doubled coordinate: edge(x0, y0, x1, y1) gives the next
-  // edge's ends and false after the last. Their terms are summed in 64 bits
-  // a few edges at a time; an edge that is not such a step, or lies beyond
-  // kNear, is taken by AddEdge.
-  template <typename NextEdge>
-  void AddOutline(NextEdge&& edge) {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Narrow n;
-    int left = kChunk;
-    while (edge(x0, y0, x1, y1)) {
-      const int64_t dx = x1 - x0, dy = y1 - y0;
-      if (static_cast<uint64_t>(dx + 2) > 4 || static_cast<uint64_t>(dy + 2) > 4 ||
-          static_cast<uint64_t>(x0 + kNear) >= 2 * kNear ||
-          static_cast<uint64_t>(y0 + kNear) >= 2 * kNear) [[unlikely]] {
-        AddLongEdge(x0, y0, x1, y1);
-        continue;
+  // The outline of linked nodes from nodes[start] round to it again (a node
+  // has fields x, y in doubled coordinates within kLargest and next, the
+  // index of the following node), as the trace links them. Successive edges
+  // of one direction are summed as one: a traced outline is mostly straight
+  // runs of steps between pixel-edge midpoints, and an edge along x adds
+  // nothing.
+  template <typename Node>
+  void AddCycle(const Node* nodes, int64_t start) {
+    const Node* at = nodes + start;
+    int64_t runX = at->x, runY = at->y;  // where the current run began
+    int64_t x0 = runX, y0 = runY;
+    int64_t stepX = 0, stepY = 0;  // the run's step
+    do {
+      at = nodes + at->next;
+      const int64_t x1 = at->x, y1 = at->y;
+      if (x1 - x0 != stepX || y1 - y0 != stepY) {
+        AddRun(runX, runY, x0, y0);
+        runX = x0;
+        runY = y0;
+        stepX = x1 - x0;
+        stepY = y1 - y0;
       }
-      const int64_t c = x0 * dy - dx * y0;  // x0 y1 - x1 y0
-      n.s0 += c;
-      n.sx += c * (x0 + x1);
-      n.sy += c * (y0 + y1);
-      n.sxx += c * (x0 * (x0 + x1) + x1 * x1);
-      n.syy += c * (y0 * (y0 + y1) + y1 * y1);
-      n.sxy += c * (x0 * (2 * y0 + y1) + x1 * (y0 + 2 * y1));
-      if (--left == 0) {
-        Add(n);
-        n = {};
-        left = kChunk;
-      }
-    }
-    Add(n);
+      x0 = x1;
+      y0 = y1;
+    } while (at != nodes + start);
+    AddRun(runX, runY, x0, y0);
   }
 
   // Area, Centroid and the three second moments about the centroid, then
@@ -81,28 +84,24 @@ class LatticeSums {
   bool Fill(ShapeMoments& block) const;
 
  private:
-  // A start within kNear (2^18) of the origin and a step of at most 2:
-  // |c| <= 2^20, each term of sxx and syy under 2^20 * 3.001 * 2^36 and of
-  // sxy under 2^20 * 6.001 * 2^36, so that kChunk of them stay within 62
-  // bits. Every node of a picture within the largest side (doubled, under
-  // 2^18) qualifies.
-  static constexpr int64_t kNear = int64_t{1} << 18;
-  static constexpr int kChunk = 8;
-
-  [[gnu::noinline]] void AddLongEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    AddEdge(x0, y0, x1, y1);
-  }
-
-  struct Narrow {
-    int64_t s0 = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  };
-  void Add(const Narrow& n) {
-    s0_ += n.s0;
-    sx_ += n.sx;
-    sy_ += n.sy;
-    sxx_ += n.sxx;
-    syy_ += n.syy;
-    sxy_ += n.sxy;
+  // A straight edge: one along x adds nothing, one along y has simpler
+  // terms (those of AddEdge with x1 = x0, (y0 + y1) dy = y1^2 - y0^2 and
+  // (y0^2 + y0 y1 + y1^2) dy = y1^3 - y0^3).
+  void AddRun(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (y1 == y0) return;
+    if (x1 != x0) {
+      AddEdge(x0, y0, x1, y1);
+      return;
+    }
+    const int64_t dy = y1 - y0, xx = x0 * x0;
+    const int64_t squares = (y1 - y0) * (y1 + y0);
+    const Wide cubes = Wide{y1 * y1} * y1 - Wide{y0 * y0} * y0;
+    s0_ += Wide{2 * x0} * dy;
+    sx_ += Wide{3 * xx} * dy;
+    sy_ += Wide{3 * x0} * squares;
+    sxx_ += Wide{4 * xx} * x0 * dy;
+    syy_ += Wide{4 * x0} * cubes;
+    sxy_ += Wide{6 * xx} * squares;
   }
 
   Wide s0_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, syy_ = 0, sxy_ = 0;

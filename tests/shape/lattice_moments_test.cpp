@@ -160,18 +160,24 @@ TEST(LatticeMoments, OutlineWalkAgreesWithThePolygon) {
   std::mt19937 random(3);
   Jordan outline = TracedLike(random, {1000, 2000.5}, 70, 20);
   outline.erase(outline.begin() + 10, outline.begin() + 40);  // one long edge
+  // Linked nodes in doubled coordinates, stored out of their order round
+  // the outline as the trace stores them.
+  struct Node {
+    int32_t x, y, next;
+  };
+  const size_t n = outline.size();
+  std::vector<size_t> slots(n);
+  for (size_t k = 0; k < n; ++k) slots[k] = k + 1;
+  std::shuffle(slots.begin(), slots.end(), random);
+  auto slot = [&](size_t k) { return slots[k]; };
+  std::vector<Node> nodes(n + 1);
+  for (size_t k = 0; k < n; ++k) {
+    nodes[slot(k)] = {static_cast<int32_t>(std::lround(2 * outline[k].x)),
+                      static_cast<int32_t>(std::lround(2 * outline[k].y)),
+                      static_cast<int32_t>(slot((k + 1) % n))};
+  }
   LatticeSums walked;
-  size_t k = 0;
-  walked.AddOutline([&](int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
-    if (k == outline.size()) return false;
-    const RealPoint p0 = outline[k == 0 ? outline.size() - 1 : k - 1], p1 = outline[k];
-    x0 = std::lround(2 * p0.x);
-    y0 = std::lround(2 * p0.y);
-    x1 = std::lround(2 * p1.x);
-    y1 = std::lround(2 * p1.y);
-    ++k;
-    return true;
-  });
+  walked.AddCycle(nodes.data(), static_cast<int64_t>(slot(5)));
   ShapeMoments w, m;
   ASSERT_TRUE(walked.Fill(w));
   ASSERT_TRUE(LatticeAreaMoments(outline, m));
