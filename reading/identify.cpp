@@ -106,12 +106,11 @@ class OutsideBox {
 
 }  // namespace
 
-// Summed from the piece's nodes, which hold the doubled coordinates the
-// lattice sums take, without making its polygon: the same numbers as
-// Contour::ComputeAreaMoments of PiecePolygon(p), whose sums are exact.
-void ReadingPipeline::PieceAreaMoments(int32_t p, ShapeMoments& block) const {
-  LatticeSums sums;
-  sums.AddCycle(store.Nodes.data(), store.Pieces[static_cast<size_t>(p)]);
+// From the sums of the piece's nodes, which hold the doubled coordinates the
+// lattice sums take: the same numbers as Contour::ComputeAreaMoments of
+// PiecePolygon(p), whose sums are exact.
+void ReadingPipeline::PieceAreaMoments(int32_t p, const LatticeSums& sums,
+                                       ShapeMoments& block) const {
   if (!sums.Fill(block)) {
     Contour c;
     store.PiecePolygon(p, c.Polygon);
@@ -144,13 +143,13 @@ Identification ReadingPipeline::IdentifyCards() {
     return PieceMoments[static_cast<size_t>(p)];
   };
   Contour work;
-  for (int32_t i = 1; i <= n; ++i) {
+  auto screen = [&](int32_t i, const LatticeSums& sums) {
     // The area comes first and always; the moments of a piece under a pixel
     // are never read.
     ShapeMoments m;
     std::exception_ptr error;
     try {
-      PieceAreaMoments(i, m);
+      PieceAreaMoments(i, sums, m);
     } catch (const TessaroError&) {
       error = std::current_exception();
     }
@@ -164,6 +163,19 @@ Identification ReadingPipeline::IdentifyCards() {
       store.DiscardPiece(i);
       PieceKeys[i] = 0.0;
     }
+  };
+  // Two pieces' outlines are walked at once (lattice_moments.h).
+  const ContourNode* nodes = store.Nodes.data();
+  for (int32_t i = 1; i <= n; i += 2) {
+    LatticeSums first, second;
+    if (i < n) {
+      LatticeSums::AddCycles(nodes, store.Pieces[static_cast<size_t>(i)],
+                             store.Pieces[static_cast<size_t>(i) + 1], first, second);
+    } else {
+      first.AddCycle(nodes, store.Pieces[static_cast<size_t>(i)]);
+    }
+    screen(i, first);
+    if (i < n) screen(i + 1, second);
   }
   if (CardCandidateCount == 0) return result;
 

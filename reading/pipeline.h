@@ -30,6 +30,7 @@
 #include "reading/shown_picture.h"
 #include "shape/card_model.h"
 #include "shape/contour.h"
+#include "shape/lattice_moments.h"
 
 namespace tessaro {
 
@@ -157,9 +158,10 @@ class ReadingPipeline {
   bool DiffersFromModel(const Contour& contour, const Ponskaart& model) const;
   bool DiffersFromModel(const ShapeMoments& moments, const Ponskaart& model) const;
   double HoleMargin() const;
-  // The area moments of piece p's outline into `block` (Area first, so that
-  // it is set when a later field throws NumericError).
-  void PieceAreaMoments(int32_t p, ShapeMoments& block) const;
+  // The area moments of piece p's outline into `block`, from the lattice
+  // sums of its nodes (Area first, so that it is set when a later field
+  // throws NumericError).
+  void PieceAreaMoments(int32_t p, const LatticeSums& sums, ShapeMoments& block) const;
 
   // Draws the result and shows it; no grid is shown after it.
   void DrawResult();

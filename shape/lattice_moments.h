@@ -56,24 +56,25 @@ class LatticeSums {
   // nothing.
   template <typename Node>
   void AddCycle(const Node* nodes, int64_t start) {
-    const Node* at = nodes + start;
-    int64_t runX = at->x, runY = at->y;  // where the current run began
-    int64_t x0 = runX, y0 = runY;
-    int64_t stepX = 0, stepY = 0;  // the run's step
-    do {
-      at = nodes + at->next;
-      const int64_t x1 = at->x, y1 = at->y;
-      if (x1 - x0 != stepX || y1 - y0 != stepY) {
-        AddRun(runX, runY, x0, y0);
-        runX = x0;
-        runY = y0;
-        stepX = x1 - x0;
-        stepY = y1 - y0;
-      }
-      x0 = x1;
-      y0 = y1;
-    } while (at != nodes + start);
-    AddRun(runX, runY, x0, y0);
+    CycleWalk<Node> walk(nodes, start);
+    while (walk.Step(*this)) {
+    }
+  }
+
+  // The same for two outlines at once, into a and b: the two walks are
+  // independent chains of loads, which the processor overlaps (each step of
+  // one waits for its node to load).
+  template <typename Node>
+  static void AddCycles(const Node* nodes, int64_t startA, int64_t startB, LatticeSums& a,
+                        LatticeSums& b) {
+    CycleWalk<Node> walkA(nodes, startA), walkB(nodes, startB);
+    bool moreA = true, moreB = true;
+    while (moreA && moreB) {
+      moreA = walkA.Step(a);
+      moreB = walkB.Step(b);
+    }
+    while (moreA) moreA = walkA.Step(a);
+    while (moreB) moreB = walkB.Step(b);
   }
 
   // Area, Centroid and the three second moments about the centroid, then
@@ -84,10 +85,43 @@ class LatticeSums {
   bool Fill(ShapeMoments& block) const;
 
  private:
+  // A walk round linked nodes, a straight run at a time.
+  template <typename Node>
+  struct CycleWalk {
+    CycleWalk(const Node* all, int64_t start)
+        : nodes(all), first(all + start), at(first), runX(at->x), runY(at->y), x0(runX), y0(runY) {}
+
+    // Goes on to the next node, adding the run that ends where the direction
+    // changes; false once back at the first node, the last run added.
+    [[gnu::always_inline]] bool Step(LatticeSums& sums) {
+      at = nodes + at->next;
+      const int64_t x1 = at->x, y1 = at->y;
+      if (x1 - x0 != stepX || y1 - y0 != stepY) {
+        sums.AddRun(runX, runY, x0, y0);
+        runX = x0;
+        runY = y0;
+        stepX = x1 - x0;
+        stepY = y1 - y0;
+      }
+      x0 = x1;
+      y0 = y1;
+      if (at != first) return true;
+      sums.AddRun(runX, runY, x0, y0);
+      return false;
+    }
+
+    const Node* nodes;
+    const Node* first;
+    const Node* at;
+    int64_t runX, runY;  // where the current run began
+    int64_t x0, y0;
+    int64_t stepX = 0, stepY = 0;  // the run's step
+  };
+
   // A straight edge: one along x adds nothing, one along y has simpler
   // terms (those of AddEdge with x1 = x0, (y0 + y1) dy = y1^2 - y0^2 and
   // (y0^2 + y0 y1 + y1^2) dy = y1^3 - y0^3).
-  void AddRun(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  [[gnu::noinline]] void AddRun(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (y1 == y0) return;
     if (x1 != x0) {
       AddEdge(x0, y0, x1, y1);

@@ -154,38 +154,54 @@ TEST(LatticeMoments, StartAndPlaceChangeNoBit) {
   }
 }
 
-// A traced outline walked node by node (every edge a step, one edge long
-// as a compressed outline has them) gives what the polygon gives.
-TEST(LatticeMoments, OutlineWalkAgreesWithThePolygon) {
+// Traced outlines walked node by node, alone or two at once, give what
+// their polygons give (an edge as long as a compressed outline has them
+// included).
+TEST(LatticeMoments, OutlineWalksAgreeWithThePolygons) {
   std::mt19937 random(3);
-  Jordan outline = TracedLike(random, {1000, 2000.5}, 70, 20);
-  outline.erase(outline.begin() + 10, outline.begin() + 40);  // one long edge
-  // Linked nodes in doubled coordinates, stored out of their order round
-  // the outline as the trace stores them.
+  Jordan outlines[2] = {TracedLike(random, {1000, 2000.5}, 70, 20),
+                        TracedLike(random, {30.5, 40}, 9, 31)};
+  outlines[0].erase(outlines[0].begin() + 10, outlines[0].begin() + 40);  // one long edge
+  // Both outlines' linked nodes in doubled coordinates, in one array and out
+  // of their order round the outline, as the trace stores them.
   struct Node {
     int32_t x, y, next;
   };
-  const size_t n = outline.size();
-  std::vector<size_t> slots(n);
-  for (size_t k = 0; k < n; ++k) slots[k] = k + 1;
+  const size_t total = outlines[0].size() + outlines[1].size();
+  std::vector<size_t> slots(total);
+  for (size_t k = 0; k < total; ++k) slots[k] = k + 1;
   std::shuffle(slots.begin(), slots.end(), random);
-  auto slot = [&](size_t k) { return slots[k]; };
-  std::vector<Node> nodes(n + 1);
-  for (size_t k = 0; k < n; ++k) {
-    nodes[slot(k)] = {static_cast<int32_t>(std::lround(2 * outline[k].x)),
-                      static_cast<int32_t>(std::lround(2 * outline[k].y)),
-                      static_cast<int32_t>(slot((k + 1) % n))};
+  std::vector<Node> nodes(total + 1);
+  int64_t starts[2] = {0, 0};
+  size_t base = 0;
+  for (int o = 0; o < 2; ++o) {
+    const Jordan& outline = outlines[o];
+    const size_t n = outline.size();
+    for (size_t k = 0; k < n; ++k) {
+      nodes[slots[base + k]] = {static_cast<int32_t>(std::lround(2 * outline[k].x)),
+                                static_cast<int32_t>(std::lround(2 * outline[k].y)),
+                                static_cast<int32_t>(slots[base + (k + 1) % n])};
+    }
+    starts[o] = static_cast<int64_t>(slots[base + 5]);
+    base += n;
   }
-  LatticeSums walked;
-  walked.AddCycle(nodes.data(), static_cast<int64_t>(slot(5)));
-  ShapeMoments w, m;
-  ASSERT_TRUE(walked.Fill(w));
-  ASSERT_TRUE(LatticeAreaMoments(outline, m));
-  EXPECT_EQ(w.Area, m.Area);
-  EXPECT_EQ(w.Centroid, m.Centroid);
-  EXPECT_EQ(w.MomentXX, m.MomentXX);
-  EXPECT_EQ(w.MomentYY, m.MomentYY);
-  EXPECT_EQ(w.MomentXY, m.MomentXY);
+  LatticeSums alone[2], together[2];
+  alone[0].AddCycle(nodes.data(), starts[0]);
+  alone[1].AddCycle(nodes.data(), starts[1]);
+  LatticeSums::AddCycles(nodes.data(), starts[0], starts[1], together[0], together[1]);
+  for (int o = 0; o < 2; ++o) {
+    ShapeMoments m;
+    ASSERT_TRUE(LatticeAreaMoments(outlines[o], m));
+    for (const LatticeSums* sums : {&alone[o], &together[o]}) {
+      ShapeMoments w;
+      ASSERT_TRUE(sums->Fill(w));
+      EXPECT_EQ(w.Area, m.Area) << o;
+      EXPECT_EQ(w.Centroid, m.Centroid) << o;
+      EXPECT_EQ(w.MomentXX, m.MomentXX) << o;
+      EXPECT_EQ(w.MomentYY, m.MomentYY) << o;
+      EXPECT_EQ(w.MomentXY, m.MomentXY) << o;
+    }
+  }
 }
 
 // The largest picture's outline is summed without overflow and to the
