@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace tessaro {
@@ -484,6 +485,28 @@ Band BandOf(const RowCoordinate& v, const CellShape& c) {
   return lo >= -c.coreV && hi <= c.coreV ? Band::kMiddle : Band::kRectangle;
 }
 
+// The last row from y on that surely lies in y's band (v's range over row y,
+// one band). From row to row that range moves by ivY; the band lasts until
+// the range comes within kBandMargin of the next threshold it moves towards.
+// The margin is far above the rounding of the rows' own v, so that the rows
+// up to it are in the band by the rows' own test too.
+constexpr double kBandMargin = 1e-9;
+
+int32_t SameBandThrough(const RowCoordinate& v, const CellShape& c, int32_t y) {
+  const double step = c.ivY;
+  if (step == 0.0) return INT32_MAX;
+  if (!std::isfinite(step)) return y;
+  const double thresholds[6] = {-c.reachV, -c.halfV, -c.coreV, c.coreV, c.halfV, c.reachV};
+  double room = std::numeric_limits<double>::infinity();
+  for (const double t : thresholds) {
+    if (step > 0.0 && t >= v.High()) room = std::min(room, t - v.High());
+    if (step < 0.0 && t <= v.Low()) room = std::min(room, v.Low() - t);
+  }
+  const double rows = std::floor((room - kBandMargin) / std::abs(step));
+  if (!(rows >= 1.0)) return y;
+  return rows >= 1e6 ? INT32_MAX : y + static_cast<int32_t>(rows);
+}
+
 // The spans across of one set of a cell's parts as window masks (bit 63 is
 // pixel x0) with their lengths: the rectangle's columns, those of its
 // middle, and the flanks' before and after it.
@@ -535,15 +558,33 @@ bool CountWindowedCell(const Bitmap& pixels, const CellShape& c, double cx, doub
   if (any == 0) return false;
   AcrossRows across(c, cx, cy, x0, x1, y0);
   AcrossMasks masks;
-  for (int32_t y = y0; y <= y1; ++y) {
-    const uint64_t w = rows[static_cast<size_t>(y - y0)];
+  for (int32_t y = y0; y <= y1;) {
     // Most rows lie in one band along the column (a turn of a degree tilts
-    // v across a box by a fraction of a pixel): their spans are the parts
-    // across, whose masks last as long as the parts do.
-    const Band band =
-        BandOf(RowCoordinate(c.ivX, c.inverseVX, c.ivY * (y + 0.5 - cy), cx, x0, x1), c);
-    if (band == Band::kOutside) continue;
-    if (band != Band::kMixed) {
+    // v across a box by a fraction of a pixel), and so do the rows after
+    // them until v nears a threshold: their spans are the parts across,
+    // whose masks last as long as the parts do.
+    const RowCoordinate v(c.ivX, c.inverseVX, c.ivY * (y + 0.5 - cy), cx, x0, x1);
+    const Band band = BandOf(v, c);
+    if (band == Band::kMixed) {
+      const uint64_t w = rows[static_cast<size_t>(y - y0)];
+      CountRowSpans(c, cx, cy, x0, x1, y, &across, n, [&](Span s) -> int64_t {
+        // Rows of a hole are black throughout a span, rows of
+        // card white: neither needs a count.
+        const uint64_t bits = SpanBits(s, x0), black = w & bits;
+        if (black == 0) return 0;
+        if (black == bits) return int64_t{s.b} - s.a + 1;
+        return CountOnes(black);
+      });
+      ++y;
+      continue;
+    }
+    const int32_t last = std::min(y1, SameBandThrough(v, c, y));
+    if (band == Band::kOutside) {
+      y = last + 1;
+      continue;
+    }
+    for (; y <= last; ++y) {
+      const uint64_t w = rows[static_cast<size_t>(y - y0)];
       const AcrossParts& u = across.At(y);
       if (masks.generation != across.Generation()) masks.Make(u, x0, across.Generation());
       switch (band) {
@@ -560,16 +601,7 @@ bool CountWindowedCell(const Bitmap& pixels, const CellShape& c, double cx, doub
           AddMasked(w, masks.after, n.flank[1], n.flankBlack[1]);
           break;
       }
-      continue;
     }
-    CountRowSpans(c, cx, cy, x0, x1, y, &across, n, [&](Span s) -> int64_t {
-      // Rows of a hole are black throughout a span, rows of
-      // card white: neither needs a count.
-      const uint64_t bits = SpanBits(s, x0), black = w & bits;
-      if (black == 0) return 0;
-      if (black == bits) return int64_t{s.b} - s.a + 1;
-      return CountOnes(black);
-    });
   }
   return true;
 }
