@@ -1,5 +1,6 @@
 // Laying the card model onto a specimen card: the model-to-specimen mapping,
 // the cut-corner score that settles the half-turn, and the fitted outline.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -66,22 +67,45 @@ CutCorner CutCornerAt(double R) {
 // Specimen outline near each carried midpoint centres[j], each edge weighted
 // by a Gaussian of its midpoint's distance; the closing edge comes first.
 // One walk serves all K scores: each adds the very terms in the very order
-// that a walk for it alone would.
+// that a walk for it alone would. Edges are taken in blocks of kBlockEdges:
+// an edge's midpoint lies within the box of its ends, so a block whose box
+// lies beyond the reach of every centre (with a margin far above rounding)
+// adds nothing and is passed over; on a traced card outline that is all
+// but the few blocks near the corners.
+constexpr size_t kBlockEdges = 32;
+constexpr double kReachMargin = 1e-9;
+
 template <size_t K>
 std::array<double, K> CornerSums(const Jordan& poly, const std::array<RealPoint, K>& centres,
                                  const CutCorner& corner) {
   std::array<double, K> score{};
   const size_t n = poly.size();
-  for (size_t k = 0; k < n; ++k) {
-    const RealPoint p0 = poly[k == 0 ? n - 1 : k - 1];
-    const RealPoint p1 = poly[k];
-    const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+  for (size_t first = 0; first < n; first += kBlockEdges) {
+    const size_t end = std::min(n, first + kBlockEdges);
+    // The box of the block's edges' ends: points first - 1 .. end - 1.
+    RealPoint lo = poly[first == 0 ? n - 1 : first - 1], hi = lo;
+    for (size_t k = first; k < end; ++k) {
+      lo = {std::min(lo.x, poly[k].x), std::min(lo.y, poly[k].y)};
+      hi = {std::max(hi.x, poly[k].x), std::max(hi.y, poly[k].y)};
+    }
+    bool near = false;
     for (size_t j = 0; j < K; ++j) {
-      const RealPoint Mp = centres[j];
-      const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
-      if (d2 <= corner.reach2) {
-        score[j] += std::exp(-d2 / (2.0 * corner.sigma2)) *
-                    std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+      const double dx = std::max({lo.x - centres[j].x, centres[j].x - hi.x, 0.0});
+      const double dy = std::max({lo.y - centres[j].y, centres[j].y - hi.y, 0.0});
+      near = near || !(dx * dx + dy * dy > corner.reach2 * (1.0 + kReachMargin));
+    }
+    if (!near) continue;
+    for (size_t k = first; k < end; ++k) {
+      const RealPoint p0 = poly[k == 0 ? n - 1 : k - 1];
+      const RealPoint p1 = poly[k];
+      const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+      for (size_t j = 0; j < K; ++j) {
+        const RealPoint Mp = centres[j];
+        const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
+        if (d2 <= corner.reach2) {
+          score[j] += std::exp(-d2 / (2.0 * corner.sigma2)) *
+                      std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+        }
       }
     }
   }

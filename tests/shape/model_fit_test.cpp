@@ -156,6 +156,29 @@ TEST(ModelFit, TurnedAndShiftedCardsGetTheModelOutlineOnTop) {
 // Both scores of a fit come from one walk round the outline: each is the
 // CornerScore of its pose, to the last digit, on outlines of many short edges
 // (the model's cut in 1-pixel steps, rounded to half pixels as a trace gives).
+// The cut-corner score edge by edge, every edge weighed: the midpoint of
+// the model's cut edge (from (187, -72) to (181, -83) mm) laid onto the
+// specimen, a Gaussian of a sixth of the cut edge's length, cut at 2 pi
+// sigma.
+double PlainCornerScore(const Ponskaart& model, const Contour& specimen, const ModelPose& pose) {
+  const double R = model.Resolution;
+  const RealPoint Mp = model.MapPoint({184.0 * R, -77.5 * R}, specimen.AreaMoments, pose);
+  const double dx = 187.0 * R - 181.0 * R, dy = -72.0 * R - -83.0 * R;
+  const double sigma2 = (dx * dx + dy * dy) / 36.0;
+  const double reach2 = (2.0 * std::numbers::pi) * (2.0 * std::numbers::pi) * sigma2;
+  const Jordan& p = specimen.Polygon;
+  double score = 0.0;
+  for (size_t k = 0; k < p.size(); ++k) {
+    const RealPoint p0 = p[k == 0 ? p.size() - 1 : k - 1], p1 = p[k];
+    const RealPoint m{(p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0};
+    const double d2 = (Mp.x - m.x) * (Mp.x - m.x) + (Mp.y - m.y) * (Mp.y - m.y);
+    if (d2 <= reach2)
+      score += std::exp(-d2 / (2.0 * sigma2)) *
+               std::sqrt((p0.x - p1.x) * (p0.x - p1.x) + (p0.y - p1.y) * (p0.y - p1.y));
+  }
+  return score;
+}
+
 TEST(ModelFit, FitScoresAreTheCornerScoresOfBothPoses) {
   const double R = 5.9;
   Ponskaart model = CardModel(R);
@@ -179,6 +202,9 @@ TEST(ModelFit, FitScoresAreTheCornerScoresOfBothPoses) {
       const double otherScore = model.CornerScore(specimen, other);
       EXPECT_GT(pose.score, 0.0) << angle;
       EXPECT_EQ(pose.score, model.CornerScore(specimen, pose)) << angle;
+      // Blocks of edges far from the corner are passed over, and change no bit.
+      EXPECT_EQ(pose.score, PlainCornerScore(model, specimen, pose)) << angle;
+      EXPECT_EQ(otherScore, PlainCornerScore(model, specimen, other)) << angle;
       EXPECT_LT(otherScore, pose.score) << angle;
     }
   }
