@@ -1,6 +1,7 @@
 #include "image/piece_store.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "base/rounding.h"
@@ -75,6 +76,19 @@ void PieceStore::PiecePolygon(int32_t p, Jordan& polygon) const {
   } while (c != s);
 }
 
+void PieceStore::PieceOutline(int32_t p, Jordan& polygon, std::vector<int32_t>& order) const {
+  const int32_t s = Pieces[static_cast<size_t>(p)];
+  polygon.clear();
+  order.clear();
+  int32_t c = s;
+  do {
+    const ContourNode& node = Nodes[static_cast<size_t>(c)];
+    polygon.push_back(Position(node));
+    order.push_back(c);
+    c = node.next;
+  } while (c != s);
+}
+
 void PieceStore::DrawPiece(Raster& bitmap, int32_t p, Colour colour) const {
   bitmap.SetPenColour(colour);
   const int32_t s = Pieces[static_cast<size_t>(p)];
@@ -107,22 +121,28 @@ RealPoint PieceStore::PieceStartPoint(int32_t p) const {
 // node before the first one that falls outside is kept and becomes the next
 // anchor.
 void PieceStore::CompressPiece(int32_t p) {
+  Jordan polygon;
+  std::vector<int32_t> order;
+  PieceOutline(p, polygon, order);
+  CompressPiece(p, polygon, order);
+}
+
+void PieceStore::CompressPiece(int32_t p, const Jordan& polygon, std::span<const int32_t> order) {
+  if (order.empty() || order.size() != polygon.size() || order[0] != Pieces[static_cast<size_t>(p)])
+    throw std::logic_error("CompressPiece: not the outline of the piece");
   const double tolerance = CompressionTolerance;
-  const int32_t s = Pieces[static_cast<size_t>(p)];
+  const size_t m = order.size();
   auto node = [this](int32_t k) -> ContourNode& { return Nodes[static_cast<size_t>(k)]; };
 
-  int32_t a = s;
-  RealPoint anchor = Position(node(s));
-  int32_t c = s;
+  size_t a = 0;
+  RealPoint anchor = polygon[0];
   int64_t kept = 0, visited = 0;
   bool seeking = true;
   double ux = 0.0, uy = 0.0, reach = 0.0, hi = 0.0, lo = 0.0;
-  for (;;) {
-    c = node(c).next;
-    if (c == s) break;
+  for (size_t c = 1; c < m; ++c) {
     ++visited;
     if (seeking) {
-      const RealPoint pc = Position(node(c));
+      const RealPoint pc = polygon[c];
       const double dx = pc.x - anchor.x, dy = pc.y - anchor.y;
       const double len = std::sqrt(dx * dx + dy * dy);
       if (len <= tolerance) continue;
@@ -133,7 +153,7 @@ void PieceStore::CompressPiece(int32_t p) {
       lo = -tolerance / len;
       seeking = false;
     }
-    const RealPoint pq = Position(node(node(c).next));
+    const RealPoint pq = polygon[c + 1 < m ? c + 1 : 0];
     const double qx = pq.x - anchor.x, qy = pq.y - anchor.y;
     const double along = qx * ux + qy * uy;
     const double across = -qx * uy + qy * ux;
@@ -151,12 +171,12 @@ void PieceStore::CompressPiece(int32_t p) {
       continue;
     }
     ++kept;
-    node(a).next = c;
+    node(order[a]).next = order[c];
     a = c;
-    anchor = Position(node(c));
+    anchor = polygon[c];
     seeking = true;
   }
-  node(a).next = s;
+  node(order[a]).next = order[0];
   // A discarded piece has no node besides the first: nothing was removed,
   // which is reported as 100 %.
   const int64_t percent =

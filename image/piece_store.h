@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/console.h"
@@ -64,7 +65,13 @@ class PieceStore {
   void DiscardPiece(int32_t p);
   bool IsDiscarded(int32_t p) const;
   RealPoint PieceStartPoint(int32_t p) const;
+  // The same polygon, with the numbers of its nodes in the same order.
+  void PieceOutline(int32_t p, Jordan& polygon, std::vector<int32_t>& order) const;
   void CompressPiece(int32_t p);
+  // The same for a piece whose outline PieceOutline has just given (the
+  // nodes unchanged since): the compression reads them from there instead
+  // of walking the nodes again.
+  void CompressPiece(int32_t p, const Jordan& polygon, std::span<const int32_t> order);
 
  private:
   ConsoleSink* console_;

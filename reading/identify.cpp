@@ -193,14 +193,15 @@ Identification ReadingPipeline::IdentifyCards() {
   // Each card's "Axes" line compares with the axis chosen for the card
   // before it (the model's own one for the first).
   ModelPose reported = CardModel.OwnPose();
+  std::vector<int32_t> outlineOrder;
   for (int32_t k = 1; k <= CardCandidateCount; ++k) {
     const int32_t p = SortedPieces[k];
     if (MatchesModel(p, moments(p), CardModel, true)) {
-      store.PiecePolygon(p, work.Polygon);
+      store.PieceOutline(p, work.Polygon, outlineOrder);
       work.AreaMoments = PieceMoments[static_cast<size_t>(p)];
       reported = CardModel.FitModel(work, reported, true, console_);
       CardMoments[k] = work.AreaMoments;
-      store.CompressPiece(p);
+      store.CompressPiece(p, work.Polygon, outlineOrder);
       // The kept outline is the compressed one: its moments and pose serve
       // the side check, the grid start and the drawing.
       store.PiecePolygon(p, work.Polygon);
