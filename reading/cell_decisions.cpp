@@ -331,16 +331,19 @@ class AcrossRows {
   // after_[k] for row y, and the first row where it must be found again:
   // the crossing moves by step_ a row, and the split stays where it is as
   // long as the crossing keeps clear of the pixel centres around it (or,
-  // beyond the row's ends, out of the row). One row of margin covers the
-  // rounding of the rows counted here.
+  // beyond the row's ends, out of the row). The row found again is the
+  // first whose crossing has moved `room` or more: the rows before it have
+  // moved less. Rounding can put that row a hair's breadth (some 1e-12 of a
+  // pixel) early or late, far within kClear of the centre it nears, where
+  // the split is still the one it was.
   void Renew(int32_t y, int k) {
     const double crossing = first_[k] + (y - y0_) * step_;
     const double speed = std::abs(step_);
-    // Rows the crossing takes to move `room` pixels, one less for margin.
+    // Rows the crossing takes to move `room` pixels.
     auto rowsFor = [&](double room) -> int64_t {
       if (!(room > 0.0)) return 1;
       if (!(speed > 0.0) || room / speed > 1e6) return int64_t{1} << 40;
-      return std::max<int64_t>(1, static_cast<int64_t>(room / speed) - 1);
+      return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(room / speed)));
     };
     int64_t rows = 1;
     if (crossing < x0_ - 1.0) {

@@ -46,12 +46,18 @@ struct GridCase {
 // scaled 0.8-1.6 and stretched a little, at any turn or at exact quarter
 // turns (rows of constant u or v), sometimes mirrored, with the origin
 // anywhere from well off the picture to inside it, sometimes on a half pixel.
-GridCase RandomGrid(std::mt19937& random, double dpi, int32_t width, int32_t height) {
+// Slightly turned: within two degrees of upright, as scanned cards lie, where
+// the parts of a cell's rows move by a pixel only every few dozen rows.
+enum class Turn { kAny, kSlight };
+
+GridCase RandomGrid(std::mt19937& random, double dpi, int32_t width, int32_t height,
+                    Turn turns = Turn::kAny) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double scale = 0.8 + 0.8 * unit(random);
   const double stretch = 0.95 + 0.1 * unit(random);
   double turn = 2 * std::numbers::pi * unit(random);
   if (unit(random) < 0.3) turn = std::floor(turn / (std::numbers::pi / 2)) * std::numbers::pi / 2;
+  if (turns == Turn::kSlight) turn = (unit(random) - 0.5) * (4.0 * std::numbers::pi / 180.0);
   const double c = std::cos(turn), s = std::sin(turn);
   const double column = 0.087 * dpi * scale, row = 0.25 * dpi * scale * stretch;
   const double mirror = unit(random) < 0.2 ? -1.0 : 1.0;
@@ -63,10 +69,11 @@ GridCase RandomGrid(std::mt19937& random, double dpi, int32_t width, int32_t hei
   return g;
 }
 
-void ExpectSameDecisions(const Scan& scan, double dpi, uint32_t seed, int grids) {
+void ExpectSameDecisions(const Scan& scan, double dpi, uint32_t seed, int grids,
+                         Turn turns = Turn::kAny) {
   std::mt19937 random(seed);
   for (int n = 0; n < grids; ++n) {
-    const GridCase g = RandomGrid(random, dpi, scan.ScanWidth, scan.ScanHeight);
+    const GridCase g = RandomGrid(random, dpi, scan.ScanWidth, scan.ScanHeight, turns);
     const CellDecisions fast = DecideCells(scan, g.origin, g.columnStep, g.rowStep);
     const CellDecisions plain = ReferenceDecideCells(scan, g.origin, g.columnStep, g.rowStep);
     ASSERT_EQ(fast.measured, plain.measured) << "grid " << n;
@@ -88,6 +95,7 @@ TEST(CellDecisionsMatch, RandomScans) {
     ASSERT_TRUE(scan.CheckScanHeader());
     ExpectSameDecisions(scan, 150, seed, 25);
     ExpectSameDecisions(scan, 400, seed + 100, 6);  // rows long enough for spans
+    ExpectSameDecisions(scan, 300, seed + 200, 12, Turn::kSlight);
   }
 }
 
