@@ -73,20 +73,22 @@ Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t wid
                   int64_t stride, bool topDown) {
   const size_t usedBytes = (static_cast<size_t>(width) + 7) / 8;
   const size_t words = (static_cast<size_t>(width) + Bitmap::kWordBits - 1) / Bitmap::kWordBits;
+  const size_t wholeWords = usedBytes / 8;  // the words whose 8 bytes all hold pixels
   return Bitmap::Written(width, height, [&](int32_t y, uint64_t* row) {
     const int64_t fileRow = topDown ? y : int64_t{height} - 1 - y;
     const uint8_t* src = bytes.data() + offset + fileRow * stride;
-    for (size_t i = 0; i < words; ++i) {
+    for (size_t i = 0; i < wholeWords; ++i) {
+      uint64_t w = 0;
+      std::memcpy(&w, src + i * 8, 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      row[i] = ~w;
+    }
+    for (size_t i = wholeWords; i < words; ++i) {
       const size_t first = i * 8;
       uint64_t w = 0;
-      if (first + 8 <= usedBytes) {
-        std::memcpy(&w, src + first, 8);
-        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-      } else {
-        for (size_t b = 0; b < 8; ++b) {
-          w <<= 8;
-          if (first + b < usedBytes) w |= src[first + b];
-        }
+      for (size_t b = 0; b < 8; ++b) {
+        w <<= 8;
+        if (first + b < usedBytes) w |= src[first + b];
       }
       row[i] = ~w;
     }
@@ -142,7 +144,7 @@ bool Scan::LoadScanFile(const std::string& name) {
   bytes.reserve(static_cast<size_t>(size));
   uint8_t block[kBlockSize];
   for (;;) {
-    const size_t got = std::fread(block, 1, kBlockSize, closer.file);
+    const size_t got = fread_unlocked(block, 1, kBlockSize, closer.file);  // this thread's own FILE
     const size_t room = static_cast<size_t>(size) - bytes.size();
     bytes.insert(bytes.end(), block, block + std::min(got, room));
     if (got < kBlockSize) break;

@@ -79,7 +79,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   // read, its orientation then by the code (reading/orientation.h).
   Contour contour;
   contour.AssignPolygon(store.PiecePolygon(card));
-  contour.ComputeAreaMoments();
+  contour.AreaMoments = CardOutlineMoments[position];  // of this very outline (identify.cpp)
   const CornerScores corners = ScoreCorners(CardModel, pose, contour);
   if (HasClearCut(corners) && (!(q >= MinimumFitScore(scan.ScanResolution)) || reading.sideWrong)) {
     reading.outcome = CardReading::Outcome::Rejected;
