@@ -34,9 +34,9 @@ class Bitmap {
   // A bitmap whose rows are written by writeRow(y, row) in order, top row
   // first: row holds WordsPerRow() words, all 0 on entry; the padding bits
   // are cleared after it, whatever the writer put there. The same errors as
-  // the constructor. Each row
-  // is cleared just before it is written, not the whole bitmap in a pass of
-  // its own (the decoding of a large scan is bound by its memory traffic).
+  // the constructor. Each row is cleared just before it is written, not the
+  // whole bitmap in a pass of its own (the decoding of a large scan is bound
+  // by its memory traffic).
   template <typename RowWriter>
   static Bitmap Written(int32_t width, int32_t height, RowWriter&& writeRow);
 

@@ -64,11 +64,15 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   const ModelPose pose = CardPoses[position];
   reading.centroid = cardMoments.Centroid;
 
+  Contour contour;
+  contour.AssignPolygon(store.PiecePolygon(card));
+  contour.AreaMoments = CardOutlineMoments[position];  // of this very outline (identify.cpp)
+
   // A card scanned face up is the mirror image of one scanned from the back:
   // its mirror image then fits the model better than the card itself.
   if (options_.mirrorSideCheck) {
     Contour mirrored;
-    mirrored.AssignPolygon(MirrorImage(store.PiecePolygon(card)));
+    mirrored.AssignPolygon(MirrorImage(contour.Polygon));
     mirrored.ComputeAreaMoments();
     reading.mirrorScore = CardModel.FitModel(mirrored, false, console_).score;
   }
@@ -77,9 +81,6 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   reading.sideWrong = options_.mirrorSideCheck && reading.mirrorScore > q;
   // The gate and the side check weigh a cut corner; a card showing none is
   // read, its orientation then by the code (reading/orientation.h).
-  Contour contour;
-  contour.AssignPolygon(store.PiecePolygon(card));
-  contour.AreaMoments = CardOutlineMoments[position];  // of this very outline (identify.cpp)
   const CornerScores corners = ScoreCorners(CardModel, pose, contour);
   if (HasClearCut(corners) && (!(q >= MinimumFitScore(scan.ScanResolution)) || reading.sideWrong)) {
     reading.outcome = CardReading::Outcome::Rejected;

@@ -128,7 +128,7 @@ class LatticeSums {
       return;
     }
     const int64_t dy = y1 - y0, xx = x0 * x0;
-    const int64_t squares = (y1 - y0) * (y1 + y0);
+    const int64_t squares = dy * (y1 + y0);
     const Wide cubes = Wide{y1 * y1} * y1 - Wide{y0 * y0} * y0;
     s0_ += Wide{2 * x0} * dy;
     sx_ += Wide{3 * xx} * dy;
