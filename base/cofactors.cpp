@@ -45,6 +45,9 @@ struct SequenceTree {
   static constexpr int32_t kNegated = kMaxCofactorSize + 1;
   std::vector<std::vector<Node>> levels;                       // levels 1..n-2; [0] empty
   std::array<std::vector<Leaf>, kMaxCofactorSize + 1> leaves;  // per column left out
+  // The same leaves taken in turns: leaf t of column c at [t * n + c - 1]
+  // (every column leaves out as many sequences, (n - 1)!).
+  std::vector<Leaf> turns;
 };
 
 // The beginning so far: `length` columns, those in `used` (bit x for column
@@ -86,9 +89,45 @@ const SequenceTree& TreeOf(int32_t n) {
     SequenceTree& tree = trees[static_cast<size_t>(n)];
     tree.levels.resize(static_cast<size_t>(n - 1));
     Grow(tree, n, 0, 0u, false, 0);
+    const size_t each = tree.leaves[1].size();
+    for (size_t t = 0; t < each; ++t)
+      for (int32_t c = 1; c <= n; ++c) tree.turns.push_back(tree.leaves[static_cast<size_t>(c)][t]);
   });
   return trees[static_cast<size_t>(n)];
 }
+
+// The n cofactor sums of one row r, column c's into sums[c - 1]. Each sum
+// adds its own terms in its own order; the n sums advance together, so that
+// the processor works on n independent additions at a time instead of
+// waiting for each one before the next.
+template <size_t N>
+void SumInTurns(const std::vector<SequenceTree::Leaf>& turns, const double* parents,
+                const double* last, double* sums) {
+  std::array<double, N> s{};
+  const SequenceTree::Leaf* leaf = turns.data();
+  const size_t count = turns.size() / N;
+  for (size_t t = 0; t < count; ++t, leaf += N) {
+#pragma GCC unroll 8
+    for (size_t c = 0; c < N; ++c)
+      s[c] += parents[static_cast<size_t>(leaf[c].parent)] *
+              last[static_cast<size_t>(leaf[c].entry)];
+  }
+  for (size_t c = 0; c < N; ++c) sums[c] = s[c];
+}
+
+void SumRow(const SequenceTree& tree, int32_t n, const double* parents, const double* last,
+            double* sums) {
+  switch (n) {
+    case 2: return SumInTurns<2>(tree.turns, parents, last, sums);
+    case 3: return SumInTurns<3>(tree.turns, parents, last, sums);
+    case 4: return SumInTurns<4>(tree.turns, parents, last, sums);
+    case 5: return SumInTurns<5>(tree.turns, parents, last, sums);
+    case 6: return SumInTurns<6>(tree.turns, parents, last, sums);
+    case 7: return SumInTurns<7>(tree.turns, parents, last, sums);
+    default: return SumInTurns<8>(tree.turns, parents, last, sums);
+  }
+}
+static_assert(kMaxCofactorSize == 8, "SumRow covers n = 2..8");
 
 }  // namespace
 
@@ -129,11 +168,10 @@ void Adjugate(const SquareArray& a, int32_t n, SquareArray& adjugate) {
       last[x] = row(depth - 1)[x];
       last[x + SequenceTree::kNegated] = -last[x];
     }
-    const std::vector<double>& parents = products[depth - 1];
+    std::array<double, kMaxCofactorSize> sums{};
+    SumRow(tree, n, products[depth - 1].data(), last.data(), sums.data());
     for (int32_t c = 1; c <= n; ++c) {
-      double sum = 0.0;
-      for (const SequenceTree::Leaf& leaf : tree.leaves[static_cast<size_t>(c)])
-        sum += parents[static_cast<size_t>(leaf.parent)] * last[static_cast<size_t>(leaf.entry)];
+      const double sum = sums[static_cast<size_t>(c - 1)];
       adjugate[static_cast<size_t>(c)][static_cast<size_t>(r)] = (r + c) % 2 == 0 ? sum : -sum;
     }
   }

@@ -83,14 +83,15 @@ Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t wid
       if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
       row[i] = ~w;
     }
-    for (size_t i = wholeWords; i < words; ++i) {
-      const size_t first = i * 8;
+    if (wholeWords < words) {
+      // The last word's bytes that hold pixels, the rest 0 before the
+      // inversion (white padding, cleared by the bitmap anyway).
+      uint8_t tail[8] = {};
+      std::memcpy(tail, src + wholeWords * 8, usedBytes - wholeWords * 8);
       uint64_t w = 0;
-      for (size_t b = 0; b < 8; ++b) {
-        w <<= 8;
-        if (first + b < usedBytes) w |= src[first + b];
-      }
-      row[i] = ~w;
+      std::memcpy(&w, tail, 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      row[wholeWords] = ~w;
     }
   });
 }

@@ -16,6 +16,17 @@ namespace {
 // box always counts spans, whose crossings it carries from row to row.
 constexpr int32_t kSpansFromWidth = 22;
 
+// floor(v) and ceil(v) of a finite |v| below 2^31, through a conversion
+// instead of std::floor, which a build for any x86-64 makes a library call.
+inline int32_t FloorToInt(double v) {
+  const auto t = static_cast<int64_t>(v);  // towards zero
+  return static_cast<int32_t>(t - (static_cast<double>(t) > v ? 1 : 0));
+}
+inline int32_t CeilToInt(double v) {
+  const auto t = static_cast<int64_t>(v);
+  return static_cast<int32_t>(t + (static_cast<double>(t) < v ? 1 : 0));
+}
+
 // Pixel (x, y); outside the picture counts as black.
 bool IsBlack(const Bitmap& pixels, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= pixels.Width() || y >= pixels.Height()) return true;
@@ -185,15 +196,36 @@ struct CellShape {
 constexpr int32_t kMostWindowRows = 128;
 constexpr int32_t kWindowBits = 64;
 
-// Pixels x .. x + 63 of a row of `words` words; pixels past the row's end
-// are white.
-inline uint64_t RowWindow(const uint64_t* row, size_t words, int32_t x) {
-  const auto q = static_cast<size_t>(x) / kWindowBits;
-  const int shift = x % kWindowBits;
-  uint64_t w = row[q] << shift;
-  if (shift != 0 && q + 1 < words) w |= row[q + 1] >> (kWindowBits - shift);
-  return w;
-}
+// Pixels x .. x + 63 of the rows of a picture part `words` words wide (bit
+// 63 is pixel x); pixels past a row's end are white. The word and shift are
+// worked out once for all the rows read.
+class RowWindow {
+ public:
+  RowWindow(size_t words, int32_t x)
+      : q_(static_cast<size_t>(x) / kWindowBits),
+        shift_(x % kWindowBits),
+        twoWords_(q_ + 1 < words) {}
+
+  // Two loops, one per case, spare each row the test.
+  template <typename Visit>
+  [[gnu::always_inline]] void ForRows(const uint64_t* row, size_t stride, int32_t rows,
+                                      Visit&& visit) const {
+    if (twoWords_) {
+      // (w >> 1) >> (63 - shift) is w >> (64 - shift), and 0 for shift 0.
+      for (int32_t k = 0; k < rows; ++k, row += stride)
+        if (!visit(k, (row[q_] << shift_) | ((row[q_ + 1] >> 1) >> (kWindowBits - 1 - shift_))))
+          return;
+    } else {
+      for (int32_t k = 0; k < rows; ++k, row += stride)
+        if (!visit(k, row[q_] << shift_)) return;
+    }
+  }
+
+ private:
+  size_t q_;
+  int shift_;
+  bool twoWords_;
+};
 
 // The bits of span s in a window that starts at pixel x0 (s within the
 // window, or empty).
@@ -218,10 +250,11 @@ class BlockRows {
         firstPixel_(x0 / kWindowBits * kWindowBits) {
     const auto blocks = static_cast<size_t>((y1 - y0) / kBlockRows + 1);
     ors_.assign(blocks * words_, 0);
-    for (int32_t y = y0; y <= y1; ++y) {
-      const uint64_t* row = pixels.Row(y).data() + firstWord_;
-      uint64_t* block = ors_.data() + static_cast<size_t>((y - y0) / kBlockRows) * words_;
-      for (size_t q = 0; q < words_; ++q) block[q] |= row[q];
+    const size_t words = words_, stride = pixels.WordsPerRow();
+    const uint64_t* row = pixels.Row(y0).data() + firstWord_;
+    for (int32_t y = y0; y <= y1; ++y, row += stride) {
+      uint64_t* block = ors_.data() + static_cast<size_t>((y - y0) / kBlockRows) * words;
+      for (size_t q = 0; q < words; ++q) block[q] |= row[q];
     }
   }
   // Any black pixel among x0..x1 (at most kWindowBits of them) of rows
@@ -229,11 +262,15 @@ class BlockRows {
   // block rows hold black elsewhere; never no for a box with black.
   bool AnyBlack(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
     const uint64_t box = SpanBits({x0, x1}, x0);
-    for (int32_t b = (y0 - y0_) / kBlockRows; b <= (y1 - y0_) / kBlockRows; ++b) {
-      const uint64_t* block = ors_.data() + static_cast<size_t>(b) * words_;
-      if (RowWindow(block, words_, x0 - firstPixel_) & box) return true;
-    }
-    return false;
+    const int32_t first = (y0 - y0_) / kBlockRows, last = (y1 - y0_) / kBlockRows;
+    bool any = false;
+    RowWindow(words_, x0 - firstPixel_)
+        .ForRows(ors_.data() + static_cast<size_t>(first) * words_, words_, last - first + 1,
+                 [&](int32_t, uint64_t w) {
+                   any = (w & box) != 0;
+                   return !any;
+                 });
+    return any;
   }
 
  private:
@@ -553,11 +590,11 @@ bool CountWindowedCell(const Bitmap& pixels, const CellShape& c, double cx, doub
   const size_t words = pixels.WordsPerRow();
   const uint64_t* row = pixels.Row(y0).data();
   uint64_t any = 0;
-  for (int32_t y = y0; y <= y1; ++y, row += words) {
-    const uint64_t w = RowWindow(row, words, x0) & box;
-    rows[static_cast<size_t>(y - y0)] = w;
-    any |= w;
-  }
+  RowWindow(words, x0).ForRows(row, words, y1 - y0 + 1, [&](int32_t k, uint64_t w) {
+    rows[static_cast<size_t>(k)] = w & box;
+    any |= w & box;
+    return true;
+  });
   if (any == 0) return false;
   AcrossRows across(c, cx, cy, x0, x1, y0);
   AcrossMasks masks;
@@ -656,6 +693,8 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   // Half the bounding box of the rectangle, its caps and flanks.
   const double boxX = c.reachU * std::abs(columnStep.x) + c.reachV * std::abs(rowStep.x);
   const double boxY = c.reachU * std::abs(columnStep.y) + c.reachV * std::abs(rowStep.y);
+  // A box's sides must stay far within 32 bits.
+  const bool boxInRange = boxX < 1e9 && boxY < 1e9;
   const Bitmap& pixels = scan.Pixels();
 
   // Each cell's centre and box; the boxes wholly inside the picture and no
@@ -674,13 +713,13 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       b.cx = (i * columnStep.x + origin.x) + j * rowStep.x;
       b.cy = (i * columnStep.y + origin.y) + j * rowStep.y;
       b.usable = std::isfinite(b.cx) && std::isfinite(b.cy) && std::abs(b.cx) < 1e9 &&
-                 std::abs(b.cy) < 1e9;
+                 std::abs(b.cy) < 1e9 && boxInRange;
       b.windowed = false;
       if (!b.usable) continue;
-      b.y0 = static_cast<int32_t>(std::floor(b.cy - boxY - 0.5));
-      b.y1 = static_cast<int32_t>(std::ceil(b.cy + boxY - 0.5));
-      b.x0 = static_cast<int32_t>(std::floor(b.cx - boxX - 0.5));
-      b.x1 = static_cast<int32_t>(std::ceil(b.cx + boxX - 0.5));
+      b.y0 = FloorToInt(b.cy - boxY - 0.5);
+      b.y1 = CeilToInt(b.cy + boxY - 0.5);
+      b.x0 = FloorToInt(b.cx - boxX - 0.5);
+      b.x1 = CeilToInt(b.cx + boxX - 0.5);
       b.windowed = b.x0 >= 0 && b.x1 < pixels.Width() && b.y0 >= 0 && b.y1 < pixels.Height() &&
                    b.x1 - b.x0 < kWindowBits && b.y1 - b.y0 < kMostWindowRows;
       if (!b.windowed) continue;
@@ -696,12 +735,12 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   for (int i = 0; i < kGridColumns; ++i) {
     for (int j = 0; j < kGridRows; ++j) {
       const Box& b = boxes[static_cast<size_t>(CellDecisions::Index(i, j))];
+      // Most cells of a card are blank: a box wholly inside the picture and
+      // white throughout has no black pixel to count, and its cell keeps the
+      // zero fills and "not punched" it starts with.
+      if (b.usable && b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;
       CellCounts n;
       if (b.usable) {
-        // Most cells of a card are blank: a box wholly inside the picture and
-        // white throughout has no black pixel to count, and its cell keeps
-        // the zero fills and "not punched" it starts with.
-        if (b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;
         const bool counted =
             b.windowed ? CountWindowedCell(pixels, c, b.cx, b.cy, b.x0, b.x1, b.y0, b.y1, n)
                        : CountCell(pixels, c, b.cx, b.cy, b.x0, b.x1, b.y0, b.y1, n);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "base/format.h"
 #include "base/rounding.h"
@@ -49,9 +51,19 @@ TEST(FormatFixed, RightAlignedInField) {
       {99.96, 4, 1, "100.0"},  // a longer number takes the room it needs
       {123456789.0, 10, 5, "123456789.00000"},
       {0.0, 4, 1, " 0.0"},
+      {-0.0, 0, 1, "-0.0"},
+      {2.5, 0, 0, "2"},  // printf's rounding of an exact tie
+      {1e22, 0, 0, "10000000000000000000000"},
+      {0.1, 0, 20, "0.10000000000000000555"},  // the double's exact digits
+      {std::numeric_limits<double>::infinity(), 5, 2, "  inf"},
+      {-std::numeric_limits<double>::infinity(), 0, 2, "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 5, "nan"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatFixed(c.value, c.width, c.decimals), c.expected) << c.value;
+  // The largest double has 309 digits before the point.
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::max(), 0, 3).size(), 309u + 4u);
+  EXPECT_EQ(FormatFixed(1.0, 0, 100), "1." + std::string(100, '0'));
 }
 
 }  // namespace
