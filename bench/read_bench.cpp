@@ -10,9 +10,11 @@
 // the median is printed beside the best to show how repeatable they are.
 // The trace alone and the read run in turns over the same file.
 //
-// Usage: read_bench [runs] [--case K] [--no-steps]
+// Usage: read_bench [runs] [--case K] [--no-steps] [--file SCAN]
 //   runs        runs of each measurement (default 5)
 //   --case K    only case K (1..4, in the order above)
+//   --file SCAN this scan instead of the cases (its text unknown: the cards
+//               read are counted, not compared)
 //   --no-steps  skip the steps and the drawing (what the profile wants:
 //               `valgrind --tool=callgrind build/bin/read_bench 1 --case 1
 //               --no-steps` counts TraceAlone and ReadWithoutDrawing apart)
@@ -166,7 +168,10 @@ void Measure(const char* name, const std::string& file, const std::vector<std::s
     trace.Add(TraceAlone(scan));
     read.Add(ReadWithoutDrawing(file, expected, outcome));
   }
-  std::printf("%s: %d cards read, %d exactly\n", name, outcome.cards, outcome.exact);
+  if (expected.empty())
+    std::printf("%s: %d cards read\n", name, outcome.cards);
+  else
+    std::printf("%s: %d cards read, %d exactly\n", name, outcome.cards, outcome.exact);
   std::printf("  trace alone         %8.2f ms (median %8.2f)\n", trace.Best(), trace.Median());
   std::printf("  read, no drawing    %8.2f ms (median %8.2f) = %.2f x the trace alone\n",
               read.Best(), read.Median(), read.Best() / trace.Best());
@@ -191,14 +196,25 @@ int main(int argc, char** argv) {
   RunCodeTable();             // read before any timing, as tessaro-read reads it before the scans
   int runs = 5, only = 0;
   bool steps = true;
+  std::string scanFile;
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--case") == 0 && a + 1 < argc) {
       only = std::atoi(argv[++a]);
+    } else if (std::strcmp(argv[a], "--file") == 0 && a + 1 < argc) {
+      scanFile = argv[++a];
     } else if (std::strcmp(argv[a], "--no-steps") == 0) {
       steps = false;
     } else {
       runs = std::max(1, std::atoi(argv[a]));
     }
+  }
+  if (!scanFile.empty()) {
+    if (!std::filesystem::is_regular_file(scanFile)) {
+      std::fprintf(stderr, "read_bench: %s is not a file\n", scanFile.c_str());
+      return 1;
+    }
+    Measure(scanFile.c_str(), scanFile, {}, runs, steps);
+    only = -1;  // no case besides it
   }
   const auto dir = std::filesystem::temp_directory_path();
 
