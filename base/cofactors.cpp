@@ -43,16 +43,18 @@ struct SequenceTree {
   };
   // Entry index of the negated last row (see Adjugate).
   static constexpr int32_t kNegated = kMaxCofactorSize + 1;
-  std::vector<std::vector<Node>> levels;                       // levels 1..n-2; [0] empty
-  std::array<std::vector<Leaf>, kMaxCofactorSize + 1> leaves;  // per column left out
-  // The same leaves taken in turns: leaf t of column c at [t * n + c - 1]
-  // (every column leaves out as many sequences, (n - 1)!).
+  std::vector<std::vector<Node>> levels;  // levels 1..n-2; [0] empty
+  // The leaves of all columns left out taken in turns: leaf t of column c at
+  // [t * n + c - 1] (every column leaves out as many sequences, (n - 1)!).
   std::vector<Leaf> turns;
 };
+using LeavesByColumn = std::array<std::vector<SequenceTree::Leaf>, kMaxCofactorSize + 1>;
 
 // The beginning so far: `length` columns, those in `used` (bit x for column
-// x), with `odd` inversions; `parent` its index on its level.
-void Grow(SequenceTree& tree, int32_t n, int32_t length, uint32_t used, bool odd, int32_t parent) {
+// x), with `odd` inversions; `parent` its index on its level. The full
+// sequences go to `leaves`, a list per column left out.
+void Grow(SequenceTree& tree, LeavesByColumn& leaves, int32_t n, int32_t length, uint32_t used,
+          bool odd, int32_t parent) {
   // Putting x after the beginning adds an inversion for every column in it
   // beyond x.
   auto oddAfter = [&](int32_t x) {
@@ -66,7 +68,7 @@ void Grow(SequenceTree& tree, int32_t n, int32_t length, uint32_t used, bool odd
       if (used & (1u << x)) continue;
       int32_t missing = 1;
       while (missing == x || (used & (1u << missing))) ++missing;
-      tree.leaves[static_cast<size_t>(missing)].push_back(
+      leaves[static_cast<size_t>(missing)].push_back(
           {parent, x + (oddAfter(x) ? SequenceTree::kNegated : 0)});
     }
     return;
@@ -75,7 +77,7 @@ void Grow(SequenceTree& tree, int32_t n, int32_t length, uint32_t used, bool odd
   for (int32_t x = 1; x <= n; ++x) {
     if (used & (1u << x)) continue;
     level.push_back({parent, x});
-    Grow(tree, n, length + 1, used | (1u << x), oddAfter(x),
+    Grow(tree, leaves, n, length + 1, used | (1u << x), oddAfter(x),
          static_cast<int32_t>(level.size()) - 1);
   }
 }
@@ -88,10 +90,10 @@ const SequenceTree& TreeOf(int32_t n) {
   std::call_once(made[static_cast<size_t>(n)], [n] {
     SequenceTree& tree = trees[static_cast<size_t>(n)];
     tree.levels.resize(static_cast<size_t>(n - 1));
-    Grow(tree, n, 0, 0u, false, 0);
-    const size_t each = tree.leaves[1].size();
-    for (size_t t = 0; t < each; ++t)
-      for (int32_t c = 1; c <= n; ++c) tree.turns.push_back(tree.leaves[static_cast<size_t>(c)][t]);
+    LeavesByColumn leaves;
+    Grow(tree, leaves, n, 0, 0u, false, 0);
+    for (size_t t = 0; t < leaves[1].size(); ++t)
+      for (int32_t c = 1; c <= n; ++c) tree.turns.push_back(leaves[static_cast<size_t>(c)][t]);
   });
   return trees[static_cast<size_t>(n)];
 }

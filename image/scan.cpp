@@ -64,6 +64,14 @@ int64_t StrideFor(int32_t width) {
   return (bytes + 3) / 4 * 4;
 }
 
+// Eight file bytes, read big-endian, as a bitmap word: black is 1.
+inline uint64_t BitmapWord(const uint8_t* bytes) {
+  uint64_t w = 0;
+  std::memcpy(&w, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return ~w;
+}
+
 // The pixel array of a proper file as a bitmap: file row r (bottom-up, or
 // top-down) becomes picture row height - 1 - r (or r). The file's bit 1 is
 // white, the bitmap's 1 black; bytes read big-endian eight at a time are
@@ -77,21 +85,13 @@ Bitmap DecodeRows(const std::vector<uint8_t>& bytes, int64_t offset, int32_t wid
   return Bitmap::Written(width, height, [&](int32_t y, uint64_t* row) {
     const int64_t fileRow = topDown ? y : int64_t{height} - 1 - y;
     const uint8_t* src = bytes.data() + offset + fileRow * stride;
-    for (size_t i = 0; i < wholeWords; ++i) {
-      uint64_t w = 0;
-      std::memcpy(&w, src + i * 8, 8);
-      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-      row[i] = ~w;
-    }
+    for (size_t i = 0; i < wholeWords; ++i) row[i] = BitmapWord(src + i * 8);
     if (wholeWords < words) {
       // The last word's bytes that hold pixels, the rest 0 before the
       // inversion (white padding, cleared by the bitmap anyway).
       uint8_t tail[8] = {};
       std::memcpy(tail, src + wholeWords * 8, usedBytes - wholeWords * 8);
-      uint64_t w = 0;
-      std::memcpy(&w, tail, 8);
-      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-      row[wholeWords] = ~w;
+      row[wholeWords] = BitmapWord(tail);
     }
   });
 }

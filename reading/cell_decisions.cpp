@@ -16,8 +16,9 @@ namespace {
 // box always counts spans, whose crossings it carries from row to row.
 constexpr int32_t kSpansFromWidth = 22;
 
-// floor(v) and ceil(v) of a finite |v| below 2^31, through a conversion
-// instead of std::floor, which a build for any x86-64 makes a library call.
+// floor(v) and ceil(v) of a finite |v| below 2^31, through a conversion:
+// a build for any x86-64 (without SSE4.1) has no one instruction for
+// std::floor and std::ceil, and makes them a sequence three times as long.
 inline int32_t FloorToInt(double v) {
   const auto t = static_cast<int64_t>(v);  // towards zero
   return static_cast<int32_t>(t - (static_cast<double>(t) > v ? 1 : 0));
@@ -738,7 +739,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       // Most cells of a card are blank: a box wholly inside the picture and
       // white throughout has no black pixel to count, and its cell keeps the
       // zero fills and "not punched" it starts with.
-      if (b.usable && b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;
+      if (b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;  // windowed: usable
       CellCounts n;
       if (b.usable) {
         const bool counted =
