@@ -1,10 +1,13 @@
 #include "cli/scan_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace tessaro {
@@ -71,13 +74,28 @@ void AddFolder(const fs::path& folder, bool recursive, ScanList& list) {
 }  // namespace
 
 FileKind KindOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileKind::Unreadable;
+  // A plain descriptor and one small read: a folder of a thousand scans is
+  // sniffed before any is read, so a stream's buffer (a few KB copied per
+  // file) would be paid for on one thread while the others wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileKind::Unreadable;
   std::array<char, kSignatureBytes> head{};
-  in.read(head.data(), head.size());
-  if (in.bad()) return FileKind::Unreadable;
-  return IsPictureHead(head, static_cast<size_t>(in.gcount())) ? FileKind::Picture
-                                                               : FileKind::Other;
+  size_t got = 0;
+  bool failed = false;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  ::close(fd);
+  if (failed) return FileKind::Unreadable;
+  return IsPictureHead(head, got) ? FileKind::Picture : FileKind::Other;
 }
 
 ScanList ListScans(const std::vector<std::string>& arguments, bool recursive) {
