@@ -84,8 +84,9 @@ case "$cmd" in
     ;;
   test)
     install_missing
-    build build
-    build build-asan -DTESSARO_SANITIZE=ON
+    # The test builds stop at any warning; a user's build (run, window) does not.
+    build build -DTESSARO_WARNINGS_AS_ERRORS=ON
+    build build-asan -DTESSARO_SANITIZE=ON -DTESSARO_WARNINGS_AS_ERRORS=ON
     echo "== normal build =="
     run_tests build
     echo "== address + undefined-behaviour sanitizer build =="

@@ -14,7 +14,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "reading/scan_reader.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 #include "testsupport/read_back.h"
 
 using namespace tessaro;

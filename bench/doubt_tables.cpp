@@ -23,7 +23,7 @@
 #include "reading/orientation.h"
 #include "reading/pipeline.h"
 #include "reading/scan_reader.h"
-#include "testsupport/punch/deck.h"
+#include "punch/deck.h"
 #include "testsupport/read_back.h"
 
 using namespace tessaro;

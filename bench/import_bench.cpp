@@ -35,8 +35,8 @@
 #include "reading/scan_reader.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"
-#include "testsupport/punch/deck.h"
-#include "testsupport/punch/punch.h"
+#include "punch/deck.h"
+#include "punch/punch.h"
 #include "testsupport/scenes.h"
 
 using namespace tessaro;

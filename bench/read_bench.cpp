@@ -36,7 +36,7 @@
 #include "base/runlog.h"
 #include "reading/code_table.h"
 #include "reading/pipeline.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 using namespace tessaro;
 

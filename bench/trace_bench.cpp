@@ -22,7 +22,7 @@
 #include "base/runlog.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 #ifdef TESSARO_HAVE_OPENCV
 #include <opencv2/core.hpp>

@@ -16,7 +16,7 @@
 #include "cli/read_front.h"
 #include "reading/import/import.h"
 #include "reading/scan_reader.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 #include "testsupport/read_back.h"
 
 namespace tessaro::testing {

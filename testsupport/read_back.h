@@ -12,7 +12,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "reading/pipeline.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::testing {
 

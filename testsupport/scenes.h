@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "testsupport/punch/scene.h"
+#include "punch/scene.h"
 #include "testsupport/read_back.h"
 
 namespace tessaro::testing {

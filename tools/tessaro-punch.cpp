@@ -13,10 +13,10 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "cli/command_line.h"
-#include "testsupport/punch/card_geometry.h"
-#include "testsupport/punch/card_text.h"
-#include "testsupport/punch/deck.h"
-#include "testsupport/punch/punch.h"
+#include "punch/card_geometry.h"
+#include "punch/card_text.h"
+#include "punch/deck.h"
+#include "punch/punch.h"
 
 namespace {
 

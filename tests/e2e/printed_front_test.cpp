@@ -8,7 +8,7 @@
 #include <string>
 
 #include "testsupport/import_fixture.h"
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 namespace tessaro {
 namespace {

@@ -11,7 +11,7 @@
 #include "bmp_view.h"
 #include "card_geometry_fixture.h"
 #include "image/scan.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

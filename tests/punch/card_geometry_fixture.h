@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::testing {
 

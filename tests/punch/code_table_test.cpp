@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bmp_view.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

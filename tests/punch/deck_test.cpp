@@ -1,5 +1,5 @@
 // Deck layout, the text check, and the shipped sample deck.
-#include "testsupport/punch/deck.h"
+#include "punch/deck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "base/errors.h"
 #include "bmp_view.h"
-#include "testsupport/punch/card_text.h"
-#include "testsupport/punch/punch.h"
+#include "punch/card_text.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

@@ -12,7 +12,7 @@
 #include "base/errors.h"
 #include "bmp_view.h"
 #include "card_geometry_fixture.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

@@ -12,7 +12,7 @@
 #include "base/console.h"
 #include "image/scan.h"
 #include "reading/cell_decisions.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 #include "testsupport/read_back.h"
 #include "testsupport/reference_cells.h"
 

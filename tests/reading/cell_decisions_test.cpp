@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "pipeline_fixture.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 #include "testsupport/read_back.h"
 
 namespace tessaro {

@@ -9,7 +9,7 @@
 #include "shape/contour.h"
 #include "shape/point_inside.h"
 #include "testsupport/outline_box.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro {
 namespace {

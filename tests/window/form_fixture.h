@@ -22,8 +22,8 @@
 
 #include "base/console.h"
 #include "platform/qt/qt_main_window.h"
-#include "testsupport/punch/deck.h"
-#include "testsupport/punch/punch.h"
+#include "punch/deck.h"
+#include "punch/punch.h"
 #include "testsupport/scripted_dialogs.h"
 #include "window/form.h"
 #include "window_support.h"

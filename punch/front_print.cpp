@@ -1,4 +1,4 @@
-#include "testsupport/punch/front_print.h"
+#include "punch/front_print.h"
 
 #include <algorithm>
 #include <cmath>

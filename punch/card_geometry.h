@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 

@@ -10,11 +10,11 @@
 
 #include "base/errors.h"
 #include "base/rounding.h"
-#include "testsupport/punch/card_geometry.h"
-#include "testsupport/punch/card_text.h"
-#include "testsupport/punch/dust.h"
-#include "testsupport/punch/front_print.h"
-#include "testsupport/punch/punch.h"
+#include "punch/card_geometry.h"
+#include "punch/card_text.h"
+#include "punch/dust.h"
+#include "punch/front_print.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "testsupport/punch/card_geometry.h"
-#include "testsupport/punch/punch.h"
+#include "punch/card_geometry.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 

@@ -1,11 +1,11 @@
-#include "testsupport/punch/deck.h"
+#include "punch/deck.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "base/errors.h"
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 namespace tessaro::punch {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 

@@ -1,4 +1,4 @@
-#include "testsupport/punch/dust.h"
+#include "punch/dust.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
-#include "testsupport/punch/card_shape.h"
+#include "punch/card_shape.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 namespace tessaro::punch {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 namespace tessaro::punch {
 

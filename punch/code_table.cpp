@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/punch/card_shape.h"
+#include "punch/card_shape.h"
 
 namespace tessaro::punch {
 

@@ -13,7 +13,7 @@
 
 #include "base/errors.h"
 #include "image/leptonica_support.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

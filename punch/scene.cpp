@@ -1,6 +1,6 @@
 // Scenes (see scene.h): tones of cards in their settings, the camera over
 // the page, and multi-page TIFF files.
-#include "testsupport/punch/scene.h"
+#include "punch/scene.h"
 
 #include <leptonica/allheaders.h>
 
@@ -10,7 +10,7 @@
 
 #include "base/errors.h"
 #include "image/leptonica_support.h"
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 namespace tessaro::punch {
 

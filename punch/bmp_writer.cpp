@@ -6,7 +6,7 @@
 #include "base/atomic_file.h"
 #include "base/errors.h"
 #include "image/scan_writer.h"
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 

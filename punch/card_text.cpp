@@ -1,8 +1,8 @@
-#include "testsupport/punch/card_text.h"
+#include "punch/card_text.h"
 
 #include <cstdio>
 
-#include "testsupport/punch/punch.h"
+#include "punch/punch.h"
 
 namespace tessaro::punch {
 namespace {

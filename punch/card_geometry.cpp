@@ -1,4 +1,4 @@
-#include "testsupport/punch/card_geometry.h"
+#include "punch/card_geometry.h"
 
 #include <algorithm>
 #include <cmath>
