@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev libpng-dev libleptonica-dev
+          libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libtiff-dev libleptonica-dev
           clang libclang-rt-dev)
 
 install_missing() {

@@ -1,11 +1,12 @@
 // Import benchmark and render table.
 //
-// 1. An A4 page at 300 dpi with three fully punched cards, grey with blur and
-//    noise, as PNG and as JPEG: the best time of each import step (decode to
-//    grey, histogram and Otsu, threshold and polarity, the largest outline's
-//    area, the bitmap) against the rest of the read (check, trace and
-//    identify, draw, read every card), and the same page as a proper 1-bit
-//    BMP read the old way for comparison.
+// 1. An A4 page at 300 and at 600 dpi with three fully punched cards, grey
+//    with blur and noise, as PNG and as JPEG: the best time of the decode
+//    alone against the whole read (the import with its decode, check, trace
+//    and identify, read every card), their ratio, and the tessaro-read
+//    program on the file: its processor time and its peak memory over its
+//    own (its peak on a tiny picture) against the decoded grey picture's
+//    size; at 300 dpi also the page as a proper 1-bit BMP.
 // 2. Every render kind the card punch makes, at 150 and 300 dpi, and three
 //    pictures without a card, read through the import as tessaro-read does:
 //    what the import did and what came out.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "bench/program_run.h"
 #include "base/runlog.h"
 #include "cli/read_front.h"
 #include "reading/import/card_seeking.h"
@@ -56,11 +58,12 @@ std::string FullLine(int seed) {
 }
 
 struct Times {
-  double decode = 1e300, otsu = 1e300, binarize = 1e300, area = 1e300, encode = 1e300;
+  double decode = 1e300, import = 1e300;
   double check = 1e300, trace = 1e300, draw = 1e300, read = 1e300;
   int exact = 0;
-  double Import() const { return decode + otsu + binarize + area + encode; }
-  double Rest() const { return check + trace + draw + read; }
+  // What tessaro-read does with the file: the import (its decode included),
+  // then check, trace, identify and read; the drawing is made only on request.
+  double Read() const { return import + check + trace + read; }
 };
 
 void Keep(double& best, double v) { best = std::min(best, v); }
@@ -80,19 +83,19 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   const auto t1 = Clock::now();
   const bool ok = static_cast<bool>(pipeline.TraceAndIdentify());
   const auto t2 = Clock::now();
-  if (ok) pipeline.DrawResult();
-  const auto t3 = Clock::now();
   int exact = 0;
   for (int32_t p = 1; ok && p <= pipeline.store.PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     const CardReading r = pipeline.ReadCard(p);
     if (std::find(expected.begin(), expected.end(), r.text) != expected.end()) ++exact;
   }
+  const auto t3 = Clock::now();
+  if (ok) pipeline.DrawResult();
   const auto t4 = Clock::now();
   Keep(t.check, Ms(t1 - t0));
   Keep(t.trace, Ms(t2 - t1));
-  Keep(t.draw, Ms(t3 - t2));
-  Keep(t.read, Ms(t4 - t3));
+  Keep(t.read, Ms(t3 - t2));
+  Keep(t.draw, Ms(t4 - t3));
   t.exact = exact;
 }
 
@@ -101,39 +104,31 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
   Times t;
   for (int r = 0; r < runs; ++r) {
     const auto t0 = Clock::now();
-    const import::GreyPicture grey = import::DecodeGrey(file);
+    (void)import::DecodeGrey(file);
     const auto t1 = Clock::now();
-    const import::SeekResult seek = import::SeekCards(grey, std::nullopt, import::Polarity::Auto);
+    import::ImportedPicture imported = import::ImportPicture(file, {});
     const auto t2 = Clock::now();
-    import::BinaryPicture picture = import::BinarizeCandidate(grey, seek.candidates[seek.chosen]);
-    const auto t3 = Clock::now();
-    const import::RegionSurvey survey = import::SurveyRegions(picture, import::kMinimumCardPixels);
-    const double area = survey.cards > 0 ? import::LargestOutlineArea(import::OnlyRegionAt(
-                                               picture, survey.largestCardX, survey.largestCardY))
-                                         : import::LargestOutlineArea(picture);
-    const auto t4 = Clock::now();
-    const import::ResolutionChoice res = import::ChooseResolution(area, grey.fileDpi, std::nullopt);
-    Bitmap pixels = import::BitmapOf(picture);
-    const auto t5 = Clock::now();
     Keep(t.decode, Ms(t1 - t0));
-    Keep(t.otsu, Ms(t2 - t1));
-    Keep(t.binarize, Ms(t3 - t2));
-    Keep(t.area, Ms(t4 - t3));
-    Keep(t.encode, Ms(t5 - t4));
-    ReadRest([&](Scan& scan) { scan.LoadBitmap(std::move(pixels), res.resolution * 1000.0); },
-             expected, t);
+    Keep(t.import, Ms(t2 - t1));
+    const double ppm = imported.PixelsPerMetre();
+    ReadRest([&](Scan& scan) { scan.LoadBitmap(std::move(imported.pixels), ppm); }, expected, t);
   }
   return t;
 }
 
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
   std::printf(
-      "%-24s %9zu bytes  import %7.1f ms (decode %6.1f, card-seeking candidates %5.1f, threshold "
-      "%5.1f, area %6.1f, "
-      "encode %5.1f)  rest %7.1f ms (check %4.1f, trace+identify %6.1f, draw %5.1f, read %6.1f)  "
-      "import/rest %.2f  exact %d/%zu\n",
-      name, bytes, t.Import(), t.decode, t.otsu, t.binarize, t.area, t.encode, t.Rest(), t.check,
-      t.trace, t.draw, t.read, t.Import() / t.Rest(), t.exact, cards);
+      "%-24s %9zu bytes  decode %7.1f ms  read %7.1f ms (import %7.1f, check %4.1f, "
+      "trace+identify %6.1f, read %6.1f)  read/decode %.2f  exact %d/%zu  (drawing %.1f ms, "
+      "only on request)\n",
+      name, bytes, t.decode, t.Read(), t.import, t.check, t.trace, t.read, t.Read() / t.decode,
+      t.exact, cards, t.draw);
+}
+
+// tessaro-read on one file.
+bench::ProgramRun RunReader(const std::string& file) {
+  return bench::RunProgram(std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read",
+                           {"--code-table", kTable, file});
 }
 
 // --- the render table ---
@@ -168,38 +163,65 @@ int main(int argc, char** argv) {
                    ("tessaro-import-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
 
-  // 1. A4 at 300 dpi, three cards.
+  // 1. A4 at 300 and 600 dpi, three cards.
   const std::vector<std::string> lines = {FullLine(1), FullLine(2), FullLine(3)};
-  punch::PageSpec page =
-      punch::LayOutDeck(lines, {0.7, -0.4, 0.2}, false, 300.0, punch::PageSizeMm{210.0, 297.0});
-  const punch::CoverageImage coverage = punch::RenderCoverage(page);
-  std::printf("A4 page at 300 dpi, %d x %d pixels, %zu cards, best of %d runs\n", coverage.width,
-              coverage.height, lines.size(), runs);
-  punch::PictureSpec spec;
-  spec.look.grey = true;
-  spec.look.blurPx = 0.8;
-  spec.look.noise = 6.0;
-  for (punch::PictureFormat format : {punch::PictureFormat::Png, punch::PictureFormat::Jpeg}) {
-    spec.format = format;
-    const std::vector<uint8_t> file = punch::EncodePicture(coverage, spec);
-    PrintTimes(format == punch::PictureFormat::Png ? "grey PNG" : "grey JPEG (quality 85)",
-               file.size(), MeasureImport(file, lines, runs), lines.size());
-  }
+  const std::string small = (dir / "small.png").string();
   {
-    const std::vector<uint8_t> bmp = punch::EncodeBmp(coverage);
-    Times t;
-    for (int r = 0; r < runs; ++r) {
-      const auto t0 = Clock::now();
-      const bool proper = import::IsProperScan(bmp);
-      Keep(t.decode, Ms(Clock::now() - t0));
-      if (proper) ReadRest([&](Scan& scan) { scan.LoadScanBytes(bmp); }, lines, t);
+    punch::PictureSpec spec;
+    spec.format = punch::PictureFormat::Png;
+    spec.look.grey = true;
+    punch::WriteFileBytes(small, punch::EncodePicture(
+                                     punch::RenderCoverage(punch::DeckPage({lines[0]}, 50.0)), spec));
+  }
+  const bench::ProgramRun base = RunReader(small);
+  std::printf("tessaro-read on one card at 50 dpi: peak memory %.1f MB (the program's own)\n",
+              base.peakMb);
+  for (double dpi : {300.0, 600.0}) {
+    punch::PageSpec page =
+        punch::LayOutDeck(lines, {0.7, -0.4, 0.2}, false, dpi, punch::PageSizeMm{210.0, 297.0});
+    const punch::CoverageImage coverage = punch::RenderCoverage(page);
+    const double greyMb = static_cast<double>(coverage.width) * coverage.height / (1024.0 * 1024.0);
+    std::printf("\nA4 page at %.0f dpi, %d x %d pixels (%.1f MB of grey), %zu cards, best of %d runs\n",
+                dpi, coverage.width, coverage.height, greyMb, lines.size(), runs);
+    punch::PictureSpec spec;
+    spec.look.grey = true;
+    spec.look.blurPx = 0.8 * dpi / 300.0;
+    spec.look.noise = 6.0;
+    for (punch::PictureFormat format : {punch::PictureFormat::Png, punch::PictureFormat::Jpeg}) {
+      spec.format = format;
+      const bool png = format == punch::PictureFormat::Png;
+      const std::vector<uint8_t> file = punch::EncodePicture(coverage, spec);
+      PrintTimes(png ? "grey PNG" : "grey JPEG (quality 85)", file.size(),
+                 MeasureImport(file, lines, runs), lines.size());
+      const std::string path = (dir / (png ? "page.png" : "page.jpg")).string();
+      punch::WriteFileBytes(path, file);
+      bench::ProgramRun best;
+      best.cpuSeconds = 1e300;
+      for (int r = 0; r < runs; ++r) {
+        const bench::ProgramRun run = RunReader(path);
+        if (run.cpuSeconds < best.cpuSeconds) best = run;
+      }
+      std::printf(
+          "%-24s tessaro-read: %.3f s of processor time, status %d, peak memory %.1f MB, "
+          "%.1f MB over the program's own = %.2fx the grey picture\n",
+          "", best.cpuSeconds, best.status, best.peakMb, best.peakMb - base.peakMb,
+          (best.peakMb - base.peakMb) / greyMb);
     }
-    std::printf(
-        "%-24s %9zu bytes  proper-scan sniff %5.1f ms  rest %7.1f ms (check %4.1f, trace+identify "
-        "%6.1f, "
-        "draw %5.1f, read %6.1f)  exact %d/%zu\n",
-        "proper 1-bit BMP", bmp.size(), t.decode, t.Rest(), t.check, t.trace, t.draw, t.read,
-        t.exact, lines.size());
+    if (dpi == 300.0) {
+      const std::vector<uint8_t> bmp = punch::EncodeBmp(coverage);
+      Times t;
+      for (int r = 0; r < runs; ++r) {
+        const auto t0 = Clock::now();
+        const bool proper = import::IsProperScan(bmp);
+        Keep(t.import, Ms(Clock::now() - t0));
+        if (proper) ReadRest([&](Scan& scan) { scan.LoadScanBytes(bmp); }, lines, t);
+      }
+      std::printf(
+          "%-24s %9zu bytes  proper-scan sniff %5.1f ms  read %7.1f ms (check %4.1f, "
+          "trace+identify %6.1f, read %6.1f)  exact %d/%zu\n",
+          "proper 1-bit BMP", bmp.size(), t.import, t.Read(), t.check, t.trace, t.read, t.exact,
+          lines.size());
+    }
   }
 
   // 2. The render table.

@@ -21,7 +21,6 @@
 #include "cli/scan_record.h"
 #include "reading/card_json.h"
 #include "reading/data_files.h"
-#include "reading/import/decoder_messages.h"
 #include "reading/json_text.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
@@ -271,9 +270,6 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
     record.Replay(errConsole, report);
-    // Standard error is held while written: a line written while another
-    // thread decodes would be caught with the decoder's messages.
-    const std::lock_guard held(import::StandardErrorMutex());
     if (scanErr.tellp() > 0) {
       progress.Erase();
       err << scanErr.str();
@@ -281,11 +277,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     out.flush();
     progress.Draw();
   };
-  // The progress line waits for no decoding: it is drawn at the next tick.
-  auto tick = [&] {
-    const std::unique_lock held(import::StandardErrorMutex(), std::try_to_lock);
-    if (held) progress.Draw();
-  };
+  auto tick = [&] { progress.Draw(); };
   RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
                          kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
   progress.Erase();

@@ -19,9 +19,11 @@
 
 namespace tessaro {
 
-inline constexpr double kBudgetCardWidthMm = 187.0;  // the card model's outline
+// The card model's outline and hole (shape/card_geometry.h, which this layer
+// does not see; the reading checks at compile time that they agree).
+inline constexpr double kBudgetCardWidthMm = 187.0;
 inline constexpr double kBudgetCardHeightMm = 83.0;
-inline constexpr double kBudgetHoleWidthMm = 1.425;  // the hole model
+inline constexpr double kBudgetHoleWidthMm = 1.425;
 inline constexpr double kBudgetHoleHeightMm = 3.5;
 inline constexpr int32_t kBudgetColumns = 80;
 // No character of the card code punches more than 3 of the 12 rows of a

@@ -22,14 +22,15 @@
 
 #include "base/types.h"
 #include "image/scan.h"
+#include "shape/card_geometry.h"
 #include "shape/grid.h"
 
 namespace tessaro {
 
 // The hole rectangle in grid steps: 0.055 in of the 0.087 in column pitch,
 // 0.125 in of the 0.25 in row pitch.
-inline constexpr double kHoleWidthInColumnSteps = 0.055 / 0.087;
-inline constexpr double kHoleHeightInRowSteps = 0.125 / 0.25;
+inline constexpr double kHoleWidthInColumnSteps = card::kHoleWidthIn / card::kColumnPitchIn;
+inline constexpr double kHoleHeightInRowSteps = card::kHoleHeightIn / card::kRowPitchIn;
 
 // A cell is punched when at least this fraction of its hole rectangle is
 // black. Open holes fill 0.75 - 1.0 of the rectangle on the real cards and

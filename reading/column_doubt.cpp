@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shape/card_geometry.h"
+
 namespace tessaro {
 
 namespace {
@@ -14,11 +16,11 @@ namespace {
 // the edge of the hole itself is 0.25 row pitches from the centre.
 constexpr double kRowOffsetDoubt = 0.2;
 
-// Half the hole's width in column pitches (0.055 / 2 / 0.087 in) and half its
-// height in row pitches (0.125 / 2 / 0.25 in): the part of a cell a punch
-// opens.
+// Half the hole's width in column pitches (0.055 / 2 / 0.087 in = 0.316,
+// taken as 0.32) and half its height in row pitches: the part of a cell a
+// punch opens.
 constexpr double kHoleHalfWidth = 0.32;
-constexpr double kHoleHalfHeight = 0.25;
+constexpr double kHoleHalfHeight = card::kHoleHeightIn / 2.0 / card::kRowPitchIn;
 
 // Dust specks are a fraction of a hole (a quarter in the sample deck); a
 // black piece of at least this fraction of a hole's area may be a hole the

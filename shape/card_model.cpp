@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "shape/card_geometry.h"
 
 namespace tessaro {
 
@@ -15,9 +16,15 @@ namespace {
 
 // Millimetres, x right, y down. The card runs clockwise on the screen with its
 // cut corner at the upper right; the hole runs counter-clockwise.
-constexpr RealPoint kCardPoints[] = {
-    {0.0, -83.0}, {181.0, -83.0}, {187.0, -72.0}, {187.0, 0.0}, {0.0, 0.0}};
-constexpr RealPoint kHolePoints[] = {{0.0, 0.0}, {1.425, 0.0}, {1.425, -3.5}, {0.0, -3.5}};
+constexpr RealPoint kCardPoints[] = {{0.0, -card::kCardHeightMm},
+                                     card::kCutStart,
+                                     card::kCutEnd,
+                                     {card::kCardWidthMm, 0.0},
+                                     {0.0, 0.0}};
+constexpr RealPoint kHolePoints[] = {{0.0, 0.0},
+                                     {card::kModelHoleWidthMm, 0.0},
+                                     {card::kModelHoleWidthMm, -card::kModelHoleHeightMm},
+                                     {0.0, -card::kModelHoleHeightMm}};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Ponskaart: the geometric model of an 80-column card (187 x 83 mm, the
 // corner at (187, -83) cut by the edge from (181, -83) to (187, -72)) or of
-// one punch hole (1.425 x 3.5 mm), in millimetres times Resolution (pixels
+// one punch hole (1.425 x 3.5 mm; shape/card_geometry.h), in millimetres times Resolution (pixels
 // per millimetre), with tolerances made from a band of Margin pixels along
 // the outline. The card runs clockwise (positive Area), the hole
 // counter-clockwise (negative Area).

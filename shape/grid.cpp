@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "shape/card_geometry.h"
 #include "shape/card_model.h"
 #include "shape/likelihood.h"
 
@@ -14,9 +15,11 @@ void Ponskaart::GridStart(const ShapeMoments& card, const ModelPose& pose, RealP
   // The grid in the model's millimetre frame, carried onto the card like the
   // model itself: the origin as a position, the steps as displacements.
   const double R = Resolution;
-  GridOrigin = MapPoint(RealPoint{5.7125 * R, -6.75 * R}, card, pose);
-  ColumnStep = MapDisplacement(RealPoint{2.225 * R, 0.0}, card, pose);
-  RowStep = MapDisplacement(RealPoint{0.0, -6.315 * R}, card, pose);
+  namespace geometry = tessaro::card;
+  GridOrigin = MapPoint(
+      RealPoint{geometry::kGridOriginMm.x * R, geometry::kGridOriginMm.y * R}, card, pose);
+  ColumnStep = MapDisplacement(RealPoint{geometry::kColumnStepMm * R, 0.0}, card, pose);
+  RowStep = MapDisplacement(RealPoint{0.0, -geometry::kRowStepMm * R}, card, pose);
 }
 
 namespace {

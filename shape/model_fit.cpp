@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/format.h"
 #include "base/sort.h"
+#include "shape/card_geometry.h"
 #include "shape/card_model.h"
 
 namespace tessaro {
@@ -50,10 +51,11 @@ struct CutCorner {
 
 CutCorner CutCornerAt(double R) {
   // The ends of the model's cut edge and its midpoint.
-  const RealPoint E1{187.0 * R, -72.0 * R};
-  const RealPoint E2{181.0 * R, -83.0 * R};
+  const RealPoint E1{card::kCutEnd.x * R, card::kCutEnd.y * R};
+  const RealPoint E2{card::kCutStart.x * R, card::kCutStart.y * R};
   CutCorner corner;
-  corner.middle = {184.0 * R, -77.5 * R};
+  corner.middle = {(card::kCutStart.x + card::kCutEnd.x) / 2.0 * R,
+                   (card::kCutStart.y + card::kCutEnd.y) / 2.0 * R};
   const double dx = E1.x - E2.x;
   const double dy = E1.y - E2.y;
   corner.sigma2 = (dx * dx + dy * dy) / 36.0;

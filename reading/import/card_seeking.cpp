@@ -2,7 +2,10 @@
 // judging of their white regions, and the choice.
 #include "reading/import/card_seeking.h"
 
+#include "reading/import/regions.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -10,42 +13,59 @@ namespace tessaro::import {
 namespace {
 
 // The grey picture reduced by block averages so that its larger side is at
-// most kJudgedSide; factor is the block's side.
-GreyPicture Reduced(const GreyPicture& picture, int32_t& factor) {
+// most kJudgedSide; factor is the block's side. The histogram of the whole
+// picture is counted in the same pass.
+GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
+                    std::array<int64_t, 256>& histogram) {
   factor = std::max<int32_t>(
       1, (std::max(picture.width, picture.height) + kJudgedSide - 1) / kJudgedSide);
-  if (factor == 1) return picture;
   GreyPicture out;
   out.width = picture.width / factor;
   out.height = picture.height / factor;
-  if (out.width < 1 || out.height < 1) {
+  if (factor == 1 || out.width < 1 || out.height < 1) {
     factor = 1;
+    histogram = GreyHistogram(picture);
     return picture;
   }
+  histogram.fill(0);
   out.tone.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
   std::vector<uint32_t> sums(static_cast<size_t>(out.width));
   const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  const int32_t covered = out.width * factor;  // columns inside whole blocks
   for (int32_t oy = 0; oy < out.height; ++oy) {
     std::fill(sums.begin(), sums.end(), 0u);
     for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
       const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-      for (int32_t ox = 0; ox < out.width; ++ox)
-        for (int32_t x = ox * factor; x < (ox + 1) * factor; ++x) sums[ox] += row[x];
+      for (int32_t ox = 0; ox < out.width; ++ox) {
+        uint32_t sum = 0;
+        for (int32_t x = ox * factor; x < (ox + 1) * factor; ++x) {
+          sum += row[x];
+          ++histogram[row[x]];
+        }
+        sums[static_cast<size_t>(ox)] += sum;
+      }
+      for (int32_t x = covered; x < picture.width; ++x) ++histogram[row[x]];
     }
     for (int32_t ox = 0; ox < out.width; ++ox)
-      out.tone[static_cast<size_t>(oy) * out.width + ox] = static_cast<uint8_t>(sums[ox] / n);
+      out.tone[static_cast<size_t>(oy) * out.width + ox] =
+          static_cast<uint8_t>(sums[static_cast<size_t>(ox)] / n);
+  }
+  for (int32_t y = out.height * factor; y < picture.height; ++y) {
+    const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
+    for (int32_t x = 0; x < picture.width; ++x) ++histogram[row[x]];
   }
   return out;
 }
 
-double RingWhiteFraction(const BinaryPicture& picture) {
+// The fraction of the picture's outermost ring lighter than the threshold.
+double RingLightFraction(const GreyPicture& picture, int32_t threshold) {
   const int32_t w = picture.width, h = picture.height;
-  int64_t white = 0, count = 0;
+  int64_t light = 0, count = 0;
   ForEachRingPixel(w, h, [&](int32_t x, int32_t y) {
-    white += picture.white[static_cast<size_t>(y) * w + x];
+    light += picture.tone[static_cast<size_t>(y) * w + x] > threshold;
     ++count;
   });
-  return count > 0 ? static_cast<double>(white) / count : 0.0;
+  return count > 0 ? static_cast<double>(light) / count : 0.0;
 }
 
 // Candidate b does better than a: more cards, or as many with more than
@@ -60,63 +80,72 @@ bool Better(const RegionSurvey& b, const RegionSurvey& a) {
 }  // namespace
 
 RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
+  return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
+  return SurveyRuns(WhiteRuns(bitmap), minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
   RegionSurvey survey;
-  const int32_t w = picture.width, h = picture.height;
-  std::vector<uint8_t> seen(picture.white.size(), 0);
-  std::vector<int32_t> stack;
-  for (int32_t y0 = 0; y0 < h; ++y0) {
-    for (int32_t x0 = 0; x0 < w; ++x0) {
-      const size_t i0 = static_cast<size_t>(y0) * w + x0;
-      if (!picture.white[i0] || seen[i0]) continue;
-      // One 8-connected white region: its pixel count and moments, taken
-      // about the first pixel to keep the sums small.
-      double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-      seen[i0] = 1;
-      stack.assign(1, static_cast<int32_t>(i0));
-      while (!stack.empty()) {
-        const int32_t i = stack.back();
-        stack.pop_back();
-        const int32_t x = i % w, y = i / w;
-        const double dx = x - x0, dy = y - y0;
-        n += 1;
-        sx += dx;
-        sy += dy;
-        sxx += dx * dx;
-        syy += dy * dy;
-        sxy += dx * dy;
-        for (int32_t ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
-          for (int32_t nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
-            const size_t j = static_cast<size_t>(ny) * w + nx;
-            if (picture.white[j] && !seen[j]) {
-              seen[j] = 1;
-              stack.push_back(static_cast<int32_t>(j));
-            }
-          }
-        }
-      }
-      if (n < minimumPixels) continue;
-      const double mx = sx / n, my = sy / n;
-      const double cxx = sxx / n - mx * mx, cyy = syy / n - my * my, cxy = sxy / n - mx * my;
-      const double mean = 0.5 * (cxx + cyy);
-      const double spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
-      const double major = mean + spread, minor = mean - spread;
-      if (!(minor > 0.0)) continue;
-      // A solid a x b rectangle has the variances a^2/12 and b^2/12.
-      const double aspect = std::sqrt(major / minor);
-      const double solidity = n / (12.0 * std::sqrt(major * minor));
-      const bool cardShaped = aspect >= kCardAspect / kCardAspectTolerance &&
-                              aspect <= kCardAspect * kCardAspectTolerance &&
-                              solidity >= kMinimumSolidity && solidity <= kMaximumSolidity;
-      if (!cardShaped) continue;
-      ++survey.cards;
-      survey.cardPixels += n;
-      if (cardPixels > 0.0 && n >= kFitLow * cardPixels && n <= kFitHigh * cardPixels)
-        ++survey.fitting;
-      if (n > survey.largestCard) {
-        survey.largestCard = n;
-        survey.largestCardX = x0;
-        survey.largestCardY = y0;
-      }
+  const RunLabels labels = LabelRuns(runs);
+  // Each region's pixel count and moments, summed over its runs about the
+  // picture's origin (whole numbers, exact in a double while below 2^53),
+  // then taken about the region's first pixel to keep the sums small.
+  struct Sums {
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    int32_t x0 = -1, y0 = -1;
+  };
+  std::vector<Sums> sums(static_cast<size_t>(labels.regions));
+  // Sum of k for k < x, and of k^2.
+  const auto s1 = [](double x) { return x * (x - 1) / 2; };
+  const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    Sums& m = sums[static_cast<size_t>(labels.label[i])];
+    if (m.x0 < 0) {
+      m.x0 = r.x0;
+      m.y0 = r.y;
+    }
+    const double n = r.x1 - r.x0, y = r.y;
+    const double sx = s1(r.x1) - s1(r.x0);
+    m.n += n;
+    m.sx += sx;
+    m.sy += n * y;
+    m.sxx += s2(r.x1) - s2(r.x0);
+    m.syy += n * y * y;
+    m.sxy += sx * y;
+  }
+  for (const Sums& m : sums) {
+    const double n = m.n;
+    if (n < minimumPixels) continue;
+    const double x0 = m.x0, y0 = m.y0;
+    const double sx = m.sx - n * x0, sy = m.sy - n * y0;
+    const double sxx = m.sxx - 2 * x0 * m.sx + n * x0 * x0;
+    const double syy = m.syy - 2 * y0 * m.sy + n * y0 * y0;
+    const double sxy = m.sxy - x0 * m.sy - y0 * m.sx + n * x0 * y0;
+    const double mx = sx / n, my = sy / n;
+    const double cxx = sxx / n - mx * mx, cyy = syy / n - my * my, cxy = sxy / n - mx * my;
+    const double mean = 0.5 * (cxx + cyy);
+    const double spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
+    const double major = mean + spread, minor = mean - spread;
+    if (!(minor > 0.0)) continue;
+    // A solid a x b rectangle has the variances a^2/12 and b^2/12.
+    const double aspect = std::sqrt(major / minor);
+    const double solidity = n / (12.0 * std::sqrt(major * minor));
+    const bool cardShaped = aspect >= kCardAspect / kCardAspectTolerance &&
+                            aspect <= kCardAspect * kCardAspectTolerance &&
+                            solidity >= kMinimumSolidity && solidity <= kMaximumSolidity;
+    if (!cardShaped) continue;
+    ++survey.cards;
+    survey.cardPixels += n;
+    if (cardPixels > 0.0 && n >= kFitLow * cardPixels && n <= kFitHigh * cardPixels)
+      ++survey.fitting;
+    if (n > survey.largestCard) {
+      survey.largestCard = n;
+      survey.largestCardX = m.x0;
+      survey.largestCardY = m.y0;
     }
   }
   return survey;
@@ -279,14 +308,40 @@ BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandi
   return out;
 }
 
+Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
+  const int32_t w = picture.width, h = picture.height;
+  const GroundTone& g = candidate.ground;
+  return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
+    const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const double v = h > 1 ? y / (h - 1.0) : 0.0;
+    for (int32_t x0 = 0; x0 < w; x0 += Bitmap::kWordBits) {
+      const int32_t x1 = std::min(w, x0 + Bitmap::kWordBits);
+      uint64_t black = 0;
+      for (int32_t x = x0; x < x1; ++x) {
+        bool white;
+        if (candidate.adaptive) {
+          const double u = w > 1 ? x / (w - 1.0) : 0.0;
+          const double t = tone[x];
+          const double ground = g.At(u, v);
+          white = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
+        } else {
+          white = (tone[x] > candidate.threshold) != candidate.inverted;
+        }
+        black = (black << 1) | (white ? 0u : 1u);
+      }
+      row[x0 / Bitmap::kWordBits] = black << (Bitmap::kWordBits - (x1 - x0));
+    }
+  });
+}
+
 SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshold,
                      Polarity polarity) {
   SeekResult result;
   int32_t factor = 1;
-  const GreyPicture judged = Reduced(picture, factor);
+  std::array<int64_t, 256> histogram{};
+  const GreyPicture judged = Reduced(picture, factor, histogram);
   result.factor = factor;
   const double minimumPixels = kMinimumCardPixels / (static_cast<double>(factor) * factor);
-  const auto histogram = GreyHistogram(picture);
   const int32_t otsu = threshold ? *threshold : OtsuThreshold(histogram);
 
   const double fileResolution = picture.fileDpi > 0 ? picture.fileDpi / kMmPerInch / factor : 0.0;
@@ -297,7 +352,7 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
   };
 
   // The border's vote, under Otsu's threshold or the one given.
-  result.borderWhite = RingWhiteFraction(Binarize(picture, otsu, false));
+  result.borderWhite = RingLightFraction(picture, otsu);
   const bool borderInverts = result.borderWhite > 0.5;
   const bool forced = polarity != Polarity::Auto;
   const bool firstInverted = forced ? polarity == Polarity::Invert : borderInverts;

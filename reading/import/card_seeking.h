@@ -30,12 +30,15 @@
 #include <string>
 #include <vector>
 
+#include "image/bitmap.h"
+#include "shape/card_geometry.h"
 #include "reading/import/import.h"
+#include "reading/import/regions.h"
 
 namespace tessaro::import {
 
 // The card model's proportions, 187 / 83.
-inline constexpr double kCardAspect = 187.0 / 83.0;
+inline constexpr double kCardAspect = card::kCardAspect;
 // How far a region's axis ratio may lie from kCardAspect, as a factor: wide
 // enough for a card photographed at 25 degrees of tilt.
 inline constexpr double kCardAspectTolerance = 1.3;
@@ -76,6 +79,9 @@ inline constexpr double kFitLow = 0.75, kFitHigh = 1.05;
 // at the file's resolution in the picture's pixels (0: none stated).
 RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels,
                            double cardPixels = 0.0);
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels = 0.0);
+// The same for a picture's white runs (regions.h), in row order.
+RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels);
 
 // The picture with only the white region that holds pixel (x, y) left white.
 BinaryPicture OnlyRegionAt(const BinaryPicture& picture, int32_t x, int32_t y);
@@ -107,6 +113,8 @@ struct ThresholdCandidate {
 
 // White where the candidate says a card is.
 BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate);
+// The same straight into the bitmap the reader takes (white 0, black 1).
+Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate);
 
 struct SeekResult {
   std::vector<ThresholdCandidate> candidates;  // as judged, in order

@@ -1,6 +1,7 @@
-// Decoding with Leptonica: any picture it reads, made 8-bit grey (colour by
-// luminance, a palette by its entries' grey, 1-bit as black 0 / white 255,
-// 16-bit by its high byte), with the resolution the file states.
+// Decoding to 8-bit grey (colour by luminance, a palette by its entries'
+// grey, 1-bit as black 0 / white 255, 16-bit by its high byte), with the
+// resolution the file states: PNG and JPEG with libpng and libjpeg straight
+// to grey (direct_decoders.h), the other formats with Leptonica.
 #include <leptonica/allheaders.h>
 
 #include <limits>
@@ -11,6 +12,7 @@
 #include "image/leptonica_support.h"
 #include "image/limits.h"
 #include "reading/import/decoder_messages.h"
+#include "reading/import/direct_decoders.h"
 #include "reading/import/import.h"
 
 namespace tessaro::import {
@@ -45,6 +47,13 @@ bool IsImportedFormat(l_int32 format) {
          format == IFF_PNG || format == IFF_PNM;
 }
 
+void CheckDecodedSize(const GreyPicture& grey) {
+  if (grey.width < 1 || grey.height < 1) throw TessaroError("the picture has no pixels");
+  if (static_cast<int64_t>(grey.width) * grey.height > std::numeric_limits<int32_t>::max()) {
+    throw TessaroError("the picture has more than 2147483647 pixels");
+  }
+}
+
 }  // namespace
 
 GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
@@ -65,6 +74,14 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   // limits to the end, seconds and a gigabyte for a file of a few bytes.
   if (format != IFF_UNKNOWN && !IsImportedFormat(format))
     throw TessaroError(cannot + ": " + FormatName(format));
+  if (page == 0 && (format == IFF_PNG || format == IFF_JFIF_JPEG)) {
+    std::optional<GreyPicture> direct = format == IFF_PNG ? DecodePngGrey(fileBytes, limits)
+                                                          : DecodeJpegGrey(fileBytes, limits);
+    if (!direct) throw failure();
+    direct->format = FormatName(format);
+    CheckDecodedSize(*direct);
+    return *std::move(direct);
+  }
   // The size comes from the header alone (the page's own for a later page
   // of a TIFF), before anything is decoded: a small file may declare a
   // picture that would not fit in memory.
@@ -80,17 +97,13 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   PixPtr pix(page > 0 ? pixReadMemTiff(fileBytes.data(), fileBytes.size(), page)
                       : pixReadMem(fileBytes.data(), fileBytes.size()));
   if (!pix) throw failure();
-  messages.Finish();
 
   GreyPicture grey;
   grey.width = pixGetWidth(pix.get());
   grey.height = pixGetHeight(pix.get());
   grey.depth = pixGetDepth(pix.get());
   grey.format = FormatName(format);
-  if (grey.width < 1 || grey.height < 1) throw TessaroError("the picture has no pixels");
-  if (static_cast<int64_t>(grey.width) * grey.height > std::numeric_limits<int32_t>::max()) {
-    throw TessaroError("the picture has more than 2147483647 pixels");
-  }
+  CheckDecodedSize(grey);
   l_int32 xres = 0, yres = 0;
   pixGetResolution(pix.get(), &xres, &yres);
   // Pixels that are not square cannot be read; such a file states no usable

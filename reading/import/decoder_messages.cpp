@@ -1,54 +1,74 @@
 #include "reading/import/decoder_messages.h"
 
-#include <unistd.h>
+#include <leptonica/allheaders.h>
+#include <tiffio.h>
 
-#include <iostream>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 namespace tessaro::import {
+namespace {
 
-std::mutex& StandardErrorMutex() {
-  static std::mutex lock;  // guards the one file descriptor 2 of the process
-  return lock;
+// The collector of this thread's decode, if one runs.
+thread_local DecoderMessages* current = nullptr;
+
+// Held text is cut well beyond what a message shows, so that a decoder that
+// warns for every row of a damaged picture costs no memory.
+constexpr size_t kMaxHeldChars = 4 * kMaxCaughtChars;
+
+void FromLeptonica(const char* text) { DecoderMessages::Report(text ? text : ""); }
+
+void FromTiff(thandle_t, const char* module, const char* format, va_list arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  DecoderMessages::Report(module && *module ? std::string(module) + ": " + text : text);
 }
 
-DecoderMessages::DecoderMessages() : lock_(StandardErrorMutex()) {
-  std::cerr.flush();
-  std::fflush(stderr);
-  caught_ = std::tmpfile();
-  if (caught_ == nullptr) return;  // no capture: the messages go where they always went
-  saved_ = ::dup(2);
-  if (saved_ < 0 || ::dup2(fileno(caught_), 2) < 0) {
-    if (saved_ >= 0) ::close(saved_);
-    saved_ = -1;
-    std::fclose(caught_);
-    caught_ = nullptr;
-  }
+// Leptonica and libtiff keep one handler each for the whole process; they
+// are set once, before the first decode. libtiff's plain handlers (which
+// Leptonica may set too) print nothing; its extended ones report here.
+void InstallProcessHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    leptSetStderrHandler(&FromLeptonica);
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandlerExt(&FromTiff);
+    TIFFSetWarningHandlerExt(&FromTiff);
+  });
 }
 
-DecoderMessages::~DecoderMessages() { Finish(); }
+}  // namespace
 
-std::string DecoderMessages::Finish() {
-  if (caught_ == nullptr) return text_;
-  std::fflush(stderr);
-  ::dup2(saved_, 2);
-  ::close(saved_);
-  std::rewind(caught_);
-  std::string line;
-  int c;
-  size_t kept = 0;
-  while ((c = std::fgetc(caught_)) != EOF && kept < 64 * kMaxCaughtChars) {
-    ++kept;
-    if (c == '\n') {
-      if (!line.empty()) text_ += (text_.empty() ? "" : "; ") + line;
-      line.clear();
-    } else if (c != '\r') {
-      line.push_back(static_cast<char>(c));
+DecoderMessages::DecoderMessages() : outer_(current) {
+  InstallProcessHandlers();
+  current = this;
+}
+
+DecoderMessages::~DecoderMessages() { current = outer_; }
+
+void DecoderMessages::Report(std::string_view message) {
+  DecoderMessages* collector = current;
+  if (collector == nullptr) return;
+  std::string& text = collector->text_;
+  // One message may hold several lines; each is one item of the text.
+  size_t start = 0;
+  while (start < message.size() && text.size() < kMaxHeldChars) {
+    size_t end = message.find('\n', start);
+    if (end == std::string_view::npos) end = message.size();
+    std::string_view line = message.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) {
+      if (!text.empty()) text += "; ";
+      text += line;
     }
+    start = end + 1;
   }
-  if (!line.empty()) text_ += (text_.empty() ? "" : "; ") + line;
-  if (text_.size() > kMaxCaughtChars) text_ = text_.substr(0, kMaxCaughtChars) + "...";
-  std::fclose(caught_);
-  caught_ = nullptr;
+}
+
+std::string DecoderMessages::Finish() const {
+  if (text_.size() > kMaxCaughtChars) return text_.substr(0, kMaxCaughtChars) + "...";
   return text_;
 }
 

@@ -1,41 +1,42 @@
-// The decoder libraries under Leptonica (libpng, libjpeg, libtiff, ...)
-// write their warnings and errors straight to standard error, where they
-// would stand beside the reader's own one line per file. While one of these
-// objects lives, file descriptor 2 goes to a temporary file instead; the
-// text caught there is handed back so that a failure can carry it in its own
-// message. Standard error is one per process, so decoding with the capture
-// is serialised by a process-wide lock. A line that another thread writes to
-// standard error during a capture is caught with the decoder's text, so the
-// fronts write their own lines holding StandardErrorMutex().
+// The decoder libraries' warnings and errors (Leptonica's own, libpng's,
+// libjpeg's, libtiff's) are taken through their message handlers, never from
+// standard error: while a DecoderMessages lives, every message a library
+// gives on that thread is kept in it, so that a failure can carry the text in
+// its own one line, and decodes on other threads go on side by side. The
+// handlers that the libraries only offer process-wide (Leptonica's, libtiff's)
+// are installed once and hand a message to the collector of the thread that
+// decodes; a message on a thread without one is dropped, so that no decoder
+// text ever reaches standard error. libpng and libjpeg take their handlers
+// per decode (decode_png.cpp, decode_jpeg.cpp) and report here too.
 #pragma once
 
-#include <cstdio>
-#include <mutex>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tessaro::import {
 
 class DecoderMessages {
  public:
+  // Starts collecting on the calling thread (an outer collector on the same
+  // thread waits until this one is gone).
   DecoderMessages();
   ~DecoderMessages();
   DecoderMessages(const DecoderMessages&) = delete;
   DecoderMessages& operator=(const DecoderMessages&) = delete;
 
-  // Ends the capture (once) and gives what was caught, lines joined by "; ",
-  // at most kMaxCaughtChars characters.
-  std::string Finish();
+  // What was caught so far, lines joined by "; ", at most kMaxCaughtChars
+  // characters (then "...").
+  std::string Finish() const;
+
+  // Hands one message to the calling thread's collector; dropped when the
+  // thread has none. Line ends are taken off; empty messages are ignored.
+  static void Report(std::string_view message);
 
  private:
-  std::unique_lock<std::mutex> lock_;
-  std::FILE* caught_ = nullptr;
-  int saved_ = -1;
   std::string text_;
+  DecoderMessages* outer_ = nullptr;
 };
-
-// The lock of the process's standard error that a capture holds. A front
-// that writes standard error while other threads may decode holds it too.
-std::mutex& StandardErrorMutex();
 
 // The most of the decoders' text kept for a message.
 inline constexpr size_t kMaxCaughtChars = 200;

@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/perspective.h"
+#include "reading/import/regions.h"
 
 namespace tessaro::import {
 
@@ -57,9 +58,9 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   report.pages = PageCount(fileBytes);
   report.thresholdGiven = options.threshold.has_value();
 
-  BinaryPicture picture;
+  Bitmap picture;  // white 0, black 1, as the reader takes it
   RegionSurvey survey;
-  BinaryPicture region;  // the largest card-shaped region alone
+  CardRegion region;  // the largest card-shaped region alone
   // The card-seeking threshold, the picture in two colours and its
   // card-shaped regions.
   auto seekCards = [&]() {
@@ -76,7 +77,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
     report.candidates.clear();
     for (const ThresholdCandidate& c : seek.candidates)
       report.candidates.push_back({c.name, c.threshold, c.inverted, c.survey.cards});
-    picture = BinarizeCandidate(grey, won);
+    picture = BitmapOfCandidate(grey, won);
     // The judged survey's largest card, found again in the full picture
     // (in the block of pixels its first judged pixel stands for); the full
     // picture is surveyed only when that fails.
@@ -85,10 +86,10 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
       const int32_t f = seek.factor;
       bool found = false;
       for (int32_t y = survey.largestCardY * f;
-           !found && y < std::min(picture.height, (survey.largestCardY + 1) * f); ++y) {
+           !found && y < std::min(picture.Height(), (survey.largestCardY + 1) * f); ++y) {
         for (int32_t x = survey.largestCardX * f;
-             x < std::min(picture.width, (survey.largestCardX + 1) * f); ++x) {
-          if (picture.white[static_cast<size_t>(y) * picture.width + x]) {
+             x < std::min(picture.Width(), (survey.largestCardX + 1) * f); ++x) {
+          if (!picture.Pixel(x, y)) {
             survey.largestCardX = x;
             survey.largestCardY = y;
             found = true;
@@ -102,11 +103,10 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
                                kCardAreaMm2 * fileResolution * fileResolution);
       }
     }
-    region = BinaryPicture{};
+    region = CardRegion{};
     if (survey.cards > 0) {
-      region = OnlyRegionAt(picture, survey.largestCardX, survey.largestCardY);
-      survey.largestCard = 0.0;
-      for (uint8_t v : region.white) survey.largestCard += v;
+      region = RegionAt(picture, survey.largestCardX, survey.largestCardY);
+      survey.largestCard = region.pixels;
     }
     report.cardShaped = survey.cards > 0;
   };
@@ -115,7 +115,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   // One card whose outline is no parallelogram (a photo at a slant) is
   // resampled straight and sought again.
   if (survey.cards == 1 && !options.dpi) {
-    const auto corners = CardCorners(region);
+    const auto corners = CardCorners(region.window, region.originX, region.originY);
     if (corners && WorthStraightening(*corners, grey.width, grey.height)) {
       Straightened straight = Straighten(grey, *corners);
       if (straight.picture.width > 0) {
@@ -128,24 +128,29 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
       }
     }
   }
+  // The grey picture is done with: the reading needs only the bitmap. A
+  // straightened picture states no resolution of its own.
+  const int32_t fileDpi = grey.fileDpi;
+  grey = GreyPicture{};
 
   // The resolution is measured on the largest card-shaped region; without
   // one, on the largest region, and then the file's word stands. An estimate
   // overrides the file's resolution only from a card-shaped region with
   // holes in it (a solid bar of a chart is card-shaped too). The area is
   // measured even with --dpi given, for the report.
-  report.regionArea = report.cardShaped ? LargestOutlineArea(region) : LargestOutlineArea(picture);
+  report.regionArea = report.cardShaped ? region.outlineArea : LargestOutlineArea(picture);
+  region = CardRegion{};
   const bool holed = report.cardShaped &&
                      report.regionArea - survey.largestCard > kMinimumHoleShare * report.regionArea;
-  ResolutionChoice choice = ChooseResolution(report.regionArea, grey.fileDpi, options.dpi);
-  if (!holed && !options.dpi && grey.fileDpi > 0 && choice.source == ResolutionSource::Estimated) {
-    choice = {grey.fileDpi / kMmPerInch, ResolutionSource::File};
+  ResolutionChoice choice = ChooseResolution(report.regionArea, fileDpi, options.dpi);
+  if (!holed && !options.dpi && fileDpi > 0 && choice.source == ResolutionSource::Estimated) {
+    choice = {fileDpi / kMmPerInch, ResolutionSource::File};
   }
   report.resolution = choice.resolution;
   report.source = choice.source;
   // Refused here, as the import's own failure, when no scan file could hold it.
   CheckFitsScan(picture, report.resolution);
-  result.pixels = BitmapOf(picture);
+  result.pixels = std::move(picture);
   return result;
 }
 

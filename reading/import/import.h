@@ -29,15 +29,16 @@
 #include "base/console.h"
 #include "image/limits.h"
 #include "image/scan.h"
+#include "shape/card_geometry.h"
 
 namespace tessaro::import {
 
 // Area of the card model, 187 x 83 mm less its cut corner, in mm^2.
-inline constexpr double kCardAreaMm2 = 15488.0;
+inline constexpr double kCardAreaMm2 = card::kCardAreaMm2;
 // How far the largest white region's area may lie from kCardAreaMm2, as a
 // fraction, for the file's resolution to be believed.
 inline constexpr double kCardAreaTolerance = 0.10;
-inline constexpr double kMmPerInch = 25.4;
+inline constexpr double kMmPerInch = card::kMmPerInch;
 // A resolution beyond this many dpi (in a file or from --dpi) is not used.
 inline constexpr double kMaxDpi = 100000.0;
 // The least --dpi: a scan's header states whole pixels per metre, and below
@@ -175,6 +176,7 @@ bool BorderMostlyWhite(const BinaryPicture& picture);
 // area of the outlines the reader's own contour trace finds. 0 when there is
 // no white pixel, or when the picture is over the trace budget (noise).
 double LargestOutlineArea(const BinaryPicture& picture);
+double LargestOutlineArea(const Bitmap& picture);
 
 struct ResolutionChoice {
   double resolution = 0.0;  // pixels per millimetre
@@ -189,6 +191,7 @@ ResolutionChoice ChooseResolution(double regionArea, int32_t fileDpi,
 // TessaroError when the picture has no pixels or the wrong number of them,
 // or when it or the resolution does not fit a scan's header.
 void CheckFitsScan(const BinaryPicture& picture, double resolution);
+void CheckFitsScan(const Bitmap& picture, double resolution);
 
 // The bitmap of the picture (mirrored left-right when asked). TessaroError
 // when the picture has no pixels or the wrong number of them.

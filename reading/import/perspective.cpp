@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "reading/import/card_seeking.h"
+#include "shape/card_geometry.h"
 
 namespace tessaro::import {
 namespace {
 
 // The card model's edges, millimetres.
-constexpr double kCardLongMm = 187.0;
-constexpr double kCardShortMm = 83.0;
+constexpr double kCardLongMm = card::kCardWidthMm;
+constexpr double kCardShortMm = card::kCardHeightMm;
 // Of each edge between the rough corners only the middle is fitted, clear
 // of the corners and the cut one (11 mm of the 83 mm edge).
 constexpr double kEdgeFrom = 0.2, kEdgeTo = 0.8;
@@ -24,7 +25,7 @@ struct Line {  // n.p = d, |n| = 1
 
 // The region's pixels that touch the outside (the ground reached from the
 // picture's edge), so that the holes' edges are left out.
-std::vector<RealPoint> OuterEdge(const BinaryPicture& region) {
+std::vector<RealPoint> OuterEdge(const BinaryPicture& region, int32_t originX, int32_t originY) {
   const int32_t w = region.width, h = region.height;
   std::vector<uint8_t> outside(region.white.size(), 0);
   std::vector<int32_t> stack;
@@ -59,7 +60,7 @@ std::vector<RealPoint> OuterEdge(const BinaryPicture& region) {
       if (!region.white[i]) continue;
       const bool touches = x == 0 || y == 0 || x == w - 1 || y == h - 1 || outside[i - 1] ||
                            outside[i + 1] || outside[i - w] || outside[i + w];
-      if (touches) edge.push_back({x + 0.5, y + 0.5});
+      if (touches) edge.push_back({(x + originX) + 0.5, (y + originY) + 0.5});
     }
   }
   return edge;
@@ -124,8 +125,9 @@ bool Solve(std::vector<std::vector<double>>& a, std::vector<double>& x) {
 
 }  // namespace
 
-std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region) {
-  const std::vector<RealPoint> edge = OuterEdge(region);
+std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region,
+                                                    int32_t originX, int32_t originY) {
+  const std::vector<RealPoint> edge = OuterEdge(region, originX, originY);
   if (edge.size() < 40) return std::nullopt;
   // Rough corners: the extremes along the diagonals of the region's own
   // axes (from its moments), so that any turn of the card is handled.

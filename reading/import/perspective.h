@@ -33,10 +33,15 @@ inline constexpr double kMostGrowth = 4.0;
 // The surroundings kept round the straightened card, millimetres.
 inline constexpr double kStraightMarginMm = 10.0;
 
-// The four corners of the white region holding pixel (x, y), where its
-// fitted edges meet, going round clockwise on the screen, the first edge a
-// long one; nothing when the region has no four clear edges.
-std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region);
+// The four corners of the white region (the only one in the picture), where
+// its fitted edges meet, going round clockwise on the screen, the first edge
+// a long one; nothing when the region has no four clear edges. The picture
+// may be a window of a larger one (regions.h: one pixel of margin round the
+// region, less at the larger picture's edge) whose top left pixel is
+// (originX, originY) there: the corners are then in the larger picture's
+// pixels, as they would be found in it.
+std::optional<std::array<RealPoint, 4>> CardCorners(const BinaryPicture& region,
+                                                    int32_t originX = 0, int32_t originY = 0);
 
 // The largest relative difference of opposite edges' lengths.
 double Skew(const std::array<RealPoint, 4>& corners);

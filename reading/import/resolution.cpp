@@ -6,15 +6,29 @@
 
 #include "base/runlog.h"
 #include "image/piece_store.h"
+#include "image/trace_budget.h"
 #include "reading/import/import.h"
 
 namespace tessaro::import {
 
+// The trace budget (image/, which knows no card model) states the card's and
+// the model hole's sizes itself; they must be the card geometry's.
+static_assert(kBudgetCardWidthMm == card::kCardWidthMm &&
+                  kBudgetCardHeightMm == card::kCardHeightMm &&
+                  kBudgetHoleWidthMm == card::kModelHoleWidthMm &&
+                  kBudgetHoleHeightMm == card::kModelHoleHeightMm && kBudgetColumns == card::kColumns,
+              "the trace budget's card is the card model");
+
 double LargestOutlineArea(const BinaryPicture& picture) {
+  CheckFitsScan(picture, 0.0);  // the scan file's limits, before the bitmap is made
+  return LargestOutlineArea(BitmapOf(picture));
+}
+
+double LargestOutlineArea(const Bitmap& picture) {
   NullConsole quiet;
   Scan scan(quiet);
-  CheckFitsScan(picture, 0.0);  // the scan file's limits, before the bitmap is made
-  scan.LoadBitmap(BitmapOf(picture), 0.0);
+  CheckFitsScan(picture, 0.0);
+  scan.LoadBitmap(Bitmap(picture), 0.0);
   if (!scan.CheckScanHeader()) return 0.0;
   RunLog log(quiet, [] { return 0; });
   PieceStore store(quiet, log);

@@ -23,6 +23,11 @@ void CheckFitsScan(const BinaryPicture& picture, double resolution) {
   ScanFileHeader(picture.width, picture.height, resolution * 1000.0);
 }
 
+void CheckFitsScan(const Bitmap& picture, double resolution) {
+  if (picture.Empty()) throw TessaroError("picture has no pixels or the wrong number of them");
+  ScanFileHeader(picture.Width(), picture.Height(), resolution * 1000.0);
+}
+
 Bitmap BitmapOf(const BinaryPicture& picture, bool mirrored) {
   CheckPixels(picture);
   const int32_t w = picture.width, h = picture.height;

@@ -1,0 +1,165 @@
+#include "reading/import/regions.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tessaro::import {
+namespace {
+
+int32_t Find(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[static_cast<size_t>(i)] != i) {
+    parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    i = parent[static_cast<size_t>(i)];
+  }
+  return i;
+}
+
+void Join(std::vector<int32_t>& parent, int32_t a, int32_t b) {
+  a = Find(parent, a);
+  b = Find(parent, b);
+  // The smaller index stays the root, so a region's root is its first run.
+  if (a < b)
+    parent[static_cast<size_t>(b)] = a;
+  else if (b < a)
+    parent[static_cast<size_t>(a)] = b;
+}
+
+// Joins the runs of each row to those of the row above that touch them,
+// side to side or corner to corner (8-connected).
+void JoinRows(const std::vector<Run>& runs, std::vector<int32_t>& parent) {
+  constexpr int32_t reach = 1;
+  size_t above = 0, aboveEnd = 0;  // the runs [above, aboveEnd) of the last row that had any
+  size_t i = 0;
+  while (i < runs.size()) {
+    const int32_t y = runs[i].y;
+    size_t end = i;
+    while (end < runs.size() && runs[end].y == y) ++end;
+    if (aboveEnd > above && runs[above].y == y - 1) {
+      size_t a = above;
+      for (size_t r = i; r < end; ++r) {
+        while (a < aboveEnd && runs[a].x1 + reach <= runs[r].x0) ++a;
+        for (size_t k = a; k < aboveEnd && runs[k].x0 < runs[r].x1 + reach; ++k)
+          Join(parent, static_cast<int32_t>(k), static_cast<int32_t>(r));
+      }
+    }
+    above = i;
+    aboveEnd = end;
+    i = end;
+  }
+}
+
+}  // namespace
+
+std::vector<Run> WhiteRuns(const BinaryPicture& picture) {
+  std::vector<Run> runs;
+  const int32_t w = picture.width;
+  for (int32_t y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.white.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    int32_t x = 0;
+    while (x < w) {
+      while (x < w && !row[x]) ++x;
+      if (x == w) break;
+      const int32_t x0 = x;
+      while (x < w && row[x]) ++x;
+      runs.push_back({y, x0, x});
+    }
+  }
+  return runs;
+}
+
+std::vector<Run> WhiteRuns(const Bitmap& bitmap) {
+  std::vector<Run> runs;
+  const int32_t w = bitmap.Width();
+  constexpr int32_t kBits = Bitmap::kWordBits;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const std::span<const uint64_t> row = bitmap.Row(y);
+    // A run open at the end of the previous word, from x0.
+    int32_t open = -1;
+    for (size_t k = 0; k < row.size(); ++k) {
+      const int32_t base = static_cast<int32_t>(k) * kBits;
+      // White pixels as 1 bits, leftmost pixel in the top bit; none beyond the width.
+      uint64_t white = ~row[k];
+      if (base + kBits > w) white &= ~uint64_t{0} << (base + kBits - w);
+      int32_t at = 0;  // bits of this word looked at
+      while (at < kBits) {
+        const uint64_t rest = at == 0 ? white : white << at;
+        if (open < 0) {
+          if (rest == 0) break;
+          at += std::countl_zero(rest);
+          open = base + at;
+        } else {
+          const uint64_t black = ~rest;
+          const int32_t length = black == 0 ? kBits - at : std::countl_zero(black);
+          if (at + length >= kBits) {
+            at = kBits;  // the run goes on into the next word
+          } else {
+            at += length;
+            runs.push_back({y, open, base + at});
+            open = -1;
+          }
+        }
+      }
+    }
+    if (open >= 0) runs.push_back({y, open, w});
+  }
+  return runs;
+}
+
+RunLabels LabelRuns(const std::vector<Run>& runs) {
+  std::vector<int32_t> parent(runs.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  JoinRows(runs, parent);
+  RunLabels labels;
+  labels.label.resize(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int32_t root = Find(parent, static_cast<int32_t>(i));
+    if (root == static_cast<int32_t>(i))
+      labels.label[i] = labels.regions++;
+    else
+      labels.label[i] = labels.label[static_cast<size_t>(root)];  // the root came first
+  }
+  return labels;
+}
+
+CardRegion RegionAt(const Bitmap& bitmap, int32_t x, int32_t y) {
+  CardRegion region;
+  const std::vector<Run> runs = WhiteRuns(bitmap);
+  const RunLabels labels = LabelRuns(runs);
+  int32_t wanted = -1;
+  for (size_t i = 0; i < runs.size() && runs[i].y <= y; ++i)
+    if (runs[i].y == y && runs[i].x0 <= x && x < runs[i].x1) wanted = labels.label[i];
+  if (wanted < 0) return region;
+
+  int32_t left = bitmap.Width(), right = 0, top = bitmap.Height(), bottom = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (labels.label[i] != wanted) continue;
+    left = std::min(left, runs[i].x0);
+    right = std::max(right, runs[i].x1);
+    top = std::min(top, runs[i].y);
+    bottom = std::max(bottom, runs[i].y + 1);
+    region.pixels += runs[i].x1 - runs[i].x0;
+  }
+  region.originX = std::max(0, left - 1);
+  region.originY = std::max(0, top - 1);
+  const int32_t w = std::min(bitmap.Width(), right + 1) - region.originX;
+  const int32_t h = std::min(bitmap.Height(), bottom + 1) - region.originY;
+  BinaryPicture& window = region.window;
+  window.width = w;
+  window.height = h;
+  window.white.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (labels.label[i] != wanted) continue;
+    uint8_t* row = window.white.data() +
+                   static_cast<size_t>(runs[i].y - region.originY) * static_cast<size_t>(w);
+    std::fill(row + (runs[i].x0 - region.originX), row + (runs[i].x1 - region.originX), 1);
+  }
+
+  // The trace of the window alone gives the outline of the region alone in
+  // the whole picture, moved: the window's margin is black like the rest of
+  // the picture round the region, and where the window meets the picture's
+  // edge the trace takes the outside as black in both.
+  region.outlineArea = LargestOutlineArea(window);
+  return region;
+}
+
+}  // namespace tessaro::import

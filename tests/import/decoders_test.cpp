@@ -1,0 +1,190 @@
+// The decoders: PNG and JPEG decoded with libpng and libjpeg straight to grey
+// give what Leptonica gives for the same file (its grey is the reference),
+// and every decoder's messages reach the failure of the decode that caused
+// them, on its own thread, and never standard error.
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "image/leptonica_support.h"
+#include "reading/import/import.h"
+
+namespace tessaro::import {
+namespace {
+
+// A PNG of the given colour type, depth and interlacing; samples vary across
+// the picture so that every channel and every bit matters.
+std::vector<uint8_t> MakePng(int colourType, int bitDepth, bool interlaced, uint32_t w,
+                             uint32_t h, uint32_t ppm) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        o->insert(o->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, bitDepth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette(size_t{1} << bitDepth);
+    for (size_t i = 0; i < palette.size(); ++i)
+      palette[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
+                    static_cast<png_byte>(i * 90)};
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  }
+  if (ppm > 0) png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>(rowBytes));
+  for (uint32_t y = 0; y < h; ++y)
+    for (size_t i = 0; i < rowBytes; ++i)
+      rows[y][i] = static_cast<png_byte>((i * 29 + y * 53 + (i % static_cast<size_t>(channels)) * 71) & 0xff);
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A JPEG written by Leptonica from a grey or colour picture of a pattern.
+std::vector<uint8_t> MakeJpeg(bool colour, int32_t w, int32_t h, int32_t dpi) {
+  PixPtr pix(pixCreate(w, h, colour ? 32 : 8));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const auto v = static_cast<l_uint32>((x * 7 + y * 13) & 0xff);
+      if (colour)
+        pixSetRGBPixel(pix.get(), x, y, v, (v * 3) & 0xff, 255 - v);
+      else
+        pixSetPixel(pix.get(), x, y, v);
+    }
+  }
+  pixSetResolution(pix.get(), dpi, dpi);
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  pixWriteMemJpeg(&data, &size, pix.get(), 90, 0);
+  std::vector<uint8_t> bytes(data, data + size);
+  lept_free(data);
+  return bytes;
+}
+
+// Leptonica's own decode and grey, the reference.
+GreyPicture LeptonicaGrey(const std::vector<uint8_t>& bytes) {
+  const QuietLeptonica quiet;
+  PixPtr pix(pixReadMem(bytes.data(), bytes.size()));
+  if (!pix) return {};
+  GreyPicture grey;
+  grey.width = pixGetWidth(pix.get());
+  grey.height = pixGetHeight(pix.get());
+  grey.depth = pixGetDepth(pix.get());
+  l_int32 xres = 0, yres = 0;
+  pixGetResolution(pix.get(), &xres, &yres);
+  grey.fileDpi = xres > 0 && xres == yres ? xres : 0;
+  PixPtr eight(pixConvertTo8(pix.get(), 0));
+  for (int32_t y = 0; y < grey.height; ++y) {
+    for (int32_t x = 0; x < grey.width; ++x) {
+      l_uint32 v = 0;
+      pixGetPixel(eight.get(), x, y, &v);
+      grey.tone.push_back(static_cast<uint8_t>(v));
+    }
+  }
+  return grey;
+}
+
+TEST(Decoders, GiveLeptonicasGreyForEveryKindOfPngAndJpeg) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"8-bit grey", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 67, 41, 11811)},
+      {"1-bit grey", MakePng(PNG_COLOR_TYPE_GRAY, 1, false, 67, 41, 11811)},
+      {"4-bit grey", MakePng(PNG_COLOR_TYPE_GRAY, 4, false, 67, 41, 0)},
+      {"16-bit grey", MakePng(PNG_COLOR_TYPE_GRAY, 16, false, 67, 41, 5906)},
+      {"grey and alpha", MakePng(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 67, 41, 11811)},
+      {"colour", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 67, 41, 11811)},
+      {"16-bit colour", MakePng(PNG_COLOR_TYPE_RGB, 16, false, 67, 41, 11811)},
+      {"colour and alpha", MakePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 67, 41, 11811)},
+      {"8-bit palette", MakePng(PNG_COLOR_TYPE_PALETTE, 8, false, 67, 41, 11811)},
+      {"interlaced grey", MakePng(PNG_COLOR_TYPE_GRAY, 8, true, 67, 41, 11811)},
+      {"interlaced colour", MakePng(PNG_COLOR_TYPE_RGB, 8, true, 67, 41, 11811)},
+      {"grey JPEG", MakeJpeg(false, 70, 45, 300)},
+      {"colour JPEG", MakeJpeg(true, 70, 45, 150)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    const GreyPicture want = LeptonicaGrey(c.bytes);
+    ASSERT_GT(want.width, 0);
+    const GreyPicture got = DecodeGrey(c.bytes);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_EQ(got.depth, want.depth);
+    EXPECT_EQ(got.fileDpi, want.fileDpi);
+    EXPECT_TRUE(got.tone == want.tone);
+  }
+}
+
+// Damaged files of three decoders, decoded over and over on two threads at
+// once: each failure carries its own decoder's words and no other's, and
+// nothing reaches standard error.
+TEST(Decoders, MessagesStayWithTheirOwnDecodeOnEveryThread) {
+  const std::vector<uint8_t> png = MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 200, 100, 0);
+  const std::vector<uint8_t> cutPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  std::vector<uint8_t> badJpeg = MakeJpeg(false, 64, 64, 0);
+  badJpeg.resize(200);  // the header, then nothing
+  std::vector<uint8_t> badPng = png;
+  badPng[16] ^= 0x55;  // the header's checksum no longer fits
+  struct Case {
+    const std::vector<uint8_t>* bytes;
+    const char* own;
+    const char* other;
+  };
+  const Case cases[] = {{&cutPng, "libpng error", "JPEG"},
+                        {&badPng, "libpng error: IHDR: CRC error", "JPEG"},
+                        {&badJpeg, "JPEG", "libpng"}};
+  const std::string cannot = "cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected): ";
+  ::testing::internal::CaptureStderr();
+  std::vector<std::string> problems[2];
+  auto work = [&](int thread) {
+    for (int round = 0; round < 40; ++round) {
+      const Case& c = cases[static_cast<size_t>(round + thread) % std::size(cases)];
+      try {
+        (void)DecodeGrey(*c.bytes);
+        problems[thread].push_back(std::string(c.own) + ": decoded");
+      } catch (const TessaroError& e) {
+        const std::string message = e.what();
+        const std::string words = message.substr(std::min(message.size(), cannot.size()));
+        if (message.rfind(cannot, 0) != 0 || words.find(c.own) == std::string::npos ||
+            words.find(c.other) != std::string::npos)
+          problems[thread].push_back(message);
+      }
+    }
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  for (const auto& list : problems)
+    for (const std::string& p : list) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace tessaro::import
