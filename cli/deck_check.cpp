@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 
 #include "reading/pipeline.h"
@@ -69,7 +70,11 @@ void DeckCheck::Finish(std::ostream& err) const {
   std::map<std::string, std::vector<SequenceKey>> runs;
   for (const SequenceKey& key : seen_)
     if (key.number) runs[key.prefix].push_back(key);
+  // Each gap is below 10^18 (at most 18 digits), but their sum over many
+  // runs may pass the largest int64_t: it saturates and says so.
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
   int64_t missing = 0;
+  bool saturated = false;
   for (const auto& [prefix, keys] : runs) {
     if (keys.size() < 2) continue;
     std::map<int64_t, int> steps;
@@ -84,13 +89,18 @@ void DeckCheck::Finish(std::ostream& err) const {
       const int64_t gap = *keys[i].number - *keys[i - 1].number;
       if (gap <= step) continue;
       const int64_t absent = std::max<int64_t>(1, gap / step - (gap % step == 0 ? 1 : 0));
-      missing += absent;
+      if (absent > kMost - missing) {
+        missing = kMost;
+        saturated = true;
+      } else {
+        missing += absent;
+      }
       err << "deck: " << absent << " card(s) missing between " << Quoted(keys[i - 1].field)
           << " and " << Quoted(keys[i].field) << "\n";
     }
   }
   err << "deck: " << cards_ << " card(s), " << outOfOrder_ << " out of order, " << duplicates_
-      << " duplicated, " << missing << " missing, " << withoutKey_
+      << " duplicated, " << missing << (saturated ? " or more" : "") << " missing, " << withoutKey_
       << " without a sequence number\n";
 }
 

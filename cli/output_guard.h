@@ -2,7 +2,8 @@
 // program is to write is compared with every file it is to read. Two names
 // are the same file when they name one existing file (through links, "..",
 // another spelling) or, for a file not there yet, when their absolute,
-// normalised paths are equal.
+// normalised paths are equal. Each name is looked at once (a set of keys):
+// a batch of thousands of scans with a drawing each is checked in linear time.
 #pragma once
 
 #include <optional>

@@ -15,8 +15,24 @@ namespace tessaro {
 
 namespace {
 
+// libpng's own error handler prints "libpng error: ..." on standard error;
+// the reason is kept instead, for the one line that names the file.
+struct PngErrors {
+  std::string message;
+};
+
+[[noreturn]] void KeepPngError(png_structp png, png_const_charp message) {
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  if (errors != nullptr) errors->message = message != nullptr ? message : "";
+  png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
 void WritePng(const Raster& picture, const std::string& path, FILE* file) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngErrors errors;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, &KeepPngError, &IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -25,7 +41,10 @@ void WritePng(const Raster& picture, const std::string& path, FILE* file) {
   std::vector<png_byte> row(static_cast<size_t>(std::max(picture.Width(), 1)) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw IoError(path, "PNG write failed");
+    // libpng says only "Write Error" when the file refused the bytes.
+    const int err = errno;
+    if (errors.message == "Write Error" && err != 0) throw IoError(path, std::strerror(err));
+    throw IoError(path, "PNG write failed" + (errors.message.empty() ? "" : ": " + errors.message));
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),

@@ -1,6 +1,11 @@
 #include "cli/read_front.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -8,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/atomic_file.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/runlog.h"
@@ -108,12 +114,18 @@ class FrontReport final : public ScanReport {
  public:
   FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
               std::ostream& err, int& status, DeckCheck* deck)
-      : options_(options), file_(file), out_(out), err_(err), status_(status), deck_(deck) {}
+      : options_(options),
+        file_(file),
+        shown_(ShownName(file)),
+        out_(out),
+        err_(err),
+        status_(status),
+        deck_(deck) {}
 
   void Card(const CardReading& r, const ScanImport* import) override {
     if (r.outcome == CardReading::Outcome::Rejected) {
       if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
-      err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
+      err_ << shown_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
       return;
     }
@@ -124,7 +136,7 @@ class FrontReport final : public ScanReport {
     for (int32_t column : r.unknownColumns)
       if (column <= options_.columns) unknownColumns.push_back(column);
     std::optional<SequencePlace> place;
-    if (deck_) place = deck_->Add(r.text, file_ + ": card " + std::to_string(r.card), err_);
+    if (deck_) place = deck_->Add(r.text, shown_ + ": card " + std::to_string(r.card), err_);
     const std::optional<SequenceKey> key = place ? place->key : std::nullopt;
     if (options_.json) {
       nlohmann::json j = CardJson(file_, r, import, options_.columns);
@@ -136,13 +148,13 @@ class FrontReport final : public ScanReport {
       out_.Write(text + '\n', key);
     }
     if (!unknownColumns.empty()) {
-      err_ << file_ << ": card " << r.card << ": " << unknownColumns.size()
+      err_ << shown_ << ": card " << r.card << ": " << unknownColumns.size()
            << " column(s) unknown\n";
       Raise(status_, kReadIncomplete);
     }
     // Doubt beyond the unknown columns (already reported above).
     if (r.DoubtBeyondUnknown()) {
-      err_ << file_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, r.doubtReason)
+      err_ << shown_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, r.doubtReason)
            << '\n';
       Raise(status_, kReadIncomplete);
     }
@@ -150,13 +162,14 @@ class FrontReport final : public ScanReport {
 
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
     if (options_.json) out_.Write(DumpJson(FailureJson(file_, message, import)) + '\n');
-    err_ << file_ << ": " << message << '\n';
+    err_ << shown_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
   }
 
  private:
   const ReadOptions& options_;
   const std::string& file_;
+  std::string shown_;  // file_ as it may reach a terminal
   CardOutput& out_;
   std::ostream& err_;
   int& status_;
@@ -185,6 +198,46 @@ size_t ThreadsFor(int jobs) {
 // being read: enough to keep every thread busy past one slow scan, few
 // enough to keep memory small.
 constexpr size_t kResultsPerThread = 4;
+
+// Standard output could not take what was written (a full disk, a closed
+// pipe): the batch ends, and the run with status 2.
+class StandardOutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string SystemText(int err) {
+  return err != 0 ? std::string(std::strerror(err)) : std::string("input/output error");
+}
+
+// Flushes out; StandardOutputError with the system's reason when it failed.
+void CheckedFlush(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  if (!out) throw StandardOutputError("standard output: " + SystemText(errno));
+}
+
+// Why an output of the run may not be written, before anything is read: the
+// run log must open for appending (without waiting for a FIFO's reader), a
+// drawing must be a file that may be written (base/atomic_file.h).
+std::optional<std::string> RefusedOutput(const std::string& log,
+                                         const std::vector<NamedPath>& drawings) {
+  if (!log.empty()) {
+    std::string refusal = OutputRefusal(log);
+    if (refusal.empty()) {
+      const int fd =
+          ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd < 0) refusal = SystemText(errno);
+      if (fd >= 0) ::close(fd);
+    }
+    if (!refusal.empty()) return "--log " + ShownName(log) + ": " + refusal;
+  }
+  for (const NamedPath& drawing : drawings) {
+    const std::string refusal = OutputRefusal(drawing.path);
+    if (!refusal.empty()) return "--drawing " + ShownName(drawing.path) + ": " + refusal;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -222,11 +275,21 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << "tessaro-read: " << *refused << '\n';
     return kReadBadScan;
   }
+  if (const auto refused =
+          RefusedOutput(options.log, std::vector<NamedPath>(outputs.begin() + 1, outputs.end()))) {
+    err << "tessaro-read: " << *refused << '\n';
+    return kReadBadScan;
+  }
   // The code table is read once for the whole run and shared by the threads.
   try {
     readOptions.table = std::make_shared<const CodeTableFile>(ReadCodeTableFile(table));
   } catch (const IoError& e) {
     err << "tessaro-read: code table " << e.what() << '\n';
+    return kReadCodeTable;
+  }
+  // A missing or damaged table stops the run before any scan is traced.
+  if (!readOptions.table->load) {
+    err << "tessaro-read: " << CodeTableMessage(readOptions.table->load) << '\n';
     return kReadCodeTable;
   }
 
@@ -274,17 +337,26 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       progress.Erase();
       err << scanErr.str();
     }
-    out.flush();
+    CheckedFlush(out);
     progress.Draw();
   };
   auto tick = [&] { progress.Draw(); };
-  RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
-                         kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
-  progress.Erase();
-  if (deck) deck->Finish(err);
-  output.Finish();
+  try {
+    RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
+                           kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
+    progress.Erase();
+    if (deck) deck->Finish(err);
+    output.Finish();
+    CheckedFlush(out);
+  } catch (const StandardOutputError& e) {
+    // What was read is lost with the output: said, and never status 0.
+    progress.Erase();
+    err << "tessaro-read: " << e.what() << '\n';
+    Raise(status, kReadBadScan);
+  }
   if (files.size() > 1) err << "tessaro-read: " << progress.Summary() << '\n';
-  out.flush();
+  err.flush();
+  if (!err) Raise(status, kReadBadScan);  // nowhere left to say why
   return status;
 }
 

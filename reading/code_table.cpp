@@ -91,6 +91,10 @@ CodeTableFile ReadCodeTableFile(const std::string& name) {
     if (characters.size() < kLastPosition) throw DamagedTable{};
     for (size_t i = kFirstPosition - 1; i < kLastPosition; ++i) {
       if (StartsUtf8Character(characters, i)) throw DamagedTable{};
+      // A control character (NUL, ESC, ...) would be written raw into the
+      // text of every card that holds it: a terminal's escape, a cut string.
+      const auto c = static_cast<unsigned char>(characters[i]);
+      if (c < 0x20 || c == 0x7F) throw DamagedTable{};
     }
     for (int k = 1; k <= kEntries; ++k) entries[k] = std::string(1, characters[k + 3]);
     ReadLine(in);

@@ -19,7 +19,8 @@ struct CodeTableLoad {
     Loaded,
     Missing,  // no such file (the entries are left as they were)
     // too short, a line too long, a short character line, a multi-byte UTF-8
-    // character in the character line, an empty row line, a row mark other
+    // character or a control character (NUL, ESC, ...) in the character
+    // line, an empty row line, a row mark other
     // than "O" and blank
     Damaged,
   };

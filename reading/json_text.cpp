@@ -57,6 +57,17 @@ std::string EscapeBytes(std::string_view bytes) {
   return out;
 }
 
+std::string ShownName(std::string_view name) {
+  bool plain = IsUtf8(name);
+  for (size_t i = 0; plain && i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) < 0xA0;  // U+0080-U+009F
+    if (c < 0x20 || c == 0x7F || c1) plain = false;
+  }
+  return plain ? std::string(name) : EscapeBytes(name);
+}
+
 void SetFileName(nlohmann::json& object, const std::string& name) {
   object["file"] = name;
   if (!IsUtf8(name)) object["file_bytes"] = EscapeBytes(name);

@@ -21,6 +21,12 @@ bool IsUtf8(std::string_view text);
 // $'...' quoting takes them back.
 std::string EscapeBytes(std::string_view bytes);
 
+// The name as it may be shown on a terminal: as it is when it is UTF-8
+// without control characters (C0, DEL, C1), else EscapeBytes(name), so that
+// no escape sequence of a name reaches the terminal and no newline in a name
+// forges a line of its own.
+std::string ShownName(std::string_view name);
+
 // Sets "file" to the name, and "file_bytes" to EscapeBytes(name) when the
 // name is not UTF-8.
 void SetFileName(nlohmann::json& object, const std::string& name);

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
       ->type_name("N");
   app.add_option("--dpi", dpi,
                  "resolution to write, dots per inch (default: the file's or estimated)")
+      ->check(tessaro::kFiniteNumber)
       ->check(CLI::Range(import::kMinDpi, import::kMaxDpi))
       ->type_name("N");
   tessaro::PictureLimits limits;
@@ -91,9 +92,14 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "as-is", "invert"}));
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
   tessaro::IgnoreFileSizeSignal();
+  tessaro::RemoveTemporaryFilesOnSignals();
   if (const auto refused = tessaro::OutputOverInput({{"OUT", output}}, {{"IN", input}})) {
     std::cerr << "tessaro-import: " << *refused << '\n';
     return tessaro::kBadCommandLine;
+  }
+  if (const std::string refusal = tessaro::OutputRefusal(output); !refusal.empty()) {
+    std::cerr << "tessaro-import: " << output << ": " << refusal << '\n';
+    return 1;
   }
   const import::Polarity chosenPolarity = polarity == "as-is"    ? import::Polarity::AsIs
                                           : polarity == "invert" ? import::Polarity::Invert
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
       }
       report.WriteLine(output + ": " + input + " is a proper two-colour scan, written " +
                        (mirror ? "mirrored" : "unchanged"));
-      return 0;
+      return tessaro::FinishStandardOutput("tessaro-import", 0, 1);
     }
     import::ImportedPicture picture;
     try {
@@ -147,5 +153,5 @@ int main(int argc, char** argv) {
     std::cerr << "tessaro-import: " << e.what() << '\n';
     return 1;
   }
-  return 0;
+  return tessaro::FinishStandardOutput("tessaro-import", 0, 1);
 }

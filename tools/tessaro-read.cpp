@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,9 @@
 #include "cli/command_line.h"
 #include "cli/deck_check.h"
 #include "cli/read_front.h"
+#include "cli/scan_list.h"
+#include "reading/json_text.h"
+#include "base/atomic_file.h"
 #include "image/leptonica_support.h"
 
 int main(int argc, char** argv) {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
   app.add_option(
          "--dpi", options.import.dpi,
          "imported pictures: the resolution, dots per inch (default: the file's or estimated)")
+      ->check(tessaro::kFiniteNumber)
       ->check(CLI::Range(tessaro::import::kMinDpi, tessaro::import::kMaxDpi))
       ->type_name("N");
   app.add_option("--max-pixels", options.limits.maxPixels,
@@ -124,21 +129,31 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
   tessaro::IgnoreFileSizeSignal();
+  tessaro::RemoveTemporaryFilesOnSignals();
   options.progress = progress;
   if (!filesFrom.empty()) {
     std::ifstream file;
     if (filesFrom != "-") {
+      std::error_code error;
+      if (std::filesystem::is_directory(filesFrom, error)) {
+        std::cerr << "tessaro-read: the list " << tessaro::ShownName(filesFrom)
+                  << " is a folder (a folder is given as an argument)\n";
+        return 2;
+      }
       file.open(filesFrom);
       if (!file) {
-        std::cerr << "tessaro-read: cannot open the list " << filesFrom << "\n";
+        std::cerr << "tessaro-read: cannot open the list " << tessaro::ShownName(filesFrom)
+                  << "\n";
         return 2;
       }
     }
-    std::istream& list = filesFrom == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) options.scans.push_back(line);
+    std::istream& in = filesFrom == "-" ? std::cin : file;
+    tessaro::NameList list = tessaro::ReadNameList(in, filesFrom == "-" ? "standard input" : filesFrom);
+    if (!list.problems.empty()) {
+      for (const std::string& problem : list.problems) std::cerr << "tessaro-read: " << problem << '\n';
+      return 2;
     }
+    options.scans.insert(options.scans.end(), list.names.begin(), list.names.end());
   }
   if (options.scans.empty()) {
     std::cerr << "tessaro-read: no scan named (give files, folders or --files-from)\n";
@@ -183,5 +198,6 @@ int main(int argc, char** argv) {
     }
     options.at = tessaro::RealPoint{x, y};
   }
+  // ReadScans checks standard output to its end (a failure is status 2).
   return tessaro::ReadScans(options, std::cout, std::cerr);
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -80,6 +82,38 @@ TEST_F(AtomicFileTest, AMissingFolderIsAnInputOutputErrorNamingTheFile) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.File(), file);
   }
+}
+
+TEST_F(AtomicFileTest, AFileReplacedKeepsItsPermissionsAndALinkKeepsPointingAtIt) {
+  const fs::path file = dir_ / "private.bin";
+  WriteBytesAtomically(file.string(), {'o', 'l', 'd'});
+  ::chmod(file.c_str(), 0600);
+  const fs::path link = dir_ / "link.bin";
+  fs::create_symlink(file, link);
+  WriteBytesAtomically(link.string(), {'n', 'e', 'w'});
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0600));
+  EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(AtomicFileTest, ASignalWhileWritingLeavesNoTemporaryFile) {
+  const fs::path file = dir_ / "out.bin";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RemoveTemporaryFilesOnSignals();
+    WriteFileAtomically(file.string(), [](std::FILE* f) {
+      std::fputs("half of it", f);
+      std::fflush(f);
+      std::raise(SIGINT);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Entries(), 0u);  // neither the file nor a hidden temporary
 }
 
 }  // namespace

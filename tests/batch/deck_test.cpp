@@ -46,6 +46,23 @@ TEST(SequenceKey, ColumnRanges) {
     EXPECT_FALSE(ParseColumnRange(bad)) << bad;
 }
 
+TEST(DeckCheck, HugeGapsSaturateInsteadOfOverflowing) {
+  // Ten runs, each with a gap of nearly 10^18 cards: their sum passes the
+  // largest int64_t and must neither wrap to a negative count nor overflow.
+  DeckCheck deck(1, 20);
+  std::ostringstream err;
+  for (const char prefix : std::string("ABCDEFGHIJ")) {
+    for (const char* number : {"0", "1", "2", "999999999999999999"})
+      deck.Add(std::string(1, prefix) + number, "x", err);
+  }
+  deck.Finish(err);
+  EXPECT_NE(err.str().find("999999999999999996 card(s) missing between \"A2\""),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("9223372036854775807 or more missing"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find('-'), std::string::npos) << "no negative count: " << err.str();
+}
+
 TEST(DeckCheck, MissingCardsAreJudgedByTheDecksStep) {
   DeckCheck deck(1, 8);
   std::ostringstream err;

@@ -2,7 +2,9 @@
 // unreadable files reported and passed over, the same output on any number
 // of threads, progress and summary kept off standard output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "cli/scan_list.h"
@@ -89,6 +91,49 @@ TEST(Folders, SortedPicturesUnreadableReportedSubFoldersOnRequest) {
   const BatchRun deep = RunReader(options);
   EXPECT_EQ(deep.lines, (std::vector<std::string>{Pad72("CARD A"), Pad72("CARD B"), Pad72("CARD C"),
                                                   Pad72("CARD B1")}));
+}
+
+TEST(Folders, FifosAndDevicesAmongThePicturesAreNeverWaitedFor) {
+  // Opening a FIFO for reading blocks until a writer comes; the listing
+  // opens regular files only, without blocking.
+  TempFolder folder;
+  WriteCard(folder, "box/a.bmp", "CARD A");
+  ASSERT_EQ(::mkfifo(folder.File("box/pipe.bmp").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder.File("box/pipe.bmp"), folder.File("box/to-pipe.bmp"));
+  std::filesystem::create_symlink("/dev/zero", folder.File("box/zero.bmp"));
+  const auto start = std::chrono::steady_clock::now();
+  const ScanList list = ListScans({folder.File("box")}, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(list.files, std::vector<std::string>{folder.File("box/a.bmp")});
+  EXPECT_TRUE(list.problems.empty());
+  EXPECT_EQ(KindOfFile(folder.File("box/to-pipe.bmp")), FileKind::Other);
+}
+
+TEST(NameList, LinesAreNamesAndANulByteIsReportedNeverCut) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+    std::string problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"a.bmp\nb.bmp\n", {"a.bmp", "b.bmp"}, ""},
+      {"a.bmp\r\n\r\n\nb.bmp", {"a.bmp", "b.bmp"}, ""},
+      {"with blank .bmp\n", {"with blank .bmp"}, ""},
+      {std::string("a.bmp\nsecret\0.bmp\nc.bmp\n", 24), {"a.bmp", "c.bmp"},
+       "list: line 2: a NUL byte in the name secret\\x00.bmp"},
+      {"", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    const NameList list = ReadNameList(in, "list");
+    EXPECT_EQ(list.names, c.names) << c.problem;
+    if (c.problem.empty()) {
+      EXPECT_TRUE(list.problems.empty()) << list.problems.front();
+    } else {
+      ASSERT_EQ(list.problems.size(), 1u);
+      EXPECT_EQ(list.problems.front(), c.problem);
+    }
+  }
 }
 
 TEST(Folders, OutputIsTheSameOnAnyNumberOfThreads) {
