@@ -12,7 +12,11 @@ ROOT=$(pwd)
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libtiff-dev libleptonica-dev
+          nettle-dev
           clang libclang-rt-dev)
+# Only the tests need these: the emulators that run decks Tessaro read
+# (tests/emulators/; without them those tests are skipped).
+TEST_PACKAGES=(simh hercules)
 
 install_missing() {
   local missing=()
@@ -83,6 +87,7 @@ case "$cmd" in
     exec "$ROOT/build/bin/tessaro-read" samples/*.bmp
     ;;
   test)
+    PACKAGES+=("${TEST_PACKAGES[@]}")
     install_missing
     # The test builds stop at any warning; a user's build (run, window) does not.
     build build -DTESSARO_WARNINGS_AS_ERRORS=ON

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "base/runlog.h"
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
+#include "cli/deck_output.h"
+#include "cli/file_digest.h"
 #include "cli/ordered_batch.h"
 #include "cli/output_guard.h"
 #include "cli/png_writer.h"
@@ -26,10 +29,13 @@
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/card_json.h"
+#include "reading/card_kind.h"
+#include "reading/code_choice.h"
 #include "reading/data_files.h"
 #include "reading/json_text.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
+#include "reading/shipped_codes.h"
 
 namespace tessaro {
 
@@ -65,6 +71,23 @@ std::string DrawingFileFor(const std::string& drawing, size_t index, size_t coun
 }
 
 namespace {
+
+// What the run gave, for --summary.
+struct RunCounts {
+  int64_t cards = 0, exact = 0, doubtful = 0, binary = 0, refused = 0, failures = 0;
+  int64_t outOfOrder = 0, duplicates = 0;
+};
+
+// The code tables of a run: the one the cards are read in, and the shipped
+// text codes a binary card's columns are told from.
+struct CardCodes {
+  std::vector<CodeCandidate> shipped;  // those that loaded
+  std::vector<const CodeTableEntries*> text;
+  const CodeTableEntries* recode = nullptr;  // --code auto: the chosen table
+  std::string name;                          // shipped name, or the file named
+  std::string sha256;                        // of the table file
+  nlohmann::json Provenance() const { return {{"name", name}, {"sha256", sha256}}; }
+};
 
 nlohmann::json SequenceJson(const SequencePlace& place) {
   nlohmann::json number;
@@ -113,57 +136,96 @@ class CardOutput {
 class FrontReport final : public ScanReport {
  public:
   FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
-              std::ostream& err, int& status, DeckCheck* deck)
+              std::ostream& err, int& status, DeckCheck* deck, const CardCodes& codes,
+              const std::string& pictureSha256, RunCounts& counts)
       : options_(options),
         file_(file),
         shown_(ShownName(file)),
         out_(out),
         err_(err),
         status_(status),
-        deck_(deck) {}
+        deck_(deck),
+        codes_(codes),
+        pictureSha256_(pictureSha256),
+        counts_(counts) {}
 
-  void Card(const CardReading& r, const ScanImport* import) override {
-    if (r.outcome == CardReading::Outcome::Rejected) {
-      if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
-      err_ << shown_ << ": card " << r.card << ": " << kRescanMessage << '\n';
+  void Card(const CardReading& read, const ScanImport* import) override {
+    if (read.outcome == CardReading::Outcome::Rejected) {
+      if (options_.json) out_.Write(DumpJson(WithProvenance(CardJson(file_, read, import))) + '\n');
+      err_ << shown_ << ": card " << read.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
+      ++counts_.refused;
       return;
     }
+    CardReading r = read;
+    if (codes_.recode) Recode(r, *codes_.recode);
+    const CardKind kind = ClassifyCard(r.punched, codes_.text);
+    // A binary card's columns mean no characters: only its holes can be in doubt.
+    if (kind == CardKind::Binary) r.doubtfulColumns = r.holeDoubtColumns;
     // The pipeline may have decoded more columns than are printed (for the
     // sequence field); only the printed ones count.
     const std::string text = r.text.substr(0, static_cast<size_t>(options_.columns));
     std::vector<int32_t> unknownColumns;
-    for (int32_t column : r.unknownColumns)
-      if (column <= options_.columns) unknownColumns.push_back(column);
+    if (kind == CardKind::Text)
+      for (int32_t column : r.unknownColumns)
+        if (column <= options_.columns) unknownColumns.push_back(column);
     std::optional<SequencePlace> place;
     if (deck_) place = deck_->Add(r.text, shown_ + ": card " + std::to_string(r.card), err_);
     const std::optional<SequenceKey> key = place ? place->key : std::nullopt;
-    if (options_.json) {
-      nlohmann::json j = CardJson(file_, r, import, options_.columns);
+    if (options_.deckFormat) {
+      const DeckRecord record = DeckRecordOf(*options_.deckFormat, r);
+      if (!record.refusal.empty()) {
+        err_ << file_ << ": card " << r.card << ": " << record.refusal << '\n';
+        Raise(status_, kReadIncomplete);
+      } else {
+        out_.Write(record.bytes, key);
+      }
+      // The record holds the punches: a column no character has is no failure.
+      unknownColumns.clear();
+      r.doubtfulColumns = r.holeDoubtColumns;
+    } else if (options_.json) {
+      nlohmann::json j = WithProvenance(CardJson(file_, r, import, options_.columns));
+      j["kind"] = CardKindName(kind);
       if (place) j["sequence"] = SequenceJson(*place);
       out_.Write(DumpJson(j) + '\n', key);
-    } else if (options_.ascii) {
+    } else if (options_.ascii || kind == CardKind::Binary) {
       out_.Write(CardPicture(text, r.punched), key);
     } else {
       out_.Write(text + '\n', key);
     }
+    ++counts_.cards;
+    if (kind == CardKind::Binary) ++counts_.binary;
+    if (place && place->outOfOrder) ++counts_.outOfOrder;
+    if (place && place->duplicate) ++counts_.duplicates;
+    bool exact = true;
     if (!unknownColumns.empty()) {
       err_ << shown_ << ": card " << r.card << ": " << unknownColumns.size()
            << " column(s) unknown\n";
       Raise(status_, kReadIncomplete);
+      exact = false;
     }
-    // Doubt beyond the unknown columns (already reported above).
-    if (r.DoubtBeyondUnknown()) {
+    // Doubt beyond the unknown columns of a text card (reported above as such).
+    const std::vector<int32_t> none;
+    const std::vector<int32_t>& told =
+        kind == CardKind::Text && !options_.deckFormat ? r.unknownColumns : none;
+    if (!r.doubtReason.empty() ||
+        std::any_of(r.doubtfulColumns.begin(), r.doubtfulColumns.end(), [&](int32_t k) {
+          return std::find(told.begin(), told.end(), k) == told.end();
+        })) {
       err_ << shown_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, r.doubtReason)
            << '\n';
       Raise(status_, kReadIncomplete);
+      exact = false;
     }
+    ++(exact ? counts_.exact : counts_.doubtful);
   }
 
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    if (options_.json) out_.Write(DumpJson(FailureJson(file_, message, import)) + '\n');
+    if (options_.json)
+      out_.Write(DumpJson(WithProvenance(FailureJson(file_, message, import))) + '\n');
     err_ << shown_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
+    ++counts_.failures;
   }
 
  private:
@@ -173,7 +235,19 @@ class FrontReport final : public ScanReport {
   CardOutput& out_;
   std::ostream& err_;
   int& status_;
+  // The program, the code table and the picture a JSON object came from.
+  nlohmann::json WithProvenance(nlohmann::json j) const {
+    j["program"] = {{"name", "tessaro-read"}, {"version", TESSARO_VERSION}};
+    j["code"] = codes_.Provenance();
+    j["picture_sha256"] =
+        pictureSha256_.empty() ? nlohmann::json() : nlohmann::json(pictureSha256_);
+    return j;
+  }
+
   DeckCheck* deck_;
+  const CardCodes& codes_;
+  const std::string& pictureSha256_;
+  RunCounts& counts_;
 };
 
 void Tally(const ScanRecord& record, BatchTally& tally) {
@@ -244,7 +318,12 @@ std::optional<std::string> RefusedOutput(const std::string& log,
 int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
               const std::function<void(const std::string&)>& beforeScan) {
   int status = kReadOk;
-  const std::string table = options.codeTable.empty() ? DefaultCodeTable() : options.codeTable;
+  const auto started = std::chrono::steady_clock::now();
+  const bool autoCode = options.code == kAutoCode;
+  const std::optional<ShippedCode> named = autoCode ? std::nullopt : ShippedCodeNamed(options.code);
+  const std::string table = named                       ? FindDataFile(std::string(named->file))
+                            : options.codeTable.empty() ? DefaultCodeTable()
+                                                        : options.codeTable;
 
   ScanReadOptions readOptions;
   readOptions.at = options.at;
@@ -253,7 +332,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   readOptions.side = options.side;
   readOptions.codeTable = table;
   readOptions.draw = !options.drawing.empty();
-  readOptions.columns = std::max(options.columns, options.deck ? options.sequenceLast : 0);
+  readOptions.columns = options.deckFormat
+                            ? kCardColumns
+                            : std::max(options.columns, options.deck ? options.sequenceLast : 0);
 
   const ScanList list = ListScans(options.scans, options.recursive);
   for (const std::string& problem : list.problems) {
@@ -263,7 +344,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   const std::vector<std::string>& files = list.files;
 
   // Nothing is read or written when an output would land on an input.
-  std::vector<NamedPath> outputs{{"--log", options.log}};
+  std::vector<NamedPath> outputs{{"--log", options.log}, {"--summary", options.summary}};
   std::vector<NamedPath> inputs{{"--code-table", table}};
   for (size_t index = 0; index < files.size(); ++index) {
     inputs.push_back({"scan", files[index]});
@@ -292,11 +373,42 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << "tessaro-read: " << CodeTableMessage(readOptions.table->load) << '\n';
     return kReadCodeTable;
   }
+  CardCodes codes;
+  codes.name = named                       ? std::string(named->name)
+               : options.codeTable.empty() ? std::string(kShippedCodes[0].name)
+                                           : options.codeTable;
+  if (readOptions.table->load) codes.text.push_back(&readOptions.table->entries);
+  try {
+    codes.sha256 = Sha256OfFile(table);
+  } catch (const IoError&) {
+    // A table that cannot be read fails every card on its own.
+  }
+  // The shipped text codes: the candidates of --code auto and what tells
+  // binary cards. One that is missing or damaged is left out.
+  std::vector<std::string> shippedFiles;
+  for (const ShippedCode& code : kShippedCodes) {
+    const std::string file = FindDataFile(std::string(code.file));
+    try {
+      CodeTableFile loaded = ReadCodeTableFile(file);
+      if (!loaded.load) continue;
+      codes.shipped.push_back({std::string(code.name), std::move(loaded.entries)});
+      shippedFiles.push_back(file);
+    } catch (const IoError&) {
+    }
+  }
+  for (const CodeCandidate& code : codes.shipped) codes.text.push_back(&code.entries);
+  if (autoCode && codes.shipped.empty()) {
+    err << "tessaro-read: --code auto: none of the shipped code tables could be read\n";
+    return kReadCodeTable;
+  }
+  std::vector<std::string> pictureSha256(files.size());
+  RunCounts counts;
 
   BatchTally tally;
   BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
                          options.progress && files.size() > 1);
   CardOutput output(out, options.deck && options.sort);
+  if (options.deckFormat) out << DeckHeader(*options.deckFormat);
   std::optional<DeckCheck> deck;
   if (options.deck) deck.emplace(options.sequenceFirst, options.sequenceLast);
 
@@ -310,6 +422,12 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     // invariant) is that scan's failure: the batch goes on.
     try {
       if (beforeScan) beforeScan(files[index]);
+      // Only the JSON objects name the picture's digest: a text run reads no file twice.
+      try {
+        if (options.json) pictureSha256[index] = Sha256OfFile(files[index]);
+      } catch (const IoError&) {
+        // The reader reports the file that cannot be read.
+      }
       ScanReader reader(console, log, readOptions);
       if (reader.Read(files[index], record) && !options.drawing.empty()) {
         try {
@@ -326,12 +444,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     Tally(record, tally);
     return record;
   };
-  auto emit = [&](size_t index, ScanRecord&& record) {
+  auto replay = [&](size_t index, const ScanRecord& record) {
     // The scan's lines for err are gathered first, so that the progress
     // line is erased only when there is something to write.
     std::ostringstream scanErr;
     StreamConsole errConsole(scanErr, "standard error");
-    FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
+    FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr,
+                       codes, pictureSha256[index], counts);
     record.Replay(errConsole, report);
     if (scanErr.tellp() > 0) {
       progress.Erase();
@@ -340,10 +459,42 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     CheckedFlush(out);
     progress.Draw();
   };
+  // --code auto: every scan is held until the whole deck is read.
+  std::vector<std::pair<size_t, ScanRecord>> held;
+  auto emit = [&](size_t index, ScanRecord&& record) {
+    if (autoCode) {
+      held.emplace_back(index, std::move(record));
+    } else {
+      replay(index, record);
+    }
+  };
   auto tick = [&] { progress.Draw(); };
+  std::optional<CodeChoice> choice;
   try {
     RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
                            kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
+    if (autoCode) {
+      std::vector<std::vector<std::string>> textCards;
+      for (const auto& [index, record] : held) {
+        record.ForEachCard([&](const CardReading& r) {
+          if (r.outcome == CardReading::Outcome::Decoded &&
+              ClassifyCard(r.punched, codes.text) == CardKind::Text)
+            textCards.push_back(r.punched);
+        });
+      }
+      choice = ChooseCode(codes.shipped, textCards);
+      codes.recode = &codes.shipped[choice->chosen].entries;
+      codes.name = codes.shipped[choice->chosen].name;
+      try {
+        codes.sha256 = Sha256OfFile(shippedFiles[choice->chosen]);
+      } catch (const IoError&) {
+        codes.sha256.clear();
+      }
+      progress.Erase();
+      err << "tessaro-read: " << choice->Describe(codes.shipped) << '\n';
+      if (choice->verdict == CodeChoice::Verdict::Unsettled) Raise(status, kReadIncomplete);
+      for (const auto& [index, record] : held) replay(index, record);
+    }
     progress.Erase();
     if (deck) deck->Finish(err);
     output.Finish();
@@ -355,6 +506,44 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     Raise(status, kReadBadScan);
   }
   if (files.size() > 1) err << "tessaro-read: " << progress.Summary() << '\n';
+  if (!options.summary.empty()) {
+    nlohmann::json code = codes.Provenance();
+    if (choice) {
+      code["chosen_by"] = "auto";
+      code["verdict"] = choice->Describe(codes.shipped);
+      nlohmann::json unknown = nlohmann::json::object();
+      for (size_t c = 0; c < codes.shipped.size(); ++c)
+        unknown[codes.shipped[c].name] = choice->unknown[c];
+      code["unknown_columns"] = unknown;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const nlohmann::json summary{
+        {"program", {{"name", "tessaro-read"}, {"version", TESSARO_VERSION}}},
+        {"scans", files.size()},
+        {"failed_scans", counts.failures},
+        {"cards", counts.cards},
+        {"exact", counts.exact},
+        {"doubtful", counts.doubtful},
+        {"refused", counts.refused},
+        {"binary", counts.binary},
+        {"code", code},
+        {"sequence", options.deck ? nlohmann::json{{"out_of_order", counts.outOfOrder},
+                                                   {"duplicates", counts.duplicates}}
+                                  : nlohmann::json()},
+        {"exit_status", status},
+        {"seconds", seconds}};
+    try {
+      const std::string text = DumpJson(summary) + '\n';
+      WriteFileAtomically(options.summary, [&](std::FILE* f) {
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+          throw IoError(options.summary, "write failed");
+      });
+    } catch (const TessaroError& e) {
+      err << "tessaro-read: --summary " << e.what() << '\n';
+      Raise(status, kReadBadScan);
+    }
+  }
   err.flush();
   if (!err) Raise(status, kReadBadScan);  // nowhere left to say why
   return status;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "reading/deck_formats.h"
 #include "reading/import/import.h"
 #include "reading/scan_reader.h"
 
@@ -46,6 +47,8 @@ enum ReadStatus : int {
   kReadCodeTable = 4,   // the code table missing or damaged
 };
 
+inline constexpr const char* kAutoCode = "auto";
+
 struct ReadOptions {
   std::vector<std::string> scans;
   std::optional<RealPoint> at;  // read only the card under this point
@@ -53,6 +56,11 @@ struct ReadOptions {
   bool json = false;
   std::string drawing;           // PNG of the result drawing with grid dots
   std::string codeTable;         // empty: ibmkaart.tex here, else the shipped one
+  // A shipped code by name (reading/shipped_codes.h), or "auto": the deck
+  // read under each, the one with the fewest unknown columns taken (see
+  // reading/code_choice.h; an unsettled tie gives status 1). Empty: codeTable.
+  std::string code;
+  std::string summary;           // a JSON object for the whole run to this file; empty: none
   std::string log;               // run log file; empty: none
   import::ImportOptions import;  // --threshold, --dpi for pictures that are not proper scans
   PictureLimits limits;          // --max-pixels
@@ -63,6 +71,9 @@ struct ReadOptions {
   bool progress = false;       // progress line on err (for a terminal) while a batch runs
   int columns = kTextColumns;  // decoded columns printed: 72 or 80
   bool ascii = false;          // a 12 x 80 card picture under each decoded line
+  // A deck file on out instead of text (reading/deck_formats.h): every card's
+  // 80 columns as punched; unknown columns are no failure there.
+  std::optional<DeckFormat> deckFormat;
   // Deck order from the sequence field (columns sequenceFirst-sequenceLast):
   // out-of-order, duplicated and missing cards on err, "sequence" in JSON;
   // with sort the cards are printed in sequence order (after the whole batch).

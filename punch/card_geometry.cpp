@@ -45,7 +45,10 @@ PlacedCard::PlacedCard(const CardSpec& card, double dpi, double holeScaleX, doub
       shape_(card.shape),
       holeHalfW_(kHoleWidthIn * holeScaleX / 2.0),
       holeHalfH_(kHoleHeightIn * holeScaleY / 2.0) {
-  for (size_t k = 0; k < card.text.size() && k < kColumns; ++k) {
+  for (size_t k = 0; k < card.columns.size() && k < kColumns; ++k)
+    for (int r = 0; r < kRows && r < static_cast<int>(card.columns[k].size()); ++r)
+      punched_[k][r] = card.columns[k][static_cast<size_t>(r)];
+  for (size_t k = 0; card.columns.empty() && k < card.text.size() && k < kColumns; ++k) {
     const std::optional<ColumnCode> code = CardCode(card.text[k]);
     if (!code) throw std::logic_error("card text not checked before placing the card");
     for (int r = 0; r < kRows; ++r) punched_[k][r] = (*code)[r];

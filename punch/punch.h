@@ -47,6 +47,9 @@ struct PrintSpec {
 
 struct CardSpec {
   std::string text;        // up to 80 characters; columns past the text stay blank
+  // When not empty: the punches of columns 1.. (up to 80) as they are, in
+  // place of the text's codes (the text is then only printed).
+  std::vector<ColumnCode> columns;
   double centreXmm = 0.0;  // centre of the card on the page, millimetres
   double centreYmm = 0.0;
   double rotationDeg = 0.0;  // turned clockwise on the screen

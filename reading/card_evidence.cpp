@@ -90,6 +90,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
     DoubtCutCard(doubt);
     reading.AddDoubtReason(kTouchesEdge);
   }
+  reading.holeDoubtColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
   for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);
 
   reading.doubtfulColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));

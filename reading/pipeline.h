@@ -101,6 +101,9 @@ struct CardReading {
   // the card was read; whether its outline runs along the picture's edge;
   // and, when the card as a whole is in doubt, why ("; " between reasons).
   std::vector<int32_t> doubtfulColumns;
+  // The doubtful columns by the holes alone, before the unknown ones join
+  // them: what doubt is left when the punches, not their characters, count.
+  std::vector<int32_t> holeDoubtColumns;
   CardOrientation orientation = CardOrientation::AsIs;
   bool orientationSure = true;
   bool touchesEdge = false;
@@ -111,6 +114,9 @@ struct CardReading {
   }
   // True when anything of the reading is in doubt.
   bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReason.empty(); }
+  // Doubt about the holes alone (the card's reason, or a column whose holes
+  // are not sure), whatever the code table makes of them.
+  bool HoleDoubt() const { return !doubtReason.empty() || !holeDoubtColumns.empty(); }
   // Doubt that the unknown columns (reported as such) do not already say.
   bool DoubtBeyondUnknown() const {
     if (!doubtReason.empty()) return true;

@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +19,9 @@
 #include "punch/card_text.h"
 #include "punch/deck.h"
 #include "punch/punch.h"
+#include "reading/data_files.h"
+#include "reading/deck_formats.h"
+#include "reading/shipped_codes.h"
 
 namespace {
 
@@ -53,6 +58,43 @@ std::vector<std::string> ReadLines(std::istream& in) {
   }
   if (in.bad()) throw tessaro::IoError("standard input", "read failed");
   return lines;
+}
+
+std::string ReadAll(const std::string& file) {
+  if (file == "-") {
+    std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    if (std::cin.bad()) throw tessaro::IoError("standard input", "read failed");
+    return bytes;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw tessaro::IoError(file, "cannot be opened");
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw tessaro::IoError(file, "read failed");
+  return bytes;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::istringstream in(text);
+  return ReadLines(in);
+}
+
+// The code table of a text deck: a shipped code by name or a file.
+tessaro::CodeTableEntries LoadTable(const std::string& code, const std::string& file) {
+  std::string path = file;
+  if (path.empty()) {
+    const auto shipped = tessaro::ShippedCodeNamed(code);
+    if (!shipped) throw TessaroError("no card code named \"" + code + "\"");
+    path = tessaro::FindDataFile(std::string(shipped->file));
+  }
+  tessaro::CodeTableFile table = tessaro::ReadCodeTableFile(path);
+  if (!table.load) throw TessaroError("code table " + path + " missing or damaged");
+  return table.entries;
+}
+
+punch::ColumnCode ColumnOf(tessaro::ColumnPunches punches) {
+  punch::ColumnCode code(12, false);
+  for (size_t r = 0; r < 12; ++r) code[r] = (punches & (0x800u >> r)) != 0;
+  return code;
 }
 
 }  // namespace
@@ -144,14 +186,64 @@ int main(int argc, char** argv) {
   app.add_option(
       "--shift", shift,
       "Move every card by DX,DY millimetres (the page stays): cards cut off by its edge");
+  // Decks as the reader writes them, and text in any card code.
+  std::string deckFile;
+  std::string deckFormat = "text";
+  std::string codeName;
+  std::string codeTable;
+  app.add_option("--deck", deckFile,
+                 "Read the cards from this deck file (\"-\": standard input) instead of text "
+                 "lines")
+      ->type_name("FILE");
+  app.add_option("--deck-format", deckFormat,
+                 "Format of --deck: text (default; lines in --code), ebcdic, cr11, h80, bin, cbn "
+                 "(as tessaro-read --format writes them)")
+      ->check(CLI::IsMember({"text", "ebcdic", "cr11", "h80", "bin", "cbn"}));
+  auto* code = app.add_option("--code", codeName,
+                              "Text: punch in this shipped card code (029, 026-commercial, "
+                              "026-fortran, 1401) instead of the built-in 029")
+                   ->check(CLI::IsMember({"029", "026-commercial", "026-fortran", "1401"}));
+  app.add_option("--code-table", codeTable, "Text: punch in the card code of this table file")
+      ->excludes(code)
+      ->type_name("FILE");
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
   tessaro::IgnoreFileSizeSignal();
 
   try {
-    const std::vector<std::string> lines = texts.empty() ? ReadLines(std::cin) : texts;
+    const std::optional<tessaro::DeckFormat> binaryDeck = tessaro::DeckFormatNamed(deckFormat);
+    if (binaryDeck && deckFile.empty()) throw TessaroError("--deck-format needs --deck");
+    if (!deckFile.empty() && !texts.empty())
+      throw TessaroError("--deck and --text exclude each other");
+    std::vector<std::string> lines;
+    std::vector<tessaro::CardPunches> deckCards;
+    if (binaryDeck) {
+      deckCards = tessaro::DecodeDeck(*binaryDeck, ReadAll(deckFile));
+      lines.assign(deckCards.size(), std::string());
+    } else {
+      lines = !deckFile.empty() ? SplitLines(ReadAll(deckFile))
+              : texts.empty()   ? ReadLines(std::cin)
+                                : texts;
+    }
     if (lines.empty()) throw TessaroError("no text: give --text or lines on standard input");
     bool bad = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    if (!binaryDeck && (!codeName.empty() || !codeTable.empty())) {
+      const tessaro::CodeTableEntries table = LoadTable(codeName, codeTable);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        int column = 0;
+        const auto card = tessaro::CardOfText(lines[i], table, column);
+        if (card) {
+          deckCards.push_back(*card);
+          continue;
+        }
+        errors.WriteLine(
+            "tessaro-punch: line " + std::to_string(i + 1) + ": " +
+            (column > 80 ? std::to_string(lines[i].size()) + " characters, a card holds at most 80"
+                         : "no card code for column " + std::to_string(column)));
+        bad = true;
+      }
+      lines.assign(lines.size(), std::string());
+    }
+    for (size_t i = 0; deckCards.empty() && i < lines.size(); ++i) {
       if (const auto problem = punch::CheckCardText(lines[i])) {
         errors.WriteLine("tessaro-punch: line " + std::to_string(i + 1) + ": " + *problem);
         bad = true;
@@ -165,6 +257,9 @@ int main(int argc, char** argv) {
       pageMm = punch::PageSizeMm{w, h};
     }
     punch::PageSpec page = punch::LayOutDeck(lines, rotations, front, dpi, pageMm);
+    for (size_t i = 0; i < deckCards.size(); ++i) {
+      for (tessaro::ColumnPunches p : deckCards[i]) page.cards[i].columns.push_back(ColumnOf(p));
+    }
     print.form = print.interpretation = printed;
     for (punch::CardSpec& card : page.cards) card.print = print;
     page.dust.count = dust;

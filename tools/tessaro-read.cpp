@@ -64,8 +64,11 @@ int main(int argc, char** argv) {
   std::string format = "text";
   app.add_option("--format", format,
                  "text: the decoded line; json: as --json; ascii: the decoded line above a "
-                 "12 x 80 picture of the card's cells (O punched, . not), rows 12, 11, 0-9")
-      ->check(CLI::IsMember({"text", "json", "ascii"}));
+                 "12 x 80 picture of the card's cells (O punched, . not), rows 12, 11, 0-9; "
+                 "deck files for emulators, all 80 columns as punched, one record a card: "
+                 "ebcdic (80 bytes), cr11 (160 bytes, SIMH PDP-11 column binary), h80 (card "
+                 "image), bin (160 bytes, 16-bit words), cbn (160 bytes with parity)")
+      ->check(CLI::IsMember({"text", "json", "ascii", "ebcdic", "cr11", "h80", "bin", "cbn"}));
   app.add_flag("--deck", options.deck,
                "the scans are a deck: report cards out of order, duplicated or missing by the "
                "sequence field (JSON: \"sequence\")");
@@ -125,6 +128,21 @@ int main(int argc, char** argv) {
          "--code-table", options.codeTable,
          "code table file (default: ibmkaart.tex in the current directory, else the shipped one)")
       ->type_name("FILE");
+  auto* code =
+      app.add_option("--code", options.code,
+                     "the card code by name: 029 (default, IBM 029 = ibmkaart.tex), "
+                     "026-commercial, 026-fortran, 1401 (SIMH i1401 text-deck characters); "
+                     "auto: the deck is read under each and the one with the fewest unknown "
+                     "columns taken, told with its margin on standard error (a tie between "
+                     "differing readings gives status 1)")
+          ->check(CLI::IsMember({"029", "026-commercial", "026-fortran", "1401", "auto"}))
+          ->type_name("NAME|auto");
+  app.get_option("--code-table")->excludes(code);
+  app.add_option("--summary", options.summary,
+                 "write one JSON object for the whole run to this file: scans, cards, exact, "
+                 "doubtful, refused and binary cards, failed scans, the code, sequence "
+                 "findings, exit status, seconds")
+      ->type_name("FILE");
   app.add_option("--log", options.log, "append the run log (timed steps) to this file")
       ->type_name("FILE");
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
@@ -161,6 +179,16 @@ int main(int argc, char** argv) {
   }
   if (format == "json") options.json = true;
   if (format == "ascii") options.ascii = true;
+  options.deckFormat = tessaro::DeckFormatNamed(format);
+  if (options.deckFormat && options.json) {
+    std::cerr << "tessaro-read: --json and --format " << format << " exclude each other\n";
+    return 2;
+  }
+  if (options.deckFormat && ::isatty(STDOUT_FILENO) != 0) {
+    std::cerr << "tessaro-read: --format " << format
+              << " writes binary data: send standard output to a file or a pipe\n";
+    return 2;
+  }
   if (options.json && options.ascii) {
     std::cerr << "tessaro-read: --json and --format ascii exclude each other\n";
     return 2;
