@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "reading/column_doubt.h"
 #include "reading/messages.h"
 #include "reading/orientation.h"
+#include "reading/picture_edge.h"
 #include "reading/pipeline.h"
 
 namespace tessaro {
@@ -40,11 +42,21 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
     asFitted = DecodableColumns(cells, CodeTable, false);
     halfTurned = DecodableColumns(cells, CodeTable, true);
   }
-  const OrientationVerdict verdict = WeighOrientation(corners, asFitted, halfTurned);
+  // A front's printed digits show which end is the top; a back shows none.
+  const PrintSays print =
+      reading.cells.ShowsPrint() ? WeighPrintRows(reading.cells.PrintedShareByRow())
+                                 : PrintSays::Nothing;
+  const OrientationVerdict verdict = WeighOrientation(corners, asFitted, halfTurned, print);
+  // The printed share of each row, row 9 first, on the console line.
+  std::string printNote = ", print by row";
+  for (double share : reading.cells.PrintedShareByRow()) printNote += " " + FormatFixed(share, 4, 2);
+  if (print != PrintSays::Nothing)
+    printNote += print == PrintSays::AsFitted ? " as fitted" : " turned";
   orientationNote_ =
       ("Orientation: corner clearness " + std::to_string(corners.Clearness()) +
        ", columns decoded as fitted " + std::to_string(asFitted) + ", turned " +
-       std::to_string(halfTurned) + (verdict.halfTurn ? ": read turned" : ": read as fitted") +
+       std::to_string(halfTurned) + printNote +
+       (verdict.halfTurn ? ": read turned" : ": read as fitted") +
        (verdict.sure ? "" : " (not sure)"));
   if (verdict.halfTurn) {
     HalfTurnCells(HoleCells);
@@ -56,7 +68,8 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   }
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
   reading.orientationSure = verdict.sure;
-  if (!verdict.sure) reading.AddDoubtReason(kOrientationNotSure);
+  if (!verdict.sure)
+    reading.AddDoubtReason(verdict.disputed ? kOrientationDisputed : kOrientationNotSure);
 }
 
 void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes) {
@@ -87,8 +100,27 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   reading.touchesEdge =
       TouchesPictureEdge(card.Polygon, scan.ScanWidth, scan.ScanHeight, scan.ScanResolution);
   if (reading.touchesEdge) {
-    DoubtCutCard(doubt);
-    reading.AddDoubtReason(kTouchesEdge);
+    // Only a grid fitted to the holes can be checked against the sides left
+    // inside the picture; the model's start was placed by the cut outline.
+    CutCardJudgement cut;
+    if (reading.cells.measured) {
+      CardSides sides = StandardSides();
+      if (reading.orientation == CardOrientation::HalfTurn) sides = HalfTurned(sides);
+      cut = JudgeCutCard(card.Polygon, grid, sides, scan.ScanWidth, scan.ScanHeight);
+    }
+    if (cut.registered) {
+      for (int32_t c : cut.outsideGridColumns) {
+        doubt.DoubtColumn(c);
+        const int32_t column = kGridColumns + 1 - c;
+        if (column <= static_cast<int32_t>(reading.text.size()))
+          reading.outsideColumns.push_back(column);
+      }
+      std::sort(reading.outsideColumns.begin(), reading.outsideColumns.end());
+      if (!reading.outsideColumns.empty()) reading.AddDoubtReason(kOutsidePicture);
+    } else {
+      DoubtCutCard(doubt);
+      reading.AddDoubtReason(kTouchesEdge);
+    }
   }
   reading.holeDoubtColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
   for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);

@@ -41,9 +41,11 @@ nlohmann::json CardJson(const std::string& file, const CardReading& r, const Sca
   // The pipeline may have decoded more columns than are printed (for the
   // sequence field); only the printed ones count.
   const std::string text = r.text.substr(0, static_cast<size_t>(columns));
-  std::vector<int32_t> unknownColumns;
+  std::vector<int32_t> unknownColumns, outsideColumns;
   for (int32_t column : r.unknownColumns)
     if (column <= columns) unknownColumns.push_back(column);
+  for (int32_t column : r.outsideColumns)
+    if (column <= columns) outsideColumns.push_back(column);
   nlohmann::json j{{"file", file},
                    {"card", r.card},
                    {"centroid", {r.centroid.x, r.centroid.y}},
@@ -52,6 +54,7 @@ nlohmann::json CardJson(const std::string& file, const CardReading& r, const Sca
                    {"holes", r.holes},
                    {"holes_without_cell", r.holesWithoutCell},
                    {"doubtful_columns", r.doubtfulColumns},
+                   {"outside_columns", outsideColumns},
                    {"orientation", OrientationName(r.orientation)},
                    {"orientation_sure", r.orientationSure}};
   j["quality_first"] =

@@ -166,6 +166,21 @@ double CellDecisions::PrintedShare() const {
   return open > 0 ? static_cast<double>(printed) / open : 0.0;
 }
 
+std::array<double, kGridRows> CellDecisions::PrintedShareByRow() const {
+  std::array<double, kGridRows> share{};
+  if (!measured) return share;
+  for (int j = 0; j < kGridRows; ++j) {
+    int open = 0, printed = 0;
+    for (int i = 0; i < kGridColumns; ++i) {
+      if (Punched(i, j)) continue;
+      ++open;
+      if (Fill(i, j) >= kPrintFill) ++printed;
+    }
+    share[static_cast<size_t>(j)] = open > 0 ? static_cast<double>(printed) / open : 0.0;
+  }
+  return share;
+}
+
 bool CellDecisions::Settled(int i, int j) const {
   if (Punched(i, j)) return SurelyPunched(i, j);
   return Fill(i, j) < kSurelyShutFill || CapFill(i, j) >= kSurelyRunOnCap;

@@ -119,6 +119,8 @@ struct CellDecisions {
   bool Settled(int i, int j) const;
   // The share of the unpunched cells that show print (0 when not measured).
   double PrintedShare() const;
+  // The same for each grid row alone (grid row 11 is the row fitted as row 12).
+  std::array<double, kGridRows> PrintedShareByRow() const;
   bool ShowsPrint() const { return measured && PrintedShare() >= kPrintedShare; }
 };
 

@@ -19,11 +19,21 @@ namespace {
 // (square or rounded corners), or with a dark cut-like mark on another
 // corner, scores 0.88 to 1.03 (bench/doubt_tables).
 constexpr double kClearCornerRatio = 1.3;
+// A corner this clear is taken for a real cut even against the code and the
+// print: rendered cuts score at least 1.66, the real archival and scanner
+// cards 1.8 to 3.7; a turned card without a cut reached 1.42.
+constexpr double kDisputingCornerRatio = 1.6;
 
 // The code decides when one reading decodes at least this many more columns
 // than the other: one or two columns can change with a speck of dust over a
 // hole, while a text card turned by half a turn loses every letter.
 constexpr int32_t kDecisiveColumns = 3;
+
+// The print decides when the printed end pair of rows shows print in at
+// least this share of its unpunched cells more than the bare pair, and in
+// at least kPrintedRowShare itself.
+constexpr double kDecisivePrintMargin = 0.25;
+constexpr double kPrintedRowShare = 0.3;
 
 }  // namespace
 
@@ -112,15 +122,36 @@ int32_t DecodableColumns(const punten& holeCells, const std::array<std::string, 
   return known;
 }
 
+PrintSays WeighPrintRows(const std::array<double, kGridRows>& printedShare) {
+  // Grid row 11 is the row fitted as row 12, grid row 0 that fitted as row 9.
+  const double top = (printedShare[kGridRows - 2] + printedShare[kGridRows - 1]) / 2;
+  const double bottom = (printedShare[0] + printedShare[1]) / 2;
+  if (bottom >= kPrintedRowShare && bottom - top >= kDecisivePrintMargin)
+    return PrintSays::AsFitted;
+  if (top >= kPrintedRowShare && top - bottom >= kDecisivePrintMargin)
+    return PrintSays::HalfTurned;
+  return PrintSays::Nothing;
+}
+
 OrientationVerdict WeighOrientation(const CornerScores& corners, int32_t decodableAsFitted,
-                                    int32_t decodableHalfTurned) {
+                                    int32_t decodableHalfTurned, PrintSays print) {
+  // Each vote: 0 none, 1 as fitted, 2 half turned.
+  int code = 0;
+  if (decodableHalfTurned - decodableAsFitted >= kDecisiveColumns) code = 2;
+  if (decodableAsFitted - decodableHalfTurned >= kDecisiveColumns) code = 1;
+  const int printed = print == PrintSays::AsFitted ? 1 : print == PrintSays::HalfTurned ? 2 : 0;
+  // The model is fitted with its cut on the clearest corner, so a clear cut
+  // votes for the reading as fitted; it outweighs the code or print only
+  // when it is as clear as a real cut.
+  const int corner = corners.Clearness() >= kClearCornerRatio ? 1 : 0;
+  const bool cornerDisputes = corners.Clearness() >= kDisputingCornerRatio;
+
   OrientationVerdict v;
-  if (decodableHalfTurned - decodableAsFitted >= kDecisiveColumns) {
-    v.halfTurn = true;
-    return v;
-  }
-  if (decodableAsFitted - decodableHalfTurned >= kDecisiveColumns) return v;
-  v.sure = corners.Clearness() >= kClearCornerRatio;
+  const int first = code != 0 ? code : printed != 0 ? printed : corner;
+  v.halfTurn = first == 2;
+  for (int vote : {code, printed, cornerDisputes ? corner : 0})
+    if (vote != 0 && vote != first) v.disputed = true;
+  v.sure = first != 0 && !v.disputed;
   return v;
 }
 

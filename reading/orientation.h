@@ -9,8 +9,12 @@
 // row 12 onto row 9, so letters (a zone and a digit punch) stop decoding;
 // a mirror image keeps every column's pattern and only reverses their order,
 // so the code never tells a card from its mirror image. That is settled by
-// the cut corner alone (the side check refuses a card whose mirror image
-// fits better; the scan reader reads a whole picture's mirror image).
+// the cut corner (the side check refuses a card whose mirror image fits
+// better; the scan reader reads a whole picture's mirror image) and by the
+// print: a card showing the digits printed on a front is read in mirror
+// image. On a front the digits 0-9 are printed in rows 0-9 of every column
+// and rows 12 and 11 are left for the field's own print, so which pair of
+// end rows is the barer one tells which way up the card lies.
 #pragma once
 
 #include <array>
@@ -19,6 +23,7 @@
 
 #include "base/types.h"
 #include "shape/card_model.h"
+#include "shape/grid.h"
 
 namespace tessaro {
 
@@ -38,6 +43,16 @@ inline constexpr const char* kOrientationNotSure =
 // on the other top corner looks just the same, columns in the other order.
 inline constexpr const char* kSideNotSure =
     "side not sure: read as a front, but no print shows it is one";
+
+// The reason given for a card whose cut corner, code and print do not agree
+// on which way up it lies.
+inline constexpr const char* kOrientationDisputed =
+    "orientation not sure: the cut corner, the code and the print disagree";
+
+// The reason given for a card whose print shows a front but whose mirror
+// image the side check refuses (its cut corner is that of a back).
+inline constexpr const char* kSideDisputed =
+    "side not sure: the print shows a front, the cut corner a back";
 
 // Cut-corner scores (lengths in pixels, see Ponskaart::CornerScore) of the
 // card's four corners: where the model as fitted puts its cut, and the
@@ -69,16 +84,30 @@ bool HasClearCut(const CornerScores& corners);
 int32_t DecodableColumns(const punten& holeCells, const std::array<std::string, 63>& table,
                          bool halfTurned);
 
+// Which way up the print of a front puts the fitted grid.
+enum class PrintSays { Nothing, AsFitted, HalfTurned };
+
+// printedShare[j]: of the unpunched cells of grid row j (11 = the row fitted
+// as row 12, 0 = row 9), the share that shows print. The pair of end rows
+// bare of print is the 12-11 pair when the rows between are printed and
+// that pair clearly barer than the other end's.
+PrintSays WeighPrintRows(const std::array<double, kGridRows>& printedShare);
+
 struct OrientationVerdict {
   bool halfTurn = false;  // read the grid turned by half a turn
   bool sure = true;
+  bool disputed = false;  // the votes disagree
 };
 
-// The rule: the code decides when one reading decodes clearly more columns
-// than the other; otherwise a clear cut corner decides; otherwise the card is
-// read as the cut corner says and is not sure.
+// The rule: each of the code (one reading decodes clearly more columns than
+// the other), the print and a clear cut corner may vote; the card is read as
+// the votes say and is sure when at least one votes and none disagrees.
+// With no vote it is read as the cut corner says and is not sure; when
+// votes disagree the code's (else the print's) reading is given, not sure,
+// with `disputed` set.
 OrientationVerdict WeighOrientation(const CornerScores& corners, int32_t decodableAsFitted,
-                                    int32_t decodableHalfTurned);
+                                    int32_t decodableHalfTurned,
+                                    PrintSays print = PrintSays::Nothing);
 // The same with the two counts taken from the hole cells and the table.
 OrientationVerdict WeighOrientation(const CornerScores& corners, const punten& holeCells,
                                     const std::array<std::string, 63>& table);

@@ -107,6 +107,8 @@ struct CardReading {
   CardOrientation orientation = CardOrientation::AsIs;
   bool orientationSure = true;
   bool touchesEdge = false;
+  // Card columns with a cell past the picture's edge (reading/picture_edge.h).
+  std::vector<int32_t> outsideColumns;
   std::string doubtReason;
   // Adds a reason the card as a whole is in doubt.
   void AddDoubtReason(const std::string& reason) {

@@ -20,6 +20,14 @@ class HeldReport final : public ScanReport {
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
     events_.push_back({false, {}, message, kind, Copy(import)});
   }
+  // Every decoded card held is not sure of its side, for this reason.
+  void DoubtSides(const char* reason) {
+    for (Event& e : events_) {
+      if (!e.isCard || e.reading.outcome != CardReading::Outcome::Decoded) continue;
+      e.reading.orientationSure = false;
+      e.reading.AddDoubtReason(reason);
+    }
+  }
   void Replay(ScanReport& report) const {
     for (const Event& e : events_) {
       const ScanImport* import = e.import ? &*e.import : nullptr;
@@ -51,6 +59,18 @@ bool AllRefused(const std::vector<CardReading>& readings) {
   for (const CardReading& r : readings)
     if (r.outcome != CardReading::Outcome::Rejected) return false;
   return true;
+}
+
+// Every card decoded shows a front's print (and one was): the picture shows
+// the cards' fronts, to be read in mirror image whatever their corners.
+bool AllShowPrint(const std::vector<CardReading>& readings) {
+  bool any = false;
+  for (const CardReading& r : readings) {
+    if (r.outcome != CardReading::Outcome::Decoded) continue;
+    if (!r.cells.ShowsPrint()) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -187,13 +207,15 @@ bool ScanReader::ReadPageBody(const std::string& file, ScanReport& report) {
 
   HeldReport held;
   const bool ok = ReadAttempt(*first, held, false, import);
-  if (!ok || first->broken || !AllRefused(first->readings)) {
+  const bool printed = ok && !first->broken && AllShowPrint(first->readings);
+  if (!ok || first->broken || (!AllRefused(first->readings) && !printed)) {
     held.Replay(report);
     taken_ = std::move(first);
     return ok;
   }
 
-  console_.WriteLine("No card passes the side check: reading the mirror image");
+  console_.WriteLine(printed ? "The cards show a front's print: reading the mirror image"
+                             : "No card passes the side check: reading the mirror image");
   std::unique_ptr<Attempt> second = NewAttempt();
   ScanImport mirroredInfo = info;
   mirroredInfo.mirrored = true;
@@ -212,6 +234,7 @@ bool ScanReader::ReadPageBody(const std::string& file, ScanReport& report) {
     return true;
   }
   console_.WriteLine("No card passes in the mirror image either");
+  if (printed) held.DoubtSides(kSideDisputed);
   held.Replay(report);
   taken_ = std::move(first);
   return ok;

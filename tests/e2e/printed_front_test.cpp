@@ -61,6 +61,67 @@ TEST_P(PrintedFront, ReadsExactly) {
 INSTANTIATE_TEST_SUITE_P(ResolutionsTurnsAndTones, PrintedFront, ::testing::ValuesIn(kFronts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- Which way up and which side: the print, the cut corner and the code ---
+
+// Numbers read alike either way up, so for them the print (and the corner,
+// when there is one) must tell; a front cut on the other top corner has the
+// outline of a back, so print and corner disagree and the card is reported.
+const std::string kNumbers = Pad72("0123456789 31415926 27182818 1414 1732 2236 000111222333");
+
+struct TurnCase {
+  const char* name;
+  punch::CornerCut cut;
+  const std::string* text;
+  double turn;
+  bool sure;  // read exactly and sure; else reported as not sure
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
+const TurnCase kTurns[] = {
+    {"NoCutTextUpright", punch::CornerCut::None, &kText, 0.5, true},
+    {"NoCutTextHalfTurn", punch::CornerCut::None, &kText, 180.5, true},
+    {"NoCutTextQuarterTurn", punch::CornerCut::None, &kText, 90.0, true},
+    {"NoCutNumbersUpright", punch::CornerCut::None, &kNumbers, -0.5, true},
+    {"NoCutNumbersHalfTurn", punch::CornerCut::None, &kNumbers, 179.5, true},
+    {"NoCutNumbersThreeQuarterTurn", punch::CornerCut::None, &kNumbers, 270.0, true},
+    {"CutNumbersHalfTurn", punch::CornerCut::Standard, &kNumbers, 180.0, true},
+    {"OtherCutTextUpright", punch::CornerCut::OtherTopCorner, &kText, 0.5, false},
+    {"OtherCutNumbersHalfTurn", punch::CornerCut::OtherTopCorner, &kNumbers, 180.5, false},
+};
+
+class PrintedFrontTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(PrintedFrontTurn, ReadsExactlyOrIsReported) {
+  const TurnCase& c = GetParam();
+  punch::PageSpec page = OneCard(*c.text, 150, c.turn, true);
+  page.cards[0].shape.cut = c.cut;
+  page.cards[0].print.form = page.cards[0].print.interpretation = true;
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  TempFolder folder;
+  const std::string path = folder.File("front.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(punch::RenderCoverage(page), spec));
+
+  const FileReading r = ReadFile(path);
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  const CardReading& card = r.cards[0];
+  ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded) << r.console;
+  if (c.sure) {
+    EXPECT_EQ(card.text, *c.text) << r.console;
+    EXPECT_TRUE(card.orientationSure) << r.console;
+    EXPECT_TRUE(card.doubtfulColumns.empty()) << r.console;
+    ASSERT_TRUE(r.import.has_value());
+    EXPECT_TRUE(r.import->mirrored);
+  } else {
+    EXPECT_FALSE(card.orientationSure) << card.text << "\n" << r.console;
+    EXPECT_TRUE(card.Doubtful());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CornersTextsAndTurns, PrintedFrontTurn, ::testing::ValuesIn(kTurns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Dust touching a hole ---
 
 // A round black speck on the card touching the hole of card column `column`,

@@ -1,9 +1,11 @@
-// The orientation rule: the code decides when it clearly favours a reading,
-// a clear cut corner otherwise; the half turn renumbers cells and grid alike.
+// The orientation rule: the code, the print and a clear cut corner vote, and
+// a card is sure only when one votes and none disagrees; the half turn
+// renumbers cells and grid alike.
 #include "reading/orientation.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <utility>
 
@@ -19,9 +21,10 @@ struct VerdictCase {
   CornerScores corners;
   int32_t asFitted, halfTurned;
   bool halfTurn, sure;
+  PrintSays print = PrintSays::Nothing;
 };
 
-TEST(Orientation, CodeDecidesOtherwiseAClearCornerOtherwiseNotSure) {
+TEST(Orientation, CodePrintAndCornerVoteAndMustAgree) {
   const VerdictCase cases[] = {
       {"clear corner, code agrees", Corners(31.7, 14.8), 80, 60, false, true},
       {"clear corner, code silent (numbers)", Corners(31.7, 14.8), 80, 80, false, true},
@@ -32,12 +35,46 @@ TEST(Orientation, CodeDecidesOtherwiseAClearCornerOtherwiseNotSure) {
       {"no cut, two columns apart is not decisive", Corners(12.6, 12.5), 78, 80, false, false},
       {"all corners score 0", Corners(0.0, 0.0), 80, 80, false, false},
       {"mark like a cut, code overrules the corner", Corners(31.5, 31.4), 50, 80, true, true},
+      {"no cut, numbers, print says turned", Corners(12.6, 12.5), 80, 80, true, true,
+       PrintSays::HalfTurned},
+      {"no cut, code and print agree", Corners(12.6, 12.5), 80, 60, false, true,
+       PrintSays::AsFitted},
+      {"no cut, code and print disagree", Corners(12.6, 12.5), 60, 80, true, false,
+       PrintSays::AsFitted},
+      {"clear corner, code says turned", Corners(31.7, 14.8), 60, 80, true, false},
+      {"clear corner, print says turned", Corners(31.7, 14.8), 80, 80, true, false,
+       PrintSays::HalfTurned},
+      {"clear corner, code and print agree", Corners(31.7, 14.8), 80, 60, false, true,
+       PrintSays::AsFitted},
+      {"corner clear only by a little, print says turned", Corners(14.2, 10.0), 80, 80, true,
+       true, PrintSays::HalfTurned},
   };
   for (const VerdictCase& c : cases) {
-    const OrientationVerdict v = WeighOrientation(c.corners, c.asFitted, c.halfTurned);
+    const OrientationVerdict v = WeighOrientation(c.corners, c.asFitted, c.halfTurned, c.print);
     EXPECT_EQ(v.halfTurn, c.halfTurn) << c.name;
     EXPECT_EQ(v.sure, c.sure) << c.name;
   }
+}
+
+TEST(Orientation, PrintRowsTellWhichEndIsTheTop) {
+  // Shares of printed unpunched cells per grid row: row 9 first, row 12 last.
+  using Rows = std::array<double, kGridRows>;
+  const struct {
+    const char* name;
+    Rows rows;
+    PrintSays says;
+  } cases[] = {
+      {"front upright", {.8, .8, .8, .8, .8, .8, .8, .8, .8, .8, 0.1, 0.05}, PrintSays::AsFitted},
+      {"front turned", {0.0, 0.1, .8, .8, .8, .8, .8, .8, .8, .8, .8, .8}, PrintSays::HalfTurned},
+      {"field print over rows 12 and 11",
+       {.7, .7, .7, .7, .7, .7, .7, .7, .7, .7, 0.35, 0.3},
+       PrintSays::AsFitted},
+      {"back: no print", {0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0, 0, 0}, PrintSays::Nothing},
+      {"print everywhere", {.6, .6, .6, .6, .6, .6, .6, .6, .6, .6, .6, .6}, PrintSays::Nothing},
+      {"faint print, too little to tell", {.2, .2, .2, .2, .2, .2, .2, .2, .2, .2, 0, 0},
+       PrintSays::Nothing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WeighPrintRows(c.rows), c.says) << c.name;
 }
 
 TEST(Orientation, ClearCutIsTheBestCornerWhicheverItIs) {
