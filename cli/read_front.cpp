@@ -19,6 +19,7 @@
 #include "cli/progress.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
+#include "reading/apply_corrections.h"
 #include "reading/card_json.h"
 #include "reading/data_files.h"
 #include "reading/import/decoder_messages.h"
@@ -105,13 +106,21 @@ class CardOutput {
 
 // Writes what one scan gave: text lines, card pictures or JSON objects to
 // out, failures to err.
-class FrontReport final : public ScanReport {
+class FrontReport final : public ScanReport, public CorrectionReport {
  public:
   FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
               std::ostream& err, int& status, DeckCheck* deck)
       : options_(options), file_(file), out_(out), err_(err), status_(status), deck_(deck) {}
 
+  void Corrected(const CorrectedCard& corrected) override { corrected_ = corrected; }
+  void Note(const std::string& line, bool problem) override {
+    err_ << line << '\n';
+    if (problem) Raise(status_, kReadIncomplete);
+  }
+
   void Card(const CardReading& r, const ScanImport* import) override {
+    const std::optional<CorrectedCard> corrected = std::move(corrected_);
+    corrected_.reset();
     if (r.outcome == CardReading::Outcome::Rejected) {
       if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
@@ -130,6 +139,7 @@ class FrontReport final : public ScanReport {
     if (options_.json) {
       nlohmann::json j = CardJson(file_, r, import, options_.columns);
       if (place) j["sequence"] = SequenceJson(*place);
+      if (corrected) AddCorrectionsJson(j, *corrected, options_.columns);
       out_.Write(DumpJson(j) + '\n', key);
     } else if (options_.ascii) {
       out_.Write(CardPicture(text, r.punched), key);
@@ -162,6 +172,7 @@ class FrontReport final : public ScanReport {
   std::ostream& err_;
   int& status_;
   DeckCheck* deck_;
+  std::optional<CorrectedCard> corrected_;  // for the next card
 };
 
 void Tally(const ScanRecord& record, BatchTally& tally) {
@@ -249,7 +260,19 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     try {
       if (beforeScan) beforeScan(files[index]);
       ScanReader reader(console, log, readOptions);
-      if (reader.Read(files[index], record) && !options.drawing.empty()) {
+      // The corrections are read first: a damaged file is said before the cards.
+      std::optional<PictureCorrections> corrections;
+      const std::string correctionsFile = CorrectionsFileFor(files[index]);
+      if (options.corrections) {
+        try {
+          corrections = LoadCorrections(correctionsFile);
+        } catch (const CorrectionsError& e) {
+          record.Note(std::string(e.what()) + "; read without corrections", true);
+        }
+      }
+      const bool read = reader.Read(files[index], record);
+      if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile);
+      if (read && !options.drawing.empty()) {
         try {
           SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, files.size()));
         } catch (const TessaroError& e) {
@@ -270,7 +293,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     std::ostringstream scanErr;
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
-    record.Replay(errConsole, report);
+    record.Replay(errConsole, report, &report);
     // Standard error is held while written: a line written while another
     // thread decodes would be caught with the decoder's messages.
     const std::lock_guard held(import::StandardErrorMutex());

@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
                  "text: the decoded line; json: as --json; ascii: the decoded line above a "
                  "12 x 80 picture of the card's cells (O punched, . not), rows 12, 11, 0-9")
       ->check(CLI::IsMember({"text", "json", "ascii"}));
+  bool noCorrections = false;
+  app.add_flag("--no-corrections", noCorrections,
+               "ignore the corrections saved beside a picture (PICTURE.tessaro.json, written by "
+               "the window); without it they are applied and said on standard error");
   app.add_flag("--deck", options.deck,
                "the scans are a deck: report cards out of order, duplicated or missing by the "
                "sequence field (JSON: \"sequence\")");
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
   tessaro::IgnoreFileSizeSignal();
   options.progress = progress;
+  options.corrections = !noCorrections;
   if (!filesFrom.empty()) {
     std::ifstream file;
     if (filesFrom != "-") {
