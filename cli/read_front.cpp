@@ -28,6 +28,7 @@
 #include "cli/progress.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
+#include "reading/apply_corrections.h"
 #include "reading/card_json.h"
 #include "reading/card_kind.h"
 #include "reading/code_choice.h"
@@ -133,7 +134,7 @@ class CardOutput {
 
 // Writes what one scan gave: text lines, card pictures or JSON objects to
 // out, failures to err.
-class FrontReport final : public ScanReport {
+class FrontReport final : public ScanReport, public CorrectionReport {
  public:
   FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
               std::ostream& err, int& status, DeckCheck* deck, const CardCodes& codes,
@@ -149,7 +150,15 @@ class FrontReport final : public ScanReport {
         pictureSha256_(pictureSha256),
         counts_(counts) {}
 
+  void Corrected(const CorrectedCard& corrected) override { corrected_ = corrected; }
+  void Note(const std::string& line, bool problem) override {
+    err_ << line << '\n';
+    if (problem) Raise(status_, kReadIncomplete);
+  }
+
   void Card(const CardReading& read, const ScanImport* import) override {
+    const std::optional<CorrectedCard> corrected = std::move(corrected_);
+    corrected_.reset();
     if (read.outcome == CardReading::Outcome::Rejected) {
       if (options_.json) out_.Write(DumpJson(WithProvenance(CardJson(file_, read, import))) + '\n');
       err_ << shown_ << ": card " << read.card << ": " << kRescanMessage << '\n';
@@ -187,6 +196,7 @@ class FrontReport final : public ScanReport {
       nlohmann::json j = WithProvenance(CardJson(file_, r, import, options_.columns));
       j["kind"] = CardKindName(kind);
       if (place) j["sequence"] = SequenceJson(*place);
+      if (corrected) AddCorrectionsJson(j, *corrected, options_.columns);
       out_.Write(DumpJson(j) + '\n', key);
     } else if (options_.ascii || kind == CardKind::Binary) {
       out_.Write(CardPicture(text, r.punched), key);
@@ -248,6 +258,7 @@ class FrontReport final : public ScanReport {
   const CardCodes& codes_;
   const std::string& pictureSha256_;
   RunCounts& counts_;
+  std::optional<CorrectedCard> corrected_;  // for the next card
 };
 
 void Tally(const ScanRecord& record, BatchTally& tally) {
@@ -429,7 +440,19 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
         // The reader reports the file that cannot be read.
       }
       ScanReader reader(console, log, readOptions);
-      if (reader.Read(files[index], record) && !options.drawing.empty()) {
+      // The corrections are read first: a damaged file is said before the cards.
+      std::optional<PictureCorrections> corrections;
+      const std::string correctionsFile = CorrectionsFileFor(files[index]);
+      if (options.corrections) {
+        try {
+          corrections = LoadCorrections(correctionsFile);
+        } catch (const CorrectionsError& e) {
+          record.Note(std::string(e.what()) + "; read without corrections", true);
+        }
+      }
+      const bool read = reader.Read(files[index], record);
+      if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile);
+      if (read && !options.drawing.empty()) {
         try {
           SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, files.size()));
         } catch (const TessaroError& e) {
@@ -451,7 +474,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr,
                        codes, pictureSha256[index], counts);
-    record.Replay(errConsole, report);
+    record.Replay(errConsole, report, &report);
     if (scanErr.tellp() > 0) {
       progress.Erase();
       err << scanErr.str();

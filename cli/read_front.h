@@ -23,6 +23,13 @@
 // unknown ones included), "orientation" ("as-is", "half-turn", "mirrored",
 // "mirrored-half-turn": how the card was read) and "orientation_sure"; a card
 // in doubt gets a line on err naming the columns or the reason, and status 1.
+//
+// Corrections saved beside a picture are applied unless options.corrections
+// is off: a corrected card's "text" is the corrected text, "read_text" what
+// was read, "corrections" a list of {column, read, corrected}; its corrected
+// columns are no longer unknown or doubtful; a line on err names them. A
+// corrections file that cannot be read, or whose cards match no card read,
+// is reported on err with status 1 (the reading then stands uncorrected).
 #pragma once
 
 #include <functional>
@@ -80,6 +87,9 @@ struct ReadOptions {
   bool deck = false;
   int sequenceFirst = 73, sequenceLast = kCardColumns;
   bool sort = false;
+  // Lay the corrections saved beside a picture ("<picture>.tessaro.json",
+  // reading/corrections.h) over its cards.
+  bool corrections = true;
 };
 
 // Any exception while one scan is read (not only a ReadError: memory

@@ -4,37 +4,91 @@
 // of a batch is the same whatever the threads' order.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/console.h"
+#include "reading/apply_corrections.h"
 #include "reading/scan_reader.h"
 
 namespace tessaro {
 
+// What a front is told besides the cards when saved corrections are applied.
+class CorrectionReport {
+ public:
+  virtual ~CorrectionReport() = default;
+  // Comes just before the Card of the card it was applied to.
+  virtual void Corrected(const CorrectedCard& corrected) = 0;
+  // A line for standard error; problem: the reading is not what the
+  // corrections file asked for (status 1).
+  virtual void Note(const std::string& line, bool problem) = 0;
+};
+
 class ScanRecord final : public ScanReport, public ConsoleSink {
  public:
   void WriteLine(std::string_view line) override {
-    events_.push_back({Kind::Line, {}, std::string(line), ScanFailure{}, std::nullopt});
+    events_.push_back({Kind::Line, {}, std::string(line), ScanFailure{}, std::nullopt, std::nullopt, false, {}});
   }
   void Card(const CardReading& reading, const ScanImport* import) override {
-    events_.push_back({Kind::Card, reading, {}, ScanFailure{}, Copy(import)});
+    events_.push_back({Kind::Card, reading, {}, ScanFailure{}, Copy(import), std::nullopt, false, {}});
   }
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    events_.push_back({Kind::Failure, {}, message, kind, Copy(import)});
+    events_.push_back({Kind::Failure, {}, message, kind, Copy(import), std::nullopt, false, {}});
   }
 
-  // Hands every event on: lines to console, cards and failures to report.
-  void Replay(ConsoleSink& console, ScanReport& report) const {
+  // A line for standard error about the corrections (see CorrectionReport).
+  void Note(const std::string& line, bool problem) {
+    events_.push_back({Kind::Note, {}, line, ScanFailure{}, std::nullopt, std::nullopt, problem, {}});
+  }
+
+  // Lays the saved corrections over the decoded cards recorded (a card is
+  // found by its page and centroid), and notes on standard error which
+  // columns were corrected and which saved cards matched no card read.
+  void ApplyCorrections(const PictureCorrections& corrections, const std::string& file,
+                        const std::string& from) {
+    std::vector<const CardCorrections*> used;
+    std::vector<Event> notes;
+    for (Event& e : events_) {
+      if (e.kind != Kind::Card || e.reading.outcome != CardReading::Outcome::Decoded) continue;
+      const int32_t page = e.import && e.import->converted ? e.import->report.page : 1;
+      const CardCorrections* c = corrections.Find(page, e.reading.centroid);
+      if (c == nullptr) continue;
+      used.push_back(c);
+      e.corrected = tessaro::ApplyCorrections(*c, e.reading);
+      std::string columns;
+      for (const ColumnCorrection& k : e.corrected->applied)
+        columns += (columns.empty() ? "" : ", ") + std::to_string(k.column);
+      e.note = file + ": card " + std::to_string(e.reading.card) + ": corrected from " + from +
+               " in column(s) " + columns;
+    }
+    for (const CardCorrections& c : corrections.cards)
+      if (std::find(used.begin(), used.end(), &c) == used.end())
+        Note(from + ": the corrections of card " + std::to_string(c.card) + " (page " +
+                 std::to_string(c.page) + ") match no card read; not applied",
+             true);
+  }
+
+  // Hands every event on: lines to console, cards and failures to report,
+  // corrections to corrected when given.
+  void Replay(ConsoleSink& console, ScanReport& report,
+              CorrectionReport* corrected = nullptr) const {
     for (const Event& e : events_) {
       const ScanImport* import = e.import ? &*e.import : nullptr;
       switch (e.kind) {
         case Kind::Line:
           console.WriteLine(e.text);
           break;
+        case Kind::Note:
+          if (corrected) corrected->Note(e.text, e.problem);
+          break;
         case Kind::Card:
+          if (corrected && e.corrected) {
+            corrected->Corrected(*e.corrected);
+            corrected->Note(e.note, false);
+          }
           report.Card(e.reading, import);
           break;
         case Kind::Failure:
@@ -57,7 +111,7 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
   }
 
  private:
-  enum class Kind { Line, Card, Failure };
+  enum class Kind { Line, Card, Failure, Note };
   static std::optional<ScanImport> Copy(const ScanImport* import) {
     return import ? std::optional<ScanImport>(*import) : std::nullopt;
   }
@@ -67,6 +121,9 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
     std::string text;  // the line, or the failure's message
     ScanFailure status{};
     std::optional<ScanImport> import;
+    std::optional<CorrectedCard> corrected;  // Card: the corrections laid over it
+    bool problem = false;                    // Note: the reading is not as corrected
+    std::string note;                        // Card: the line saying it was corrected
   };
   std::vector<Event> events_;
 };

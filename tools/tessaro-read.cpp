@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
                  "ebcdic (80 bytes), cr11 (160 bytes, SIMH PDP-11 column binary), h80 (card "
                  "image), bin (160 bytes, 16-bit words), cbn (160 bytes with parity)")
       ->check(CLI::IsMember({"text", "json", "ascii", "ebcdic", "cr11", "h80", "bin", "cbn"}));
+  bool noCorrections = false;
+  app.add_flag("--no-corrections", noCorrections,
+               "ignore the corrections saved beside a picture (PICTURE.tessaro.json, written by "
+               "the window); without it they are applied and said on standard error");
   app.add_flag("--deck", options.deck,
                "the scans are a deck: report cards out of order, duplicated or missing by the "
                "sequence field (JSON: \"sequence\")");
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
   tessaro::IgnoreFileSizeSignal();
   tessaro::RemoveTemporaryFilesOnSignals();
   options.progress = progress;
+  options.corrections = !noCorrections;
   if (!filesFrom.empty()) {
     std::ifstream file;
     if (filesFrom != "-") {

@@ -25,6 +25,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       Edit1(window.Status()),
       File1(window.AddMenu("&File")),
       Open1(File1.AddItem("&Open")),
+      Save1(File1.AddItem("&Save")),
       SaveText1(File1.AddItem("Save &text")),
       SaveJson1(File1.AddItem("Save &JSON")),
       Exit1(File1.AddItem("E&xit")),
@@ -33,11 +34,24 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       Select1(Exit2.AddItem("&Select")),
       ReadAll1(Exit2.AddItem("&Read all cards")),
       Copy1(Exit2.AddItem("&Copy")),
+      Undo1(Exit2.AddItem("&Undo")),
+      Redo1(Exit2.AddItem("Re&do")),
       View1(window.AddMenu("&View")),
       FitToWindow1(View1.AddItem("&Fit to window")),
       ActualSize1(View1.AddItem("&100 %")),
       ZoomIn1(View1.AddItem("Zoom &in")),
       ZoomOut1(View1.AddItem("Zoom &out")),
+      Correct1(window.AddMenu("&Correct")),
+      NextColumn1(Correct1.AddItem("&Next column")),
+      PreviousColumn1(Correct1.AddItem("&Previous column")),
+      FirstColumn1(Correct1.AddItem("&First column")),
+      LastColumn1(Correct1.AddItem("&Last column")),
+      GoToColumn1(Correct1.AddItem("&Go to column")),
+      NextDoubtful1(Correct1.AddItem("Next &doubtful column")),
+      BlankColumn1(Correct1.AddItem("&Blank column")),
+      Help1(window.AddMenu("&Help")),
+      HelpText1(Help1.AddItem("&Help")),
+      About1(Help1.AddItem("&About")),
       app_(app),
       console_(console),
       log_(console, std::move(clock)),
@@ -55,6 +69,8 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
   Form1.SetOnCancel([this] { CancelWork(); });
   SetUpView();
   SetUpKeeping();
+  SetUpDesk();
+  SetUpCorrecting();
   Form1.SetOnFileDropped([this](const std::string& name) { FileDropped(name); });
   Starten();
 }
@@ -84,11 +100,13 @@ void TForm1::Stoppen() {
 
 void TForm1::SetBusy() {
   File1.SetEnabled(false);
+  Exit2.SetEnabled(false);
   Edit1.SetEnabled(false);
 }
 
 void TForm1::SetReady() {
   File1.SetEnabled(true);
+  Exit2.SetEnabled(true);
   Edit1.SetEnabled(true);
 }
 
@@ -218,8 +236,10 @@ void TForm1::CancelWork() {
 
 void TForm1::Open1Click() {
   RunCommand([this] {
+    // Cancelled: nothing changes.
     ui::OpenPictureDialog& dialog = app_.Dialogs().OpenDialog();
-    if (dialog.Execute()) ScanFileName = dialog.FileName();
+    if (!dialog.Execute()) return;
+    ScanFileName = dialog.FileName();
     OpenScanFile();
   });
 }
@@ -267,6 +287,7 @@ void TForm1::OpenScanFile() {
     }
   }
   OpenedImport = imported;
+  ShowFileInCaption();
   Report(kBlack, imported ? DescribeForStatus(*imported) : "");
   Image1.SetSize(Pipeline().scan.ScanWidth, Pipeline().scan.ScanHeight);
   Image1.ShowScan(Pipeline().scan);

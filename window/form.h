@@ -23,6 +23,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "image/vector_drawing.h"
+#include "reading/corrections.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 #include "reading/scan_source.h"
@@ -47,6 +48,7 @@ class TForm1 final : public ShownPicture {
   ui::StatusField& Edit1;
   ui::Menu& File1;
   ui::MenuItem& Open1;
+  ui::MenuItem& Save1;  // Ctrl+S (window/form_desk.cpp)
   ui::MenuItem& SaveText1;
   ui::MenuItem& SaveJson1;
   ui::MenuItem& Exit1;
@@ -55,11 +57,27 @@ class TForm1 final : public ShownPicture {
   ui::MenuItem& Select1;
   ui::MenuItem& ReadAll1;
   ui::MenuItem& Copy1;
+  ui::MenuItem& Undo1;  // Ctrl+Z, a correction (window/form_correct.cpp)
+  ui::MenuItem& Redo1;  // Ctrl+Y
   ui::Menu& View1;
   ui::MenuItem& FitToWindow1;
   ui::MenuItem& ActualSize1;
   ui::MenuItem& ZoomIn1;
   ui::MenuItem& ZoomOut1;
+  // The Correct menu (window/form_correct.cpp): a column cursor on the card
+  // chosen in the list.
+  ui::Menu& Correct1;
+  ui::MenuItem& NextColumn1;      // Right
+  ui::MenuItem& PreviousColumn1;  // Left
+  ui::MenuItem& FirstColumn1;     // Home
+  ui::MenuItem& LastColumn1;      // End
+  ui::MenuItem& GoToColumn1;      // Ctrl+G, then the column's number and Enter
+  ui::MenuItem& NextDoubtful1;    // F3
+  ui::MenuItem& BlankColumn1;     // Delete
+  // The Help menu (window/form_desk.cpp).
+  ui::Menu& Help1;
+  ui::MenuItem& HelpText1;
+  ui::MenuItem& About1;
 
   // Handlers.
   void Starten();
@@ -82,6 +100,33 @@ class TForm1 final : public ShownPicture {
   void ZoomIn1Click();
   void ZoomOut1Click();
   void WheelZoom(int32_t steps);
+  // Desktop conventions (window/form_desk.cpp): Save writes the cards where
+  // and as they were saved last (text or JSON), else asks as Save text does;
+  // Help shows a short help, About the program's version.
+  void Save1Click();
+  // Correcting (window/form_correct.cpp). Typed text sets the cursor's column
+  // to that character (its punches through the code table) and moves on;
+  // after Go to column, digits and Enter choose the column. Every correction
+  // can be undone and redone; the corrections are saved beside the picture
+  // (reading/corrections.h) with the cards and laid over them when read again.
+  bool Typed(const std::string& text);
+  void MoveCursor(int32_t column);
+  void NextDoubtful1Click();
+  void GoToColumn1Click();
+  void SetCursorColumn(char character);
+  void Undo1Click();
+  void Redo1Click();
+  // The column cursor: the card chosen in the list (-1: none) and its column.
+  int32_t ChosenCard() const { return chosenCard_; }
+  int32_t CursorColumn() const { return cursorColumn_; }
+  // What was read of each kept card and its corrections, in list order.
+  struct CardEdits {
+    CardReading asRead;
+    std::vector<ColumnCorrection> corrections;  // ascending column
+  };
+  const std::vector<CardEdits>& Edits() const { return edits_; }
+  void HelpText1Click();
+  void About1Click();
   // Esc: cancels a running Process; nothing otherwise.
   void CancelWork();
 
@@ -149,6 +194,46 @@ class TForm1 final : public ShownPicture {
   void ShowCardRead(const CardReading& reading);
   void SetUpView();
   void SetUpKeeping();
+  void SetUpDesk();
+  void SetUpCorrecting();
+  // Kept card `index` chosen: its grid, its status, the list's line (no
+  // command frame; CardLineChosen and the cursor's moves use it).
+  void ShowKeptCard(int32_t index);
+  // The card's corrections laid over what was read, its list line and,
+  // when it is the chosen one, the cursor in the status line.
+  void Relist(size_t index);
+  void ShowCursor();
+  // The corrections saved beside the picture laid over the kept cards; a
+  // damaged file is said in red and the cards stay as read.
+  void LoadSavedCorrections();
+  void SaveCorrectionsFile();
+  RealPoint FileCentroid(const CardReading& reading) const;
+  int32_t OpenedPage() const;  // of a multi-page picture, from 1
+  void ApplyCorrection(size_t card, int32_t column, const std::optional<ColumnCorrection>& to);
+  void UpdateCorrectCommands();
+  std::vector<CardEdits> edits_;
+  // A correction made or undone since the cards were read or saved: only
+  // then is the corrections file written (a damaged one is never replaced
+  // unasked).
+  bool correctionsChanged_ = false;
+  int32_t chosenCard_ = -1;
+  int32_t cursorColumn_ = 1;
+  std::optional<std::string> goTo_;  // the column number typed after Ctrl+G
+  struct Step {
+    size_t card;
+    int32_t column;
+    std::optional<ColumnCorrection> before, after;
+  };
+  std::vector<Step> undo_, redo_;
+  // The caption: the program's name, and the name of the file open.
+  void ShowFileInCaption();
+  // What Save text and Save JSON write, to the file named.
+  void WriteText(const std::string& name);
+  void WriteJson(const std::string& name);
+  // The file the cards were saved in last and how (Save repeats it).
+  enum class SavedAs { Nothing, Text, Json };
+  SavedAs savedAs_ = SavedAs::Nothing;
+  std::string savedName_;
   // Lists the cards read by Read all cards.
   void ListKeptCards(std::vector<KeptCard> kept);
   // Drops the cards kept and the selection (a new scan or a new Process).

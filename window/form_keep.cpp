@@ -1,6 +1,8 @@
 // Keeping what was read: Edit > Read all cards reads every accepted card in
-// piece order into the card list beside the picture (its number and its 72
-// characters, "?" where a column is in no table entry); a line chosen there
+// piece order into the card list beside the picture (numbered 1..n, its
+// piece number, a mark for doubt, and its 72 characters, "?" where a column
+// is in no table entry); the status line counts the cards read and, in red,
+// those with doubtful columns and those to be scanned again; a line chosen there
 // shows that card's grid on the drawing and its text in the status line.
 // File > Save text writes the cards read, one line each; File > Save JSON
 // the objects tessaro-read --json writes. Edit > Copy copies the text of the
@@ -11,6 +13,7 @@
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "reading/apply_corrections.h"
 #include "reading/card_json.h"
 #include "reading/json_text.h"
 #include "window/form.h"
@@ -19,15 +22,21 @@ namespace tessaro {
 
 namespace {
 
-// Card numbers are piece numbers; this many digits line them up.
-constexpr int kCardNumberWidth = 4;
+// The list's columns: the card's place in the list (1..n), its piece number
+// (piece numbers run to six digits on a page), a mark ('?' doubtful, '!' to
+// be scanned again, '*' corrected, ' ' read and sure), then the text and what
+// is in doubt.
+constexpr int kListNumberWidth = 4;
+constexpr int kPieceNumberWidth = 6;
 
-// The card's number, its text, and what is in doubt after it.
-std::string CardLine(const CardReading& r) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%*d  ", kCardNumberWidth, r.card);
-  if (r.outcome != CardReading::Outcome::Decoded) return number + std::string(kRescanMessage);
-  std::string line = number + r.text;
+std::string CardLine(int32_t place, const CardReading& r, bool corrected) {
+  const bool decoded = r.outcome == CardReading::Outcome::Decoded;
+  const char mark = !decoded ? '!' : r.Doubtful() ? '?' : corrected ? '*' : ' ';
+  char head[40];
+  std::snprintf(head, sizeof head, "%*d %*d %c ", kListNumberWidth, place, kPieceNumberWidth,
+                r.card, mark);
+  if (!decoded) return head + std::string(kRescanMessage);
+  std::string line = head + r.text;
   if (r.Doubtful()) line += "  " + DoubtDetail(r.doubtfulColumns, r.doubtReason);
   return line;
 }
@@ -60,6 +69,12 @@ void TForm1::SetUpKeeping() {
 
 void TForm1::ForgetKeptCards() {
   KeptCards.clear();
+  edits_.clear();
+  undo_.clear();
+  redo_.clear();
+  chosenCard_ = -1;
+  goTo_.reset();
+  correctionsChanged_ = false;
   SelectedText.reset();
   Form1.CardList().SetLines({});
   Form1.CardList().SetVisible(false);
@@ -67,6 +82,7 @@ void TForm1::ForgetKeptCards() {
 }
 
 void TForm1::UpdateKeepCommands() {
+  Save1.SetEnabled(!KeptCards.empty());
   SaveText1.SetEnabled(!KeptCards.empty());
   SaveJson1.SetEnabled(!KeptCards.empty());
   Copy1.SetEnabled(SelectedText.has_value());
@@ -113,62 +129,115 @@ void TForm1::ReadAll1Click() {
 
 void TForm1::ListKeptCards(std::vector<KeptCard> kept) {
   KeptCards = std::move(kept);
+  edits_.clear();
+  for (const KeptCard& card : KeptCards) edits_.push_back({card.reading, {}});
+  undo_.clear();
+  redo_.clear();
+  chosenCard_ = -1;
+  correctionsChanged_ = false;
+  std::optional<std::string> damaged;
+  try {
+    LoadSavedCorrections();
+  } catch (const CorrectionsError& e) {
+    damaged = e.what();
+  }
   std::vector<std::string> lines;
   int32_t refused = 0;
+  int32_t doubtful = 0;
   for (const KeptCard& card : KeptCards) {
-    lines.push_back(CardLine(card.reading));
-    if (card.reading.outcome != CardReading::Outcome::Decoded) ++refused;
+    lines.push_back(CardLine(static_cast<int32_t>(lines.size()) + 1, card.reading,
+                             !edits_[lines.size()].corrections.empty()));
+    if (card.reading.outcome != CardReading::Outcome::Decoded)
+      ++refused;
+    else if (card.reading.Doubtful())
+      ++doubtful;
   }
   Form1.CardList().SetLines(lines);
   Form1.CardList().SetVisible(true);
+  // The first card is the one chosen; the status line then counts them all.
   Form1.CardList().SelectLine(-1);
   SelectedText.reset();
+  cursorColumn_ = 1;
+  if (!KeptCards.empty()) ShowKeptCard(0);
   UpdateKeepCommands();
-  Report(refused == 0 ? kBlack : kRed,
+  Report(refused == 0 && doubtful == 0 ? kBlack : kRed,
          std::to_string(KeptCards.size() - static_cast<size_t>(refused)) + " cards read" +
+             (doubtful == 0 ? "" : ", " + std::to_string(doubtful) + " with doubtful columns") +
              (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again"));
+  if (damaged) Report(kRed, *damaged);
+  UpdateCorrectCommands();
+}
+
+void TForm1::Relist(size_t index) {
+  KeptCard& card = KeptCards[index];
+  const CardEdits& edits = edits_[index];
+  card.reading = edits.asRead;
+  if (!edits.corrections.empty()) {
+    CardCorrections laid;
+    laid.columns = edits.corrections;
+    ApplyCorrections(laid, card.reading);
+  }
+  std::vector<std::string> lines = Form1.CardList().Lines();
+  if (index < lines.size())
+    lines[index] =
+        CardLine(static_cast<int32_t>(index) + 1, card.reading, !edits.corrections.empty());
+  const int32_t selected = Form1.CardList().SelectedLine();
+  Form1.CardList().SetLines(lines);
+  Form1.CardList().SelectLine(selected);
 }
 
 void TForm1::CardLineChosen(int32_t index) {
-  RunCommand([this, index] {
-    if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
-    const KeptCard& card = KeptCards[static_cast<size_t>(index)];
-    Form1.CardList().SelectLine(index);
-    if (Pipeline().GridShown) Pipeline().DrawGrid(kWhite);
-    Pipeline().DrawDoubtMarks(kWhite);
-    Pipeline().DoubtMarks.clear();
-    Image1.ScrollTo(static_cast<int32_t>(card.reading.centroid.x),
-                    static_cast<int32_t>(card.reading.centroid.y));
-    if (card.reading.outcome != CardReading::Outcome::Decoded) {
-      Pipeline().GridShown = false;
-      SelectedText.reset();
-      Report(kRed, kRescanMessage);
-    } else {
-      Pipeline().GridOrigin = card.gridOrigin;
-      Pipeline().GridCells = card.reading.cells;  // its punched cells crossed
-      Pipeline().ColumnStep = card.columnStep;
-      Pipeline().RowStep = card.rowStep;
-      Pipeline().GridShown = true;
-      Pipeline().DrawGrid(kBlack);
-      Pipeline().DoubtMarks = card.doubtMarks;
-      Pipeline().DrawDoubtMarks(kDoubtColour);
-      SelectedText = card.reading.text;
-      ReportReading(card.reading);
-    }
-    UpdateKeepCommands();
-  });
+  RunCommand([this, index] { ShowKeptCard(index); });
+}
+
+void TForm1::ShowKeptCard(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
+  const KeptCard& card = KeptCards[static_cast<size_t>(index)];
+  chosenCard_ = index;
+  goTo_.reset();
+  Form1.CardList().SelectLine(index);
+  if (Pipeline().GridShown) Pipeline().DrawGrid(kWhite);
+  Pipeline().DrawDoubtMarks(kWhite);
+  Pipeline().DoubtMarks.clear();
+  Image1.ScrollTo(static_cast<int32_t>(card.reading.centroid.x),
+                  static_cast<int32_t>(card.reading.centroid.y));
+  if (card.reading.outcome != CardReading::Outcome::Decoded) {
+    Pipeline().GridShown = false;
+    SelectedText.reset();
+    Report(kRed, kRescanMessage);
+  } else {
+    Pipeline().GridOrigin = card.gridOrigin;
+    Pipeline().GridCells = card.reading.cells;  // its punched cells crossed
+    Pipeline().ColumnStep = card.columnStep;
+    Pipeline().RowStep = card.rowStep;
+    Pipeline().GridShown = true;
+    Pipeline().DrawGrid(kBlack);
+    Pipeline().DoubtMarks = card.doubtMarks;
+    Pipeline().DrawDoubtMarks(kDoubtColour);
+    SelectedText = card.reading.text;
+    ReportReading(card.reading);
+  }
+  UpdateKeepCommands();
+  UpdateCorrectCommands();
 }
 
 void TForm1::SaveText1Click() {
   RunCommand([this] {
     std::string name = Suggestion(ScanFileName, ".txt");
     if (!app_.Dialogs().AskSaveFileName("Save text", "Text (*.txt);;All files (*)", name)) return;
-    std::vector<std::string> lines;
-    for (const KeptCard& card : KeptCards)
-      if (card.reading.outcome == CardReading::Outcome::Decoded) lines.push_back(card.reading.text);
-    WriteLines(name, lines);
-    Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
+    WriteText(name);
   });
+}
+
+void TForm1::WriteText(const std::string& name) {
+  std::vector<std::string> lines;
+  for (const KeptCard& card : KeptCards)
+    if (card.reading.outcome == CardReading::Outcome::Decoded) lines.push_back(card.reading.text);
+  WriteLines(name, lines);
+  SaveCorrectionsFile();
+  savedAs_ = SavedAs::Text;
+  savedName_ = name;
+  Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
 }
 
 void TForm1::SaveJson1Click() {
@@ -176,18 +245,30 @@ void TForm1::SaveJson1Click() {
     std::string name = Suggestion(ScanFileName, ".json");
     if (!app_.Dialogs().AskSaveFileName("Save JSON", "JSON lines (*.json);;All files (*)", name))
       return;
-    const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
-    std::vector<std::string> lines;
-    for (const KeptCard& card : KeptCards) {
-      KeptCard inFile = card;
-      // Centroids in the file's own pixels, as the command-line reader gives them.
-      if (import != nullptr && import->mirrored)
-        inFile.reading.centroid.x = Pipeline().scan.ScanWidth - inFile.reading.centroid.x;
-      lines.push_back(DumpJson(CardJson(ScanFileName, inFile.reading, import)));
-    }
-    WriteLines(name, lines);
-    Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
+    WriteJson(name);
   });
+}
+
+void TForm1::WriteJson(const std::string& name) {
+  const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < KeptCards.size(); ++i) {
+    KeptCard inFile = KeptCards[i];
+    // Centroids in the file's own pixels, as the command-line reader gives them.
+    inFile.reading.centroid = FileCentroid(inFile.reading);
+    nlohmann::json j = CardJson(ScanFileName, inFile.reading, import);
+    if (!edits_[i].corrections.empty() &&
+        inFile.reading.outcome == CardReading::Outcome::Decoded) {
+      CorrectedCard corrected{edits_[i].asRead.text, edits_[i].corrections};
+      AddCorrectionsJson(j, corrected, kTextColumns);
+    }
+    lines.push_back(DumpJson(j));
+  }
+  WriteLines(name, lines);
+  SaveCorrectionsFile();
+  savedAs_ = SavedAs::Json;
+  savedName_ = name;
+  Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
 }
 
 void TForm1::Copy1Click() {

@@ -159,7 +159,7 @@ class ListPanel {
   // -1: none. Selecting by the program does not call the handler.
   virtual void SelectLine(int32_t index) = 0;
   virtual int32_t SelectedLine() const = 0;
-  // The user clicked a line.
+  // The user made a line current: clicked it, or moved to it with the keys.
   virtual void SetOnLineChosen(std::function<void(int32_t index)> onChosen) = 0;
 };
 
@@ -194,6 +194,11 @@ class MainWindow {
   virtual bool BusyShown() const = 0;
   // Esc pressed in the window, also while the menus are disabled.
   virtual void SetOnCancel(std::function<void()> onCancel) = 0;
+
+  // Text typed in the window without Ctrl or Alt (one printable character,
+  // or "\r" for Enter) while no menu or dialog is open, before the widget
+  // with the focus sees it; the handler returns true when it took the key.
+  virtual void SetOnTyped(std::function<bool(const std::string& text)> onTyped) = 0;
 
   // A file dropped on the window (the first one when several are).
   virtual void SetOnFileDropped(std::function<void(const std::string& fileName)> onDrop) = 0;

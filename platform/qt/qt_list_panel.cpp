@@ -1,6 +1,9 @@
 #include "platform/qt/qt_list_panel.h"
 
 #include <QFontDatabase>
+#include <QScreen>
+#include <algorithm>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "platform/qt/qt_application.h"
@@ -9,13 +12,15 @@ namespace tessaro::qt {
 
 QtListPanel::QtListPanel(QtApplication& app, QListWidget* list) : app_(app), list_(list) {
   list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A line's number, piece number and mark, and a card's 80 characters, in view.
+  const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
+  list_->setMinimumWidth(
+      list_->fontMetrics().horizontalAdvance(QString(kLineCharacters, QChar('M'))) + frame);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->hide();
-  QObject::connect(list_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
-    if (onChosen_) {
-      const int32_t row = list_->row(item);
-      app_.RunGuarded([&] { onChosen_(row); });
-    }
+  // A line made current by the mouse or the arrow keys is chosen.
+  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
+    if (onChosen_ && row >= 0) app_.RunGuarded([&] { onChosen_(row); });
   });
 }
 
@@ -32,6 +37,15 @@ std::vector<std::string> QtListPanel::Lines() const {
 }
 
 void QtListPanel::SetVisible(bool visible) {
+  // Shown beside the picture, the list widens the window by its own width
+  // (as far as the screen allows), so that the picture keeps its room.
+  QWidget* window = list_->window();
+  if (visible && !list_->isVisible() && window != nullptr && window->isVisible()) {
+    int width = window->width() + list_->minimumWidth();
+    if (const QScreen* screen = window->screen())
+      width = std::min(width, screen->availableGeometry().width());
+    window->resize(width, window->height());
+  }
   visible_ = visible;
   list_->setVisible(visible);
 }

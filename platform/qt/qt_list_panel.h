@@ -1,5 +1,5 @@
 // The list of text lines beside the picture on Qt Widgets: a QListWidget in
-// a fixed-pitch font, hidden until shown.
+// a fixed-pitch font, hidden until shown, at least kLineCharacters wide.
 #pragma once
 
 #include <QListWidget>
@@ -15,6 +15,10 @@ class QtApplication;
 
 class QtListPanel final : public ui::ListPanel {
  public:
+  // Characters a line shows without scrolling: the window's card line (its
+  // place, piece number and mark, 14 characters) and a card's 80 columns.
+  static constexpr int kLineCharacters = 14 + 80;
+
   // Sets up `list` (owned by its Qt parent).
   QtListPanel(QtApplication& app, QListWidget* list);
 

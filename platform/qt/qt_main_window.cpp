@@ -1,6 +1,8 @@
 #include "platform/qt/qt_main_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -12,6 +14,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_application.h"
@@ -20,9 +23,13 @@ namespace tessaro::qt {
 
 namespace {
 
+// The status field's margins in the panel: at the design width (700) it is
+// 673 wide; it grows and shrinks with the window.
+constexpr QMargins kStatusMargins{7, 7, 18, 8};  // inside the panel's 1-pixel frame
 // The busy indicator over the right end of the status field: wide enough to
 // show it moves, short enough to leave most of the text in view.
-constexpr QRect kBusyBarPlace{8 + 673 - 124, 12, 120, 16};
+constexpr QSize kBusyBarSize{120, 16};
+constexpr QMargins kBusyBarMargins{0, 4, 4, 4};
 
 // Takes drags of local files over the window and hands the first one on.
 class DropFilter final : public QObject {
@@ -60,6 +67,42 @@ class DropFilter final : public QObject {
   std::function<void(const std::string&)> onDrop_;
 };
 
+// Hands printable text typed in the window (and Enter) to the program before
+// the focused widget sees it. Watches the whole application: the key goes to
+// whichever widget of the window has the focus.
+class TypingFilter final : public QObject {
+ public:
+  TypingFilter(QtApplication& app, QWidget* window, std::function<bool(const std::string&)> onTyped)
+      : app_(app), window_(window), onTyped_(std::move(onTyped)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window_ || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget())
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    std::string text;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      text = "\r";
+    } else {
+      const QString typed = key->text();
+      if (typed.size() != 1 || !typed[0].isPrint()) return false;
+      text = typed.toStdString();
+    }
+    bool taken = false;
+    app_.RunGuarded([&] { taken = onTyped_(text); });
+    return taken;
+  }
+
+ private:
+  QtApplication& app_;
+  QWidget* window_;
+  std::function<bool(const std::string&)> onTyped_;
+};
+
 }  // namespace
 
 QtMainWindow::QtMainWindow(QtApplication& app)
@@ -73,11 +116,18 @@ QtMainWindow::QtMainWindow(QtApplication& app)
   panel->setFrameShape(QFrame::Panel);
   panel->setFrameShadow(QFrame::Raised);
   panel->setFixedHeight(kPanelHeight);
+  auto* panelLayout = new QHBoxLayout(panel);
+  panelLayout->setContentsMargins(kStatusMargins);
   auto* edit = new QLineEdit(panel);
-  edit->setGeometry(8, 8, 673, 24);
+  edit->setFixedHeight(24);
+  panelLayout->addWidget(edit);
   layout->addWidget(panel);
-  busyBar_ = new QProgressBar(panel);
-  busyBar_->setGeometry(kBusyBarPlace);
+  auto* busyLayout = new QHBoxLayout(edit);  // the bar lies on the field's right end
+  busyLayout->setContentsMargins(kBusyBarMargins);
+  busyLayout->addStretch(1);
+  busyBar_ = new QProgressBar(edit);
+  busyBar_->setFixedSize(kBusyBarSize);
+  busyLayout->addWidget(busyBar_);
   busyBar_->setRange(0, 0);  // no known end: the bar runs to and fro
   busyBar_->setTextVisible(false);
   busyBar_->hide();
@@ -109,6 +159,7 @@ QtMainWindow::QtMainWindow(QtApplication& app)
 
 QtMainWindow::~QtMainWindow() {
   // The wrappers only point into the widget tree; drop them first.
+  if (typingFilter_) QCoreApplication::instance()->removeEventFilter(typingFilter_.get());
   if (dropFilter_) window_->removeEventFilter(dropFilter_.get());
   status_.reset();
   image_.reset();
@@ -158,6 +209,12 @@ void QtMainWindow::SetOnFileDropped(std::function<void(const std::string&)> onDr
   dropFilter_ = std::make_unique<DropFilter>(app_, std::move(onDrop));
   window_->setAcceptDrops(true);
   window_->installEventFilter(dropFilter_.get());
+}
+
+void QtMainWindow::SetOnTyped(std::function<bool(const std::string&)> onTyped) {
+  if (typingFilter_) QCoreApplication::instance()->removeEventFilter(typingFilter_.get());
+  typingFilter_ = std::make_unique<TypingFilter>(app_, window_.get(), std::move(onTyped));
+  QCoreApplication::instance()->installEventFilter(typingFilter_.get());
 }
 
 ui::Menu& QtMainWindow::AddMenu(const std::string& caption) {

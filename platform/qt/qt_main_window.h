@@ -1,7 +1,8 @@
 // The main window on Qt Widgets: a QMainWindow with a menu bar, a panel of
-// height 41 at the top holding the status field at (8, 8, 673 x 24), and the
-// image control in a scroll area below it, with the list of cards read
-// beside it when shown. The busy indicator (a bar running to and fro) lies
+// height 41 at the top holding the status field at (8, 8, 673 x 24) at the
+// design size (it grows with the window), and the image control in a scroll
+// area below it, with the list of cards read beside it when shown (wide
+// enough for a card's 80 characters and its marks). The busy indicator (a bar running to and fro) lies
 // over the right end of the status field while work runs; Esc anywhere in
 // the window is the cancel key. Starts at left 261, top 117,
 // 700 x 505 (Qt's size, inside the window manager's frame), hidden until Show.
@@ -49,6 +50,7 @@ class QtMainWindow final : public ui::MainWindow {
   bool BusyShown() const override { return busy_; }
   void SetOnCancel(std::function<void()> onCancel) override { onCancel_ = std::move(onCancel); }
   void SetOnFileDropped(std::function<void(const std::string&)> onDrop) override;
+  void SetOnTyped(std::function<bool(const std::string&)> onTyped) override;
   ui::Menu& AddMenu(const std::string& caption) override;
   ui::ImageView& Image() override { return *image_; }
   ui::StatusField& Status() override { return *status_; }
@@ -63,6 +65,7 @@ class QtMainWindow final : public ui::MainWindow {
   QtApplication& app_;
   std::unique_ptr<QMainWindow> window_;  // owns every widget below
   std::unique_ptr<QObject> dropFilter_;
+  std::unique_ptr<QObject> typingFilter_;
   std::vector<std::unique_ptr<QtMenu>> menus_;
   std::unique_ptr<QtImageView> image_;
   std::unique_ptr<QtStatusField> status_;

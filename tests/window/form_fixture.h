@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/qt/qt_main_window.h"
 #include "punch/deck.h"
 #include "punch/punch.h"
+#include "testsupport/altered_table.h"
 #include "testsupport/scripted_dialogs.h"
 #include "window/form.h"
 #include "window_support.h"
@@ -33,6 +35,17 @@ namespace tessaro::test {
 inline std::string Pad72(std::string s) {
   s.resize(72, ' ');
   return s;
+}
+
+// The working folder's code table without the character (a card holding it
+// reads "?" there, see testsupport/altered_table.h).
+inline void DropCharacterFromTable(char missing) {
+  std::string table;
+  {
+    std::ifstream in("ibmkaart.tex", std::ios::binary);
+    table.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream("ibmkaart.tex", std::ios::binary) << testing::TableWithout(table, missing);
 }
 
 // Pixel of a page position given in millimetres.

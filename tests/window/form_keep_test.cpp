@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -89,15 +90,19 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const CardReading& r = form->KeptCards[i].reading;
-    EXPECT_EQ(lines[i], std::string(4 - std::to_string(r.card).size(), ' ') +
-                            std::to_string(r.card) + "  " + kLines[i]);
+    char head[32];
+    std::snprintf(head, sizeof head, "%4zu %6d   ", i + 1, r.card);  // place, piece, no doubt
+    EXPECT_EQ(lines[i], head + kLines[i]);
     if (i > 0) {
       EXPECT_GT(r.card, form->KeptCards[i - 1].reading.card);  // piece order
     }
   }
   EXPECT_TRUE(form->SaveText1.Enabled());
   EXPECT_TRUE(form->SaveJson1.Enabled());
-  EXPECT_FALSE(form->Copy1.Enabled());  // no card chosen yet
+  // The first card is chosen: its line, and Copy copies it.
+  EXPECT_EQ(window->CardList().SelectedLine(), 0);
+  EXPECT_EQ(form->ChosenCard(), 0);
+  EXPECT_TRUE(form->Copy1.Enabled());
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   Screenshot("read-all");
 
@@ -111,6 +116,15 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);  // as typed
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLines[1]);
+
+  // The arrow keys move the one selection: the grid, the status and Copy follow.
+  QTest::keyClick(window->QtCardList().Widget(), Qt::Key_Up);
+  FinishWork();
+  ExpectStatus(kBlack, kLines[0]);
+  EXPECT_EQ(form->ChosenCard(), 0);
+  EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->Pipeline()), 960);
+  form->Copy1.Click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLines[0]);
 
   // A click read also sets what Copy copies.
   form->Select1.Click();

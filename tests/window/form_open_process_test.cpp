@@ -54,7 +54,7 @@ TEST_F(FormTest, StartsWithTheGreetingAndOnlyFileEnabled) {
 
 struct FailedOpen {
   const char* label;
-  const char* answer;  // nullptr: the dialog is cancelled
+  const char* answer;
   std::string expected;
 };
 
@@ -63,8 +63,13 @@ TEST_F(FormTest, FailedOpensReportInRedAndChangeNothingElse) {
   punch::WriteFileBytes("inverted.bmp", InvertedPalette(page));
   std::ofstream("notes.bmp") << "these are not the bytes of a picture\n";
 
+  // A cancelled dialog changes nothing.
+  dialogs.Open().QueueCancel();
+  form->Open1.Click();
+  ExpectStatus(kBlue, "Content of IBM PunchCards");
+  EXPECT_EQ(window->Caption(), "Tessaro");
+
   const FailedOpen cases[] = {
-      {"cancelled first dialog", nullptr, " : Not a proper filename !!"},
       {"four characters", "a.bm", "a.bm : Not a proper filename !!"},
       {"missing file", "missing.bmp", "missing.bmp : does Not exist !!"},
       {"text file", "notes.bmp", "notes.bmp : Not a proper B/W picture !!"},
@@ -72,10 +77,7 @@ TEST_F(FormTest, FailedOpensReportInRedAndChangeNothingElse) {
   };
   for (const FailedOpen& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.answer != nullptr)
-      dialogs.Open().QueueConfirm(c.answer);
-    else
-      dialogs.Open().QueueCancel();
+    dialogs.Open().QueueConfirm(c.answer);
     form->Open1.Click();
     ExpectStatus(kRed, c.expected);
     ExpectCommands(/*process=*/false, /*select=*/false, /*armed=*/false);
@@ -120,14 +122,17 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   EXPECT_EQ(console.Text().find("Contour"), std::string::npos) << console.Text();
   EXPECT_EQ(window->Image().Picture().Pixels(), shown.Pixels());
 
-  // A cancelled dialog reopens the file chosen last: the good one, after
-  // choosing it again.
+  // A cancelled dialog changes nothing: the cards found stay.
   OpenFile(good);
+  EXPECT_EQ(window->Caption(), good + " - Tessaro");
+  form->Process1.Click();
+  FinishWork();
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   dialogs.Open().QueueCancel();
   form->Open1.Click();
-  ExpectStatus(kBlack, "");
-  ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
+  ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   EXPECT_EQ(form->ScanFileName, good);
+  EXPECT_EQ(window->Caption(), good + " - Tessaro");
 }
 
 TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwhile) {
@@ -151,7 +156,8 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
         [&] {
           busyEveryTime = window->Cursor() == ui::WindowCursor::Busy &&
                           window->Widget()->cursor().shape() == Qt::WaitCursor;
-          fileDisabledEveryTime = !form->File1.Enabled() && !form->Edit1.Enabled();
+          fileDisabledEveryTime =
+              !form->File1.Enabled() && !form->Exit2.Enabled() && !form->Edit1.Enabled();
           EXPECT_TRUE(form->CommandRunning());
           EXPECT_TRUE(form->Process1.Enabled());
           form->Process1.Click();  // the item is enabled: only the guard stops it

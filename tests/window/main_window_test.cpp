@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -44,6 +45,18 @@ TEST_F(MainWindowTest, DesignGeometryAndLayout) {
   window->SetBounds({10, 20, 640, 480});
   EXPECT_EQ(window->GetBounds().width, 640);
   EXPECT_EQ(window->GetBounds().height, 480);
+  // The status field grows and shrinks with the window, the busy bar on its right end.
+  for (int width : {640, 1200}) {
+    window->SetBounds({10, 20, width, 480});
+    window->ShowBusy(true);
+    QTest::qWait(0);
+    SCOPED_TRACE(width);
+    EXPECT_EQ(edit->geometry(), QRect(8, 8, width - 27, 24));
+    const QWidget* bar = edit->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(width - 27 - 124, 4, 120, 16));
+    window->ShowBusy(false);
+  }
 }
 
 TEST_F(MainWindowTest, StatusFieldTextColourAndEnabledState) {

@@ -1,0 +1,264 @@
+// Correcting the cards read: a column cursor on the card chosen in the list
+// (Correct menu: Right, Left, Home, End, Ctrl+G and a column number, F3 to
+// the next doubtful column, on through the following cards), a typed
+// character sets the cursor's column (its punches through the code table)
+// and moves on, Delete blanks it, Ctrl+Z and Ctrl+Y undo and redo. The
+// status line shows the cursor: the card, the column, its character, and
+// what was read when corrected. A corrected column is no longer doubtful.
+// Saving the cards (Save text, Save JSON, Save) also writes the corrections
+// beside the picture; Read all lays them over the cards again.
+#include <algorithm>
+
+#include "reading/apply_corrections.h"
+#include "reading/code_table.h"
+#include "window/form.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr const char* kBlankPunches = "            ";
+
+// The entry of the character in the table (1..62), or 0.
+size_t EntryOf(const CodeTableEntries& table, char character) {
+  for (size_t e = 1; e < table.size(); ++e)
+    if (!table[e].empty() && table[e][0] == character) return e;
+  return 0;
+}
+
+bool Contains(const std::vector<int32_t>& columns, int32_t column) {
+  return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+}  // namespace
+
+void TForm1::SetUpCorrecting() {
+  NextColumn1.SetShortcuts({"Right"});
+  PreviousColumn1.SetShortcuts({"Left"});
+  FirstColumn1.SetShortcuts({"Home"});
+  LastColumn1.SetShortcuts({"End"});
+  GoToColumn1.SetShortcuts({"Ctrl+G"});
+  NextDoubtful1.SetShortcuts({"F3"});
+  BlankColumn1.SetShortcuts({"Del"});
+  Undo1.SetShortcuts({"Ctrl+Z"});
+  Redo1.SetShortcuts({"Ctrl+Y"});
+  NextColumn1.SetOnClick([this] { RunCommand([this] { MoveCursor(cursorColumn_ + 1); }); });
+  PreviousColumn1.SetOnClick([this] { RunCommand([this] { MoveCursor(cursorColumn_ - 1); }); });
+  FirstColumn1.SetOnClick([this] { RunCommand([this] { MoveCursor(1); }); });
+  LastColumn1.SetOnClick([this] { RunCommand([this] { MoveCursor(kTextColumns); }); });
+  GoToColumn1.SetOnClick([this] { GoToColumn1Click(); });
+  NextDoubtful1.SetOnClick([this] { NextDoubtful1Click(); });
+  BlankColumn1.SetOnClick([this] { RunCommand([this] { SetCursorColumn(' '); }); });
+  Undo1.SetOnClick([this] { Undo1Click(); });
+  Redo1.SetOnClick([this] { Redo1Click(); });
+  Form1.SetOnTyped([this](const std::string& text) { return Typed(text); });
+  UpdateCorrectCommands();
+}
+
+void TForm1::UpdateCorrectCommands() {
+  const bool decoded = chosenCard_ >= 0 && static_cast<size_t>(chosenCard_) < KeptCards.size() &&
+                       KeptCards[static_cast<size_t>(chosenCard_)].reading.outcome ==
+                           CardReading::Outcome::Decoded;
+  for (ui::MenuItem* item : {&NextColumn1, &PreviousColumn1, &FirstColumn1, &LastColumn1,
+                             &GoToColumn1, &BlankColumn1})
+    item->SetEnabled(decoded);
+  NextDoubtful1.SetEnabled(!KeptCards.empty());
+  Undo1.SetEnabled(!undo_.empty());
+  Redo1.SetEnabled(!redo_.empty());
+}
+
+void TForm1::ShowCursor() {
+  if (chosenCard_ < 0) return;
+  const CardReading& r = KeptCards[static_cast<size_t>(chosenCard_)].reading;
+  const CardEdits& edits = edits_[static_cast<size_t>(chosenCard_)];
+  const auto index = static_cast<size_t>(cursorColumn_ - 1);
+  std::string text = "Card " + std::to_string(chosenCard_ + 1) + ", column " +
+                     std::to_string(cursorColumn_) + ": \"" + r.text.substr(index, 1) + "\"";
+  const auto corrected =
+      std::find_if(edits.corrections.begin(), edits.corrections.end(),
+                   [&](const ColumnCorrection& c) { return c.column == cursorColumn_; });
+  const bool doubtful = Contains(r.doubtfulColumns, cursorColumn_);
+  if (corrected != edits.corrections.end())
+    text += " corrected, read \"" + edits.asRead.text.substr(index, 1) + "\"";
+  else if (doubtful)
+    text += " doubtful";
+  Report(doubtful ? kRed : kBlack, text);
+}
+
+void TForm1::MoveCursor(int32_t column) {
+  if (chosenCard_ < 0) return;
+  const CardReading& r = KeptCards[static_cast<size_t>(chosenCard_)].reading;
+  if (r.outcome != CardReading::Outcome::Decoded) return;
+  cursorColumn_ = std::clamp(column, 1, static_cast<int32_t>(r.text.size()));
+  goTo_.reset();
+  ShowCursor();
+}
+
+void TForm1::GoToColumn1Click() {
+  RunCommand([this] {
+    if (chosenCard_ < 0) return;
+    goTo_ = std::string();
+    Report(kBlack, "Go to column: ");
+  });
+}
+
+bool TForm1::Typed(const std::string& text) {
+  if (running_ || chosenCard_ < 0) return false;
+  if (goTo_) {
+    RunCommand([this, text] {
+      if (text == "\r") {
+        const std::string number = *goTo_;
+        goTo_.reset();
+        if (!number.empty()) MoveCursor(std::stoi(number));
+        ShowCursor();
+      } else if (text.size() == 1 && text[0] >= '0' && text[0] <= '9' && goTo_->size() < 2) {
+        *goTo_ += text;
+        Report(kBlack, "Go to column: " + *goTo_);
+      }
+    });
+    return true;
+  }
+  if (text == "\r" || text.size() != 1) return false;
+  RunCommand([this, text] { SetCursorColumn(text[0]); });
+  return true;
+}
+
+void TForm1::SetCursorColumn(char character) {
+  if (chosenCard_ < 0) return;
+  const auto card = static_cast<size_t>(chosenCard_);
+  if (KeptCards[card].reading.outcome != CardReading::Outcome::Decoded) return;
+  // A letter typed in lower case means the card's capital.
+  if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
+  ColumnCorrection to;
+  to.column = cursorColumn_;
+  to.corrected = std::string(1, character);
+  if (character == ' ') {
+    to.punches = kBlankPunches;
+  } else {
+    const CodeTableFile table = ReadCodeTableFile(Pipeline().CodeTableName);
+    const size_t entry = table.load ? EntryOf(table.entries, character) : 0;
+    if (entry == 0) {
+      Report(kRed, std::string("\"") + character + "\" is not in the code table");
+      return;
+    }
+    to.punches = table.entries[entry].substr(1, 12);
+  }
+  const CardEdits& edits = edits_[card];
+  const auto index = static_cast<size_t>(cursorColumn_ - 1);
+  to.read = edits.asRead.text.substr(index, 1);
+  // Set back to what was read: no correction is left.
+  const bool asRead = to.corrected == to.read && index < edits.asRead.punched.size() &&
+                      to.punches == edits.asRead.punched[index];
+  ApplyCorrection(card, cursorColumn_, asRead ? std::nullopt : std::optional(to));
+  redo_.clear();
+  UpdateCorrectCommands();
+  MoveCursor(cursorColumn_ + 1);
+}
+
+void TForm1::ApplyCorrection(size_t card, int32_t column,
+                             const std::optional<ColumnCorrection>& to) {
+  std::vector<ColumnCorrection>& list = edits_[card].corrections;
+  const auto at = std::find_if(list.begin(), list.end(),
+                               [&](const ColumnCorrection& c) { return c.column == column; });
+  std::optional<ColumnCorrection> before;
+  if (at != list.end()) {
+    before = *at;
+    list.erase(at);
+  }
+  if (to) {
+    list.push_back(*to);
+    std::sort(list.begin(), list.end(), [](const ColumnCorrection& a, const ColumnCorrection& b) {
+      return a.column < b.column;
+    });
+  }
+  undo_.push_back({card, column, before, to});
+  correctionsChanged_ = true;
+  Relist(card);
+  SelectedText = KeptCards[card].reading.text;
+}
+
+void TForm1::Undo1Click() {
+  RunCommand([this] {
+    if (undo_.empty()) return;
+    const Step step = undo_.back();
+    undo_.pop_back();
+    ApplyCorrection(step.card, step.column, step.before);
+    undo_.pop_back();  // the undoing is no step of its own
+    redo_.push_back(step);
+    ShowKeptCard(static_cast<int32_t>(step.card));
+    MoveCursor(step.column);
+    UpdateCorrectCommands();
+  });
+}
+
+void TForm1::Redo1Click() {
+  RunCommand([this] {
+    if (redo_.empty()) return;
+    const Step step = redo_.back();
+    redo_.pop_back();
+    ApplyCorrection(step.card, step.column, step.after);
+    ShowKeptCard(static_cast<int32_t>(step.card));
+    MoveCursor(step.column);
+    UpdateCorrectCommands();
+  });
+}
+
+void TForm1::NextDoubtful1Click() {
+  RunCommand([this] {
+    // From the column after the cursor on the chosen card, then card by card.
+    const size_t first = chosenCard_ < 0 ? 0 : static_cast<size_t>(chosenCard_);
+    int32_t after = chosenCard_ < 0 ? 0 : cursorColumn_;
+    for (size_t card = first; card < KeptCards.size(); ++card, after = 0) {
+      const CardReading& r = KeptCards[card].reading;
+      if (r.outcome != CardReading::Outcome::Decoded) continue;
+      for (int32_t column : r.doubtfulColumns) {
+        if (column <= after) continue;
+        if (static_cast<int32_t>(card) != chosenCard_) ShowKeptCard(static_cast<int32_t>(card));
+        MoveCursor(column);
+        return;
+      }
+    }
+    Report(kBlack, "No doubtful column after this one");
+  });
+}
+
+RealPoint TForm1::FileCentroid(const CardReading& reading) const {
+  RealPoint centroid = reading.centroid;
+  if (OpenedImport && OpenedImport->mirrored)
+    centroid.x = chain_->pipeline.scan.ScanWidth - centroid.x;
+  return centroid;
+}
+
+int32_t TForm1::OpenedPage() const {
+  return OpenedImport && OpenedImport->converted ? OpenedImport->report.page : 1;
+}
+
+void TForm1::LoadSavedCorrections() {
+  const std::optional<PictureCorrections> saved = LoadCorrections(CorrectionsFileFor(ScanFileName));
+  if (!saved) return;
+  for (size_t i = 0; i < KeptCards.size(); ++i) {
+    if (KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
+    const CardCorrections* c = saved->Find(OpenedPage(), FileCentroid(KeptCards[i].reading));
+    if (c == nullptr) continue;
+    edits_[i].corrections = c->columns;
+    Relist(i);
+  }
+}
+
+void TForm1::SaveCorrectionsFile() {
+  if (!correctionsChanged_) return;
+  PictureCorrections all;
+  for (size_t i = 0; i < KeptCards.size(); ++i) {
+    if (edits_[i].corrections.empty()) continue;
+    CardCorrections c;
+    c.page = OpenedPage();
+    c.card = KeptCards[i].reading.card;
+    c.centroid = FileCentroid(KeptCards[i].reading);
+    c.columns = edits_[i].corrections;
+    all.cards.push_back(std::move(c));
+  }
+  SaveCorrections(CorrectionsFileFor(ScanFileName), all);
+  correctionsChanged_ = false;
+}
+
+}  // namespace tessaro
