@@ -184,7 +184,7 @@ class FrontReport final : public ScanReport, public CorrectionReport {
     if (options_.deckFormat) {
       const DeckRecord record = DeckRecordOf(*options_.deckFormat, r);
       if (!record.refusal.empty()) {
-        err_ << file_ << ": card " << r.card << ": " << record.refusal << '\n';
+        err_ << shown_ << ": card " << r.card << ": " << record.refusal << '\n';
         Raise(status_, kReadIncomplete);
       } else {
         out_.Write(record.bytes, key);
