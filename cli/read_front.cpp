@@ -248,10 +248,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     // invariant) is that scan's failure: the batch goes on.
     try {
       if (beforeScan) beforeScan(files[index]);
-      ScanReader reader(console, log, readOptions);
-      if (reader.Read(files[index], record) && !options.drawing.empty()) {
+      const ScanResult result = ReadScan(files[index], readOptions, console, log);
+      ReportResult(result, record);
+      if (result.AnyRead() && !options.drawing.empty()) {
         try {
-          SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, files.size()));
+          // The drawing of the last page (a multi-page picture gives one).
+          SavePng(result.pages.back().drawing,
+                  DrawingFileFor(options.drawing, index, files.size()));
         } catch (const TessaroError& e) {
           record.Failure(e.what(), ScanFailure::BadScan, nullptr);
         }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 
 namespace tessaro {
 
