@@ -26,10 +26,12 @@ class IoError : public TessaroError {
   std::string systemText_;
 };
 
-// A scan that cannot be read: what kind of failure, and its detail, which is
+// A read that cannot go on: what kind of failure, and its detail, which is
 // what() and the text the user is shown. The core throws it where a scan
 // cannot be read; every front catches it for that scan and goes on with the
-// next one.
+// next one. A read that went on with doubt is no error: its outcome says so
+// (reading/read_scan.h). Cancelled passes through the reading unchanged, to
+// the front that asked for it.
 class ReadError : public TessaroError {
  public:
   enum class Kind {
@@ -38,6 +40,7 @@ class ReadError : public TessaroError {
     Undecodable,  // not a picture that can be decoded and imported
     NotProper,    // not a proper two-colour scan
     OverLimit,    // the file or the picture over a limit (image/limits.h)
+    Cancelled,    // the person (or the program ending) stopped the read
   };
   ReadError(Kind kind, const std::string& detail) : TessaroError(detail), kind_(kind) {}
   Kind GetKind() const { return kind_; }

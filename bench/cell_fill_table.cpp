@@ -13,7 +13,7 @@
 
 #include "base/console.h"
 #include "base/runlog.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 #include "punch/punch.h"
 #include "testsupport/read_back.h"
 
@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
     RunLog log(quiet, [] { return 0; });
     ScanReadOptions options;
     options.codeTable = testing::CodeTablePath();
-    ScanReader reader(quiet, log, options);
     Collect got;
-    reader.Read(dir + "/" + file, got);
+    ReportResult(ReadScan(dir + "/" + file, options, quiet, log), got);
     if (got.cards.size() != 1 || !got.cards[0].cells.measured) {
       std::printf("%-32s not read\n", file.c_str());
       continue;

@@ -22,7 +22,7 @@
 #include "reading/column_doubt.h"
 #include "reading/orientation.h"
 #include "reading/pipeline.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 #include "punch/deck.h"
 #include "testsupport/read_back.h"
 
@@ -234,8 +234,7 @@ void CountImported(const punch::PageSpec& spec, const std::string& expected, Tal
   RunLog log(quiet, [] { return 0; });
   ScanReadOptions options;
   options.codeTable = CodeTablePath();
-  ScanReader reader(quiet, log, options);
-  reader.Read(path.string(), report);
+  ReportResult(ReadScan(path.string(), options, quiet, log), report);
   std::filesystem::remove(path);
   t.cards += 1;
   if (report.cards.size() != 1 || report.cards[0].outcome != CardReading::Outcome::Decoded) {

@@ -34,7 +34,7 @@
 #include "reading/import/card_seeking.h"
 #include "reading/import/import.h"
 #include "reading/pipeline.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"
 #include "punch/deck.h"
@@ -250,10 +250,9 @@ int main(int argc, char** argv) {
     RunLog log(quiet, [] { return 0; });
     ScanReadOptions options;
     options.codeTable = kTable;
-    ScanReader reader(quiet, log, options);
     Collect collect;
     const auto t0 = Clock::now();
-    reader.Read(path, collect);
+    ReportResult(ReadScan(path, options, quiet, log), collect);
     const double ms = Ms(Clock::now() - t0);
     std::string result;
     if (!collect.failure.empty()) {
@@ -339,9 +338,8 @@ int main(int argc, char** argv) {
     RunLog log(quiet, [] { return 0; });
     ScanReadOptions options;
     options.codeTable = kTable;
-    ScanReader reader(quiet, log, options);
     Collect collect;
-    reader.Read(path, collect);
+    ReportResult(ReadScan(path, options, quiet, log), collect);
     std::string wrong;
     for (size_t c = 0; c < texts.size(); ++c) {
       int n = 72;

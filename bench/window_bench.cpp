@@ -1,7 +1,8 @@
 // Window benchmark: the window's Open and Process of scans, off-screen, as a
 // person would run them (the real Qt window and form, the dialog scripted),
 // against the contour trace alone of the same scan. Prints the best time of
-// each over the runs, the ratio of Process to the trace, and the peak
+// each over the runs, the ratio of both to the trace, the longest stretch the
+// window's thread was busy meanwhile (Open reads off it), and the peak
 // resident size of the process (run one scan per process to see its own,
 // e.g. with /usr/bin/time -v).
 //
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,34 +68,52 @@ int main(int argc, char** argv) {
   app.SetDialogs(&dialogs);
   for (int i = first; i < argc; ++i) {
     const std::string file = argv[i];
-    double open = 1e300, process = 1e300, trace = 1e300, work = 1e300;
+    double open = 1e300, process = 1e300, trace = 1e300, stall = 1e300;
     std::string status;
     for (int r = 0; r < runs; ++r) {
       qt::QtMainWindow window(app);
       TForm1 form(app, window, quiet, [] { return 0; });
       window.Show();
       QApplication::processEvents();
+      // The window thread's longest stretch without handling an event: a
+      // timer on it ticks every millisecond; a gap between ticks is time the
+      // window could neither repaint nor take a key (Esc).
+      double longest = 0.0;
+      Clock::time_point last = Clock::now();
+      QTimer tick;
+      tick.setInterval(1);
+      QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, Ms(now - last));
+        last = now;
+      });
+      tick.start();
       dialogs.Open().QueueConfirm(file);
       const auto t0 = Clock::now();
+      last = t0;
       form.Open1.Click();
-      QApplication::processEvents();
+      // The read runs on the worker; its end comes back as an event.
+      while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QApplication::processEvents();  // the scan painted
       const auto t1 = Clock::now();
       form.Process1.Click();
-      // The work runs on its own thread; its end comes back as an event.
       while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      const auto tWork = Clock::now();
       QApplication::processEvents();  // the drawing painted
       const auto t2 = Clock::now();
-      work = std::min(work, Ms(tWork - t1));
+      longest = std::max(longest, Ms(t2 - last));
+      tick.stop();
       open = std::min(open, Ms(t1 - t0));
       process = std::min(process, Ms(t2 - t1));
+      stall = std::min(stall, longest);
       trace = std::min(trace, TraceAlone(file));
       status = form.Select1.Enabled() ? "processed" : form.Edit1.Text();
     }
     std::printf("%s: %s\n", file.c_str(), status.c_str());
-    std::printf("  open          %8.2f ms\n", open);
-    std::printf("  process       %8.2f ms = %.2f x the trace alone\n", process, process / trace);
-    std::printf("    work until shown %8.2f ms, painting %.2f ms\n", work, process - work);
+    std::printf("  open          %8.2f ms (the whole read, off the window's thread)\n", open);
+    std::printf("  process       %8.2f ms (the outlines shown)\n", process);
+    std::printf("  open + process %7.2f ms = %.2f x the trace alone\n", open + process,
+                (open + process) / trace);
+    std::printf("  window thread busy at most %.2f ms at a stretch\n", stall);
     std::printf("  trace alone   %8.2f ms\n", trace);
   }
   app.SetDialogs(nullptr);

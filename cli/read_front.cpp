@@ -439,7 +439,6 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       } catch (const IoError&) {
         // The reader reports the file that cannot be read.
       }
-      ScanReader reader(console, log, readOptions);
       // The corrections are read first: a damaged file is said before the cards.
       std::optional<PictureCorrections> corrections;
       const std::string correctionsFile = CorrectionsFileFor(files[index]);
@@ -450,11 +449,14 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
           record.Note(std::string(e.what()) + "; read without corrections", true);
         }
       }
-      const bool read = reader.Read(files[index], record);
+      const ScanResult result = ReadScan(files[index], readOptions, console, log);
+      ReportResult(result, record);
       if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile);
-      if (read && !options.drawing.empty()) {
+      if (result.AnyRead() && !options.drawing.empty()) {
         try {
-          SavePng(reader.Drawing(), DrawingFileFor(options.drawing, index, files.size()));
+          // The drawing of the last page (a multi-page picture gives one).
+          SavePng(result.pages.back().drawing,
+                  DrawingFileFor(options.drawing, index, files.size()));
         } catch (const TessaroError& e) {
           record.Failure(e.what(), ScanFailure::BadScan, nullptr);
         }

@@ -1,6 +1,6 @@
 // The command-line reader's work, apart from argument parsing: reads every
 // scan with the same pipeline as the window (pictures that are not proper
-// scans through the import first, see scan_reader.h) and writes one line per
+// scans through the import first, see read_scan.h) and writes one line per
 // card read to `out` (the decoded characters of columns 1-72, or 1-80, or a
 // JSON object, or a card picture), and a line per failure to `err`. Returns
 // the exit status.
@@ -41,7 +41,7 @@
 #include "base/types.h"
 #include "reading/deck_formats.h"
 #include "reading/import/import.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 
 namespace tessaro {
 

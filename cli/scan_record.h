@@ -12,7 +12,7 @@
 
 #include "base/console.h"
 #include "reading/apply_corrections.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 
 namespace tessaro {
 

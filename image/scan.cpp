@@ -216,6 +216,7 @@ void Scan::LoadMirrorImage(const Scan& source) {
 void Scan::Forget() {
   proper_ = false;
   decoded_ = false;
+  storedTopDown_ = false;
   available_ = 0;
   pixels_ = Bitmap{};
   bytes_.clear();
@@ -326,6 +327,7 @@ bool Scan::Check(ConsoleSink& out, bool decode) {
     std::copy(bytes_.begin(), bytes_.begin() + kHeaderBytes, header_.begin());
     available_ = available;
     decoded_ = true;
+    storedTopDown_ = topDown;
     bytes_.clear();
     bytes_.shrink_to_fit();
     if (topDown) {

@@ -73,6 +73,8 @@ class Scan {
 
   // True when the last CheckScanHeader passed for the scan now loaded.
   bool IsProper() const { return proper_; }
+  // The file stored its rows top-down (negative height); known once decoded.
+  bool StoredTopDown() const { return storedTopDown_; }
 
   // Black pixel? False outside the picture or when the scan is not proper.
   bool PixelIsBlack(int32_t x, int32_t y) const;
@@ -110,6 +112,7 @@ class Scan {
   Bitmap pixels_;
   int32_t pixelsPerMetre_ = 0;
   bool proper_ = false;
+  bool storedTopDown_ = false;
 };
 
 }  // namespace tessaro

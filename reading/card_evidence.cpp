@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "reading/card_marks.h"
 #include "reading/column_doubt.h"
 #include "reading/messages.h"
 #include "reading/orientation.h"
@@ -14,15 +15,6 @@
 #include "reading/pipeline.h"
 
 namespace tessaro {
-
-namespace {
-
-// The frame around a column's cells: this many column pitches either side of
-// the cells' centres, and row pitches above the first and below the last row.
-constexpr double kFrameHalfWidth = 0.45;
-constexpr double kFrameOverhang = 0.6;
-
-}  // namespace
 
 void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores& corners) {
   // The code table is read anyway for the decoding that follows; when it
@@ -136,31 +128,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
 }
 
 void ReadingPipeline::DrawDoubtMarks(Colour colour) {
-  if (!picture_.ShowsPixels()) return;
-  for (int32_t c : DoubtMarks) {
-    const double i = c - 1;
-    const RealPoint corners[4] = {
-        {i - kFrameHalfWidth, -kFrameOverhang},
-        {i + kFrameHalfWidth, -kFrameOverhang},
-        {i + kFrameHalfWidth, kGridRows - 1 + kFrameOverhang},
-        {i - kFrameHalfWidth, kGridRows - 1 + kFrameOverhang},
-    };
-    auto at = [&](RealPoint cell) {
-      return RealPoint{GridOrigin.x + cell.x * ColumnStep.x + cell.y * RowStep.x,
-                       GridOrigin.y + cell.x * ColumnStep.y + cell.y * RowStep.y};
-    };
-    for (int e = 0; e < 4; ++e) {
-      const RealPoint a = at(corners[e]), b = at(corners[(e + 1) % 4]);
-      const double length = std::hypot(b.x - a.x, b.y - a.y);
-      if (!std::isfinite(length)) break;
-      const int steps = std::max(1, static_cast<int>(std::ceil(length)));
-      for (int s = 0; s <= steps; ++s) {
-        const double t = static_cast<double>(s) / steps;
-        picture_.SetShownPixel(static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
-                               static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y))), colour);
-      }
-    }
-  }
+  DrawDoubtFrames({GridOrigin, ColumnStep, RowStep}, DoubtMarks, colour, picture_);
 }
 
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 // three colours, the fitted card model over each card in black, and the
 // grid dots on the shown picture, crosses at the cells decided punched.
 #include "base/rounding.h"
+#include "reading/card_marks.h"
 #include "reading/pipeline.h"
 #include "shape/grid.h"
 
@@ -9,7 +10,6 @@ namespace tessaro {
 
 namespace {
 constexpr Colour kColourCycle[4] = {0, kRed, kLime, kBlue};  // positions 1..3
-constexpr int32_t kPunchedMarkArm = 2;  // pixels: a cross of 9 pixels fits inside a 150-dpi hole
 
 int32_t RoundCoordinate(double v) {
   // Coordinates far outside any picture are clamped so that drawing skips them.
@@ -63,24 +63,7 @@ void ReadingPipeline::DrawResult() {
 }
 
 void ReadingPipeline::DrawGrid(Colour colour) {
-  if (!picture_.ShowsPixels()) return;
-  for (int i = 0; i < kGridColumns; ++i) {
-    for (int j = 0; j < kGridRows; ++j) {
-      const double x = (i * ColumnStep.x + GridOrigin.x) + j * RowStep.x;
-      const double y = (i * ColumnStep.y + GridOrigin.y) + j * RowStep.y;
-      const int32_t px = RoundCoordinate(x), py = RoundCoordinate(y);
-      picture_.SetShownPixel(px, py, colour);
-      // A punched cell's dot becomes a cross, so that a person can check the
-      // decided cells against the holes of the picture.
-      if (GridCells.measured && GridCells.Punched(i, j)) {
-        for (int32_t d = -kPunchedMarkArm; d <= kPunchedMarkArm; ++d) {
-          if (d == 0) continue;
-          picture_.SetShownPixel(px + d, py, colour);
-          picture_.SetShownPixel(px, py + d, colour);
-        }
-      }
-    }
-  }
+  DrawGridDots({GridOrigin, ColumnStep, RowStep}, GridCells, colour, picture_);
 }
 
 }  // namespace tessaro

@@ -4,7 +4,7 @@
 // JPEG, PNM, BMP of any depth) goes through the import first (see
 // reading/import/import.h). The side: Front reads the mirror image (of a
 // proper scan too); Back and Auto read the picture as it is (Auto leaves the
-// mirror image of an imported picture to the reader, see scan_reader.h).
+// mirror image of an imported picture to the reader, see read_scan.h).
 //
 // Console lines, in this order: "<file>: does Not exist" for a missing file,
 // what the import did, "Mirrored: ...", then the scan check's header report.
@@ -25,6 +25,12 @@ struct ScanSourceOptions {
   import::ImportOptions import;  // threshold, dpi for pictures that are not proper scans
   ReadSide side = ReadSide::Auto;
   PictureLimits limits;  // the file's size and the picture's, from its header
+  // False: a BMP of one bit per pixel is a scan or nothing (checked, never
+  // imported): one that is not proper is refused as such.
+  bool importTwoColourBmp = true;
+  // Keep the bytes of a proper scan stored bottom-up and read as it is
+  // (UnchangedFileBytes), for writing it again unchanged.
+  bool keepUnchangedBytes = false;
 };
 
 // What was done to the file before the pipeline read it.
@@ -51,6 +57,9 @@ class ScanSource {
 
   // What the last Open did (up to its failure, if it failed).
   const ScanImport& Done() const { return done_; }
+  // With keepUnchangedBytes: the file's bytes when it is a proper scan
+  // stored bottom-up and read as it is; empty otherwise.
+  const std::vector<uint8_t>& UnchangedFileBytes() const { return unchanged_; }
   const ScanSourceOptions& Options() const { return options_; }
 
  private:
@@ -59,6 +68,7 @@ class ScanSource {
   ConsoleSink& console_;
   ScanSourceOptions options_;
   ScanImport done_;
+  std::vector<uint8_t> unchanged_;
 };
 
 }  // namespace tessaro

@@ -15,7 +15,7 @@
 #include "base/runlog.h"
 #include "cli/read_front.h"
 #include "reading/import/import.h"
-#include "reading/scan_reader.h"
+#include "reading/read_scan.h"
 #include "punch/punch.h"
 #include "testsupport/read_back.h"
 
@@ -48,7 +48,7 @@ struct FileReading {
   std::vector<CardReading> cards;
   std::vector<std::pair<std::string, ScanFailure>> failures;  // message, kind
   std::optional<ScanImport> import;                           // of the last result
-  bool read = false;                                          // ScanReader::Read returned true
+  bool read = false;                                          // a page got as far as reading cards
   std::string console;
 
   std::vector<std::string> Texts() const {
@@ -83,9 +83,10 @@ inline FileReading ReadFile(const std::string& path, ScanReadOptions options = {
   FileReading result;
   BufferConsole console;
   RunLog log(console, [] { return 0; });
-  ScanReader reader(console, log, options);
   CollectingReport report(result);
-  result.read = reader.Read(path, report);
+  const ScanResult read = ReadScan(path, options, console, log);
+  ReportResult(read, report);
+  result.read = read.AnyRead();
   result.console = console.Text();
   return result;
 }

@@ -7,42 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "base/atomic_file.h"
 #include "base/console.h"
 #include "base/errors.h"
-#include "base/format.h"
 #include "cli/command_line.h"
 #include "cli/output_guard.h"
-#include "image/limits.h"
-#include "image/scan.h"
-#include "image/scan_writer.h"
 #include "reading/import/import.h"
+#include "reading/read_scan.h"
 #include "reading/messages.h"
 
 namespace {
 
 namespace import = tessaro::import;
-
-// OUT appears whole or not at all (see base/atomic_file.h).
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  tessaro::WriteBytesAtomically(path, bytes);
-}
-
-// A 32-bit little-endian field of a proper scan file's header.
-int32_t HeaderField(const std::vector<uint8_t>& bytes, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
-  return static_cast<int32_t>(v);
-}
-
-void CheckSize(const std::string& input, int32_t width, int32_t height,
-               const tessaro::PictureLimits& limits) {
-  try {
-    tessaro::CheckPictureSize(width, height, limits);
-  } catch (const tessaro::LimitError& e) {
-    throw tessaro::TessaroError(input + ": " + e.what());
-  }
-}
 
 }  // namespace
 
@@ -107,45 +82,32 @@ int main(int argc, char** argv) {
 
   tessaro::StreamConsole report(std::cout);
   try {
+    // The reader's own open, stopped before the trace, with its scan written.
+    tessaro::ScanReadOptions options;
+    options.import = import::ImportOptions{threshold, dpi, chosenPolarity};
+    options.limits = limits;
+    options.side = side == "front" ? tessaro::ReadSide::Front : tessaro::ReadSide::Back;
+    options.openOnly = true;
+    options.writeScan = output;
     tessaro::NullConsole quiet;
-    tessaro::Scan file(quiet);
-    file.Limits = limits;
-    if (!file.LoadScanFile(input)) throw tessaro::TessaroError(input + ": does Not exist");
-    const bool mirror = side == "front";
-    constexpr size_t kWidthField = 18, kHeightField = 22;
-    const std::vector<uint8_t>& read = file.FileBytes();
-    const bool asRead =
-        !mirror && import::IsProperScan(read) && HeaderField(read, kHeightField) >= 0;
-    if (asRead) {
-      // Stored bottom-up: written as it was read, its pixels never decoded.
-      CheckSize(input, HeaderField(read, kWidthField), HeaderField(read, kHeightField), limits);
-      WriteBytes(output, read);
+    tessaro::RunLog log(quiet);
+    const tessaro::ScanResult result = tessaro::ReadScan(input, options, quiet, log);
+    const tessaro::ScanPage& page = result.pages.front();
+    if (page.failure) {
+      // The system's text of an unreadable file names it already.
+      const bool named = page.failure->readError == tessaro::ReadError::Kind::Unreadable;
+      throw tessaro::TessaroError(named ? page.failure->message
+                                        : input + ": " + page.failure->message);
     }
-    if (asRead || file.CheckScanHeader()) {
-      if (!asRead) {
-        // Mirrored or stored top-down: written from the decoded picture.
-        CheckSize(input, file.ScanWidth, file.ScanHeight, limits);
-        WriteBytes(output, mirror ? import::MirrorScan(file)
-                                  : tessaro::EncodeScanBytes(file.Pixels(), file.PixelsPerMetre()));
-      }
+    const bool mirrored = page.import && page.import->mirrored;
+    if (!page.import || !page.import->converted) {
       report.WriteLine(output + ": " + input + " is a proper two-colour scan, written " +
-                       (mirror ? "mirrored" : "unchanged"));
+                       (mirrored ? "mirrored" : "unchanged"));
       return tessaro::FinishStandardOutput("tessaro-import", 0, 1);
     }
-    import::ImportedPicture picture;
-    try {
-      picture = import::ImportPicture(
-          file.FileBytes(), import::ImportOptions{threshold, dpi, chosenPolarity}, limits);
-    } catch (const tessaro::IoError&) {
-      throw;
-    } catch (const tessaro::TessaroError& e) {
-      throw tessaro::TessaroError(input + ": " + e.what());
-    }
-    if (mirror) picture.pixels = picture.pixels.Mirrored();
-    WriteBytes(output, tessaro::EncodeScanBytes(picture.pixels, picture.PixelsPerMetre()));
     report.WriteLine(output + ": written from " + input);
-    import::DescribeImport(picture.report, report);
-    if (mirror) report.WriteLine("Mirrored: the picture shows the cards' front");
+    import::DescribeImport(page.import->report, report);
+    if (mirrored) report.WriteLine("Mirrored: the picture shows the cards' front");
   } catch (const std::bad_alloc&) {
     std::cerr << "tessaro-import: " << input << ": " << tessaro::kOutOfMemoryMessage << '\n';
     return 1;

@@ -5,9 +5,8 @@
 #include <optional>
 
 #include "base/errors.h"
-#include "image/limits.h"
-#include "reading/result_outlines.h"
 #include "shape/card_model.h"
+#include "reading/card_marks.h"
 #include "window/open_picture.h"
 
 namespace tessaro {
@@ -56,8 +55,6 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       console_(console),
       log_(console, std::move(clock)),
       worker_(app.NewWorker()) {
-  chain_ = NewChain();
-  chain_->picture.Attach(this);
   Form1.SetCaption("Tessaro");
   Form1.SetBounds(kFormBounds);
   Image1.SetSize(kImageWidth, kImageHeight);
@@ -79,7 +76,9 @@ TForm1::~TForm1() { Stoppen(); }
 
 void TForm1::Starten() {
   log_.SetLogName(kRunLogName);
-  Pipeline().ClearResult();
+  read_.reset();
+  processed_ = false;
+  shown_.reset();
   SelectArmed = false;
   FirstSelect = true;
   Report(kGreetingBlue, kGreeting);
@@ -92,10 +91,10 @@ void TForm1::Starten() {
 void TForm1::Stoppen() {
   if (stopped_) return;
   stopped_ = true;
-  // Work still running stops at its next step; the chains are its no more.
+  // Work still running stops at its next step; its end never comes.
   cancel_ = true;
   worker_.reset();
-  Pipeline().Release();
+  read_.reset();
 }
 
 void TForm1::SetBusy() {
@@ -145,9 +144,6 @@ void TForm1::ShowRaster(const Raster& picture) {
 
 namespace {
 
-// Raised at a step of work when it is cancelled; ends the work, nothing else.
-struct WorkCancelled {};
-
 // Runs body; the text of an error it raises, if any.
 std::optional<std::string> Guarded(const std::function<void()>& body) {
   try {
@@ -165,14 +161,24 @@ std::optional<std::string> Guarded(const std::function<void()>& body) {
 
 }  // namespace
 
-std::shared_ptr<ReadingChain> TForm1::NewChain() {
-  auto chain = std::make_shared<ReadingChain>(console_, log_);
+ReadStep TForm1::WorkStep() {
   // Every step of the work may end it (Esc); observers see each one.
-  chain->pipeline.SetYield([this] {
-    if (cancel_.load()) throw WorkCancelled{};
+  return [this] {
+    if (cancel_.load()) throw ReadError(ReadError::Kind::Cancelled, "cancelled");
     if (workStep_) workStep_();
-  });
-  return chain;
+  };
+}
+
+ScanReadOptions TForm1::WindowReadOptions() const {
+  ScanReadOptions options;
+  options.side = ReadSide::Auto;
+  options.codeTable = kDefaultCodeTableName;
+  options.outlines = true;
+  options.firstColour = colourIndex_;
+  options.keepScan = true;
+  // A BMP of one bit per pixel is a scan or nothing: checked, never imported.
+  options.importTwoColourBmp = false;
+  return options;
 }
 
 void TForm1::RunCommand(const std::function<void()>& body) {
@@ -205,7 +211,8 @@ void TForm1::StartWork(bool cancellable, std::function<void()> work,
           *error = Guarded([&] {
             try {
               work();
-            } catch (const WorkCancelled&) {
+            } catch (const ReadError& e) {
+              if (e.GetKind() != ReadError::Kind::Cancelled) throw;
               end->cancelled = true;
             }
           });
@@ -256,47 +263,63 @@ void TForm1::OpenScanFile() {
     Report(kRed, ScanFileName + " : Not a proper filename !!");
     return;
   }
-  if (!Pipeline().scan.LoadScanFile(ScanFileName)) {
-    Report(kRed, ScanFileName + " : does Not exist !!");
+  Form1.SetCursor(ui::WindowCursor::Busy);
+  auto result = std::make_shared<ScanResult>();
+  StartWork(
+      /*cancellable=*/true,
+      [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
+        *result = ReadScan(file, options, console_, log_, step);
+      },
+      [this, result](const WorkEnd& end) {
+        if (end.cancelled || end.failed) return;  // the window as it was before Open
+        Opened(result);
+      });
+}
+
+void TForm1::Opened(std::shared_ptr<const ScanResult> result) {
+  const ScanPage& page = result->pages.front();
+  if (!page.opened) {
+    const PageFailure& failure = *page.failure;
+    if (!failure.readError) throw TessaroError(kWindowOutOfMemoryMessage);
+    switch (*failure.readError) {
+      case ReadError::Kind::Missing:
+        Report(kRed, ScanFileName + " : does Not exist !!");
+        return;  // the picture open stays open
+      case ReadError::Kind::Unreadable:
+        throw TessaroError(failure.message);
+      case ReadError::Kind::OverLimit:
+        Report(kRed, ScanFileName + " : " + failure.message);
+        break;
+      case ReadError::Kind::Cancelled:  // never a page's failure: it ends the read
+      case ReadError::Kind::Undecodable:
+      case ReadError::Kind::NotProper:
+        Report(kRed, ScanFileName + " : " + kNotProperMessage);
+        break;
+    }
+    // The picture shown stays, but Process refuses the file refused here.
+    read_.reset();
     return;
   }
-  // A picture the import cannot decode stays as it was read, and the
-  // header check refuses it as before.
-  std::optional<ScanImport> imported;
-  if (!IsTwoColourBitmap(Pipeline().scan.FileBytes())) {
-    try {
-      imported = ImportForWindow(ScanFileName, Pipeline().scan, console_);
-    } catch (const ReadError& e) {
-      if (e.GetKind() != ReadError::Kind::OverLimit) throw;
-      Pipeline().scan.Release();
-      Report(kRed, ScanFileName + " : " + e.what());
-      return;
-    }
-  }
-  if (!imported && !Pipeline().scan.CheckScanHeader()) {
-    Report(kRed, ScanFileName + " : " + kNotProperMessage);
-    return;
-  }
-  if (!imported) {
-    try {
-      CheckPictureSize(Pipeline().scan.ScanWidth, Pipeline().scan.ScanHeight, PictureLimits{});
-    } catch (const LimitError& e) {
-      Pipeline().scan.Release();
-      Report(kRed, ScanFileName + " : " + e.what());
-      return;
-    }
-  }
-  OpenedImport = imported;
+  read_ = std::move(result);
+  processed_ = false;
+  shown_.reset();
+  OpenedImport = page.import;
   ShowFileInCaption();
-  Report(kBlack, imported ? DescribeForStatus(*imported) : "");
-  Image1.SetSize(Pipeline().scan.ScanWidth, Pipeline().scan.ScanHeight);
-  Image1.ShowScan(Pipeline().scan);
+  Report(kBlack, page.import ? DescribeForStatus(*page.import) : "");
+  Image1.SetSize(page.width, page.height);
+  Image1.ShowScan(*page.scan);
   ZoomForNewPicture();
   SelectArmed = false;
   Process1.SetEnabled(true);
   Select1.SetEnabled(false);
   ReadAll1.SetEnabled(false);
   ForgetKeptCards();
+  // An error ended the read before the cards were found (an unwritable run
+  // log, say): the picture is open, and the error shown (Process tries
+  // again). A picture without a resolution is Process's to refuse.
+  if (!page.cardsRead && page.failure && page.failure->kind == ScanFailure::BadScan &&
+      page.resolution > 0)
+    throw TessaroError(page.failure->message);
 }
 
 void TForm1::Exit1Click() {
@@ -306,53 +329,64 @@ void TForm1::Exit1Click() {
 void TForm1::Process1Click() {
   RunCommand([this] {
     Form1.SetCursor(ui::WindowCursor::Busy);
-    // A scan that failed its check is never traced.
-    if (!Pipeline().scan.IsProper()) {
+    // A picture that failed its check is never traced.
+    if (!read_) {
       Report(kRed, ScanFileName + " : " + kNotProperMessage);
       return;
     }
-    if (!(Pipeline().scan.ScanResolution > 0)) {
+    const ScanPage& page = read_->pages.front();
+    if (!(page.resolution > 0)) {
       Report(kRed, kZeroResolutionMessage);
       return;
     }
-    // A chain of its own with a copy of the scan: a run cancelled or failed
-    // leaves the open one as it was after Open. The colours go on from the
-    // last drawing.
-    std::shared_ptr<ReadingChain> run = NewChain();
-    run->pipeline.scan = Pipeline().scan;
-    run->pipeline.ColourIndex = Pipeline().ColourIndex;
-    auto found = std::make_shared<Identification>();
-    auto drawing = std::make_shared<VectorDrawing>();
+    // An error ended Open's read before the cards were found (an unwritable
+    // run log, say): Process reads the picture again.
+    const bool broken = !page.cardsRead && page.failure && page.failure->kind == ScanFailure::BadScan;
+    if (!broken) {
+      ShowProcessed();
+      return;
+    }
+    auto result = std::make_shared<ScanResult>();
     StartWork(
         /*cancellable=*/true,
-        [run, found, drawing] {
-          *found = run->pipeline.TraceAndIdentify();
-          // Outlines painted at the scale shown, not a page-sized colour raster.
-          if (*found) *drawing = ResultOutlines(run->pipeline);
+        [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
+          *result = ReadScan(file, options, console_, log_, step);
         },
-        [this, run, found, drawing](const WorkEnd& end) {
-          if (end.cancelled || end.failed) return;  // the open chain as it was
-          Form1.SetCursor(ui::WindowCursor::Default);
-          if (!*found) {
-            if (found->outcome == Identification::Outcome::TooManyPieces)
-              Report(kRed, ScanFileName + " : " + NoCardMessage(*found));
-            else
-              Report(kRed, kNoCardMessage);
+        [this, result](const WorkEnd& end) {
+          if (end.cancelled || end.failed) return;  // the picture open as it was
+          if (!result->pages.front().opened) {
+            Opened(result);
             return;
           }
-          chain_ = run;
-          chain_->picture.Flush(*this);
-          Report(kBlack, "");
-          ResultDrawing = std::move(*drawing);
-          Image1.ShowDrawing(ResultDrawing);
-          Form1.Repaint();
-          Process1.SetEnabled(false);
-          Select1.SetEnabled(true);
-          ReadAll1.SetEnabled(true);
-          ForgetKeptCards();
-          Pipeline().GridShown = false;
+          read_ = result;
+          ShowProcessed();
         });
   });
+}
+
+void TForm1::ShowProcessed() {
+  const ScanPage& page = read_->pages.front();
+  Form1.SetCursor(ui::WindowCursor::Default);
+  if (!page.identification) {
+    if (page.failure && page.failure->kind == ScanFailure::BadScan)
+      throw TessaroError(page.failure->message);
+    if (page.identification.outcome == Identification::Outcome::TooManyPieces)
+      Report(kRed, ScanFileName + " : " + NoCardMessage(page.identification));
+    else
+      Report(kRed, kNoCardMessage);
+    return;
+  }
+  Report(kBlack, "");
+  ResultDrawing = page.outlines;
+  colourIndex_ = page.nextColour;
+  shown_.reset();
+  Image1.ShowDrawing(ResultDrawing);
+  Form1.Repaint();
+  processed_ = true;
+  Process1.SetEnabled(false);
+  Select1.SetEnabled(true);
+  ReadAll1.SetEnabled(true);
+  ForgetKeptCards();
 }
 
 void TForm1::Select1Click() {
@@ -367,13 +401,16 @@ void TForm1::Select1Click() {
 
 void TForm1::Kiezen(ui::MouseButton Button, int32_t X, int32_t Y) {
   RunCommand([&] {
-    if (!SelectArmed) return;
-    if (!(X < Pipeline().scan.ScanWidth && Y < Pipeline().scan.ScanHeight &&
-          Button == ui::MouseButton::Left))
-      return;
-    const int32_t chosen =
-        Pipeline().CardAt(RealPoint{static_cast<double>(X), static_cast<double>(Y)});
-    if (chosen == 0) {
+    if (!SelectArmed || !read_) return;
+    const ScanPage& page = read_->pages.front();
+    if (!(X < page.width && Y < page.height && Button == ui::MouseButton::Left)) return;
+    const RealPoint point{static_cast<double>(X), static_cast<double>(Y)};
+    const ScanCard* chosen = page.CardAt(point);
+    // The read stopped at a code table failure: the cards after it were not
+    // read, and a click on one of them reads it now.
+    const bool unread = chosen == nullptr && page.failure &&
+                        page.failure->kind == ScanFailure::CodeTable;
+    if (chosen == nullptr && !unread) {
       Report(kRed, kClickOnCardMessage);
       return;
     }
@@ -381,20 +418,54 @@ void TForm1::Kiezen(ui::MouseButton Button, int32_t X, int32_t Y) {
     // when it ends in an error.
     SelectArmed = false;
     Image1.SetCursor(ui::ImageCursor::Default);
-    // The status line is cleared while the card is read, as an error
-    // raised on the way leaves it.
     Report(kBlack, "");
-    std::shared_ptr<ReadingChain> chain = chain_;
-    auto reading = std::make_shared<CardReading>();
-    chain->picture.Attach(nullptr);
-    StartWork(
-        /*cancellable=*/false,
-        [chain, chosen, reading] { *reading = chain->pipeline.ReadCard(chosen); },
-        [this, chain, reading](const WorkEnd& end) {
-          chain->picture.Flush(*this);
-          if (!end.failed) ShowCardRead(*reading);
-        });
+    if (chosen != nullptr) {
+      ShowCard(*chosen);
+      ShowCardRead(chosen->reading);
+    } else {
+      ReadCardAt(point);
+    }
   });
+}
+
+void TForm1::ReadCardAt(RealPoint point) {
+  const ScanPage& page = read_->pages.front();
+  const bool mirrored = page.import && page.import->mirrored;
+  ScanReadOptions options = WindowReadOptions();
+  options.outlines = false;
+  options.keepScan = false;
+  options.side = mirrored ? ReadSide::Front : ReadSide::Back;
+  // The point in the file's own pixels: the mirror image's x = u is the
+  // file's width - u.
+  options.at = RealPoint{mirrored ? page.width - point.x : point.x, point.y};
+  auto result = std::make_shared<ScanResult>();
+  StartWork(
+      /*cancellable=*/false,
+      [this, file = ScanFileName, options, step = WorkStep(), result] {
+        *result = ReadScan(file, options, console_, log_, step);
+      },
+      [this, result](const WorkEnd& end) {
+        if (end.failed) return;
+        const ScanPage& read = result->pages.front();
+        if (!read.cards.empty()) {
+          ShowCard(read.cards.front());
+          ShowCardRead(read.cards.front().reading);
+        } else if (read.failure) {
+          Report(kRed, read.failure->message);
+        }
+      });
+}
+
+void TForm1::ShowCard(const ScanCard& card) {
+  if (shown_) {
+    DrawGridDots(shown_->grid, shown_->reading.cells, kWhite, *this);
+    DrawDoubtFrames(shown_->grid, shown_->doubtMarks, kWhite, *this);
+    shown_.reset();
+  }
+  if (!card.gridFitted) return;
+  DrawGridDots(card.grid, card.reading.cells, kBlack, *this);
+  DrawDoubtFrames(card.grid, card.doubtMarks, kDoubtColour, *this);
+  shown_ = card;
 }
 
 void TForm1::ShowCardRead(const CardReading& reading) {

@@ -1,16 +1,19 @@
 // The main window's logic: its components, its interaction state and the
 // handlers of its commands (Open, Exit, Process, Select and the click on the
-// image), over the window layer of platform/ui.h and one reading pipeline.
+// image), over the window layer of platform/ui.h and the reading service
+// (reading/read_scan.h).
 //
 // Every handler frames its work with SetBusy/SetReady and restores the window
 // on every path, also after an error, which is then shown in a message box.
-// Process and the card reading (Select's click, Read all cards) run off the
-// window's thread (ui::Worker), each Process on a reading chain of its own
-// (window/reading_chain.h): the window repaints and shows its busy
-// indicator meanwhile, and Esc cancels a running Process (the scan stays
-// open, the state is as after Open). While a command runs, every other
-// command and click is refused, not queued; closing the window cancels the
-// work and waits for it.
+// Open reads the picture once, off the window's thread (ui::Worker), as
+// tessaro-read reads it: decoded, imported, its side chosen, traced, its
+// cards identified and read. The window repaints and shows its busy
+// indicator meanwhile, and Esc cancels the read (the window stays as it was
+// before Open). Process, Select's click and Read all cards then show what
+// that read found; only a card the read does not hold (after a code table
+// failure) is read anew, off the window's thread too. While a command runs,
+// every other command and click is refused, not queued; closing the window
+// cancels the work and waits for it.
 #pragma once
 
 #include <atomic>
@@ -26,8 +29,8 @@
 #include "reading/corrections.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
+#include "reading/read_scan.h"
 #include "reading/scan_source.h"
-#include "window/reading_chain.h"
 #include "window/ui.h"
 
 namespace tessaro {
@@ -127,7 +130,7 @@ class TForm1 final : public ShownPicture {
   const std::vector<CardEdits>& Edits() const { return edits_; }
   void HelpText1Click();
   void About1Click();
-  // Esc: cancels a running Process; nothing otherwise.
+  // Esc: cancels a running read; nothing otherwise.
   void CancelWork();
 
   void SetBusy();
@@ -154,20 +157,18 @@ class TForm1 final : public ShownPicture {
   // rows and segments, the identification's candidates); for observers.
   void SetWorkStep(std::function<void()> step) { workStep_ = std::move(step); }
 
-  // A card read by Read all cards, with its grid to show it again.
-  struct KeptCard {
-    CardReading reading;
-    RealPoint gridOrigin, columnStep, rowStep;
-    integers doubtMarks;  // grid columns framed as doubtful
-  };
-  std::vector<KeptCard> KeptCards;  // in piece order; listed in the card list
+  // The cards listed by Read all cards, in piece order.
+  std::vector<ScanCard> KeptCards;
   // The result drawing of the last Process, without grid dots.
   VectorDrawing ResultDrawing;
   // The text Copy copies: the card read last or chosen in the list.
   std::optional<std::string> SelectedText;
 
-  // The chain of the scan open (processed, once Process has found cards).
-  ReadingPipeline& Pipeline() { return chain_->pipeline; }
+  // What Open's read found on the picture open (the first page of a
+  // multi-page picture); nullptr when none is open.
+  const ScanPage* OpenPage() const { return read_ ? &read_->pages.front() : nullptr; }
+  // The card whose grid is shown on the picture, if any.
+  const std::optional<ScanCard>& ShownCard() const { return shown_; }
 
   // ShownPicture: the image control Image1.
   void ShowRaster(const Raster& picture) override;
@@ -189,8 +190,20 @@ class TForm1 final : public ShownPicture {
   void StartWork(bool cancellable, std::function<void()> work,
                  std::function<void(const WorkEnd&)> done);
   void EndCommand(const std::optional<std::string>& error);
-  std::shared_ptr<ReadingChain> NewChain();
-  // What a card reading left: its dots on the picture, its status line.
+  // The step the reads call: ends a cancelled read, tells observers.
+  ReadStep WorkStep();
+  // How the window reads: as tessaro-read, keeping the scan and outlines.
+  ScanReadOptions WindowReadOptions() const;
+  // Open's end: the picture read is shown, or the reason it was not.
+  void Opened(std::shared_ptr<const ScanResult> result);
+  // Process's end: the outlines of the cards found, or why there are none.
+  void ShowProcessed();
+  // A card of the picture open: its grid and doubt frames drawn instead of
+  // the last card's, its reading in the status line.
+  void ShowCard(const ScanCard& card);
+  // A card the read does not hold, read anew at the point (pixels shown).
+  void ReadCardAt(RealPoint point);
+  // What a card reading left: its status line and the text Copy copies.
   void ShowCardRead(const CardReading& reading);
   void SetUpView();
   void SetUpKeeping();
@@ -207,7 +220,6 @@ class TForm1 final : public ShownPicture {
   // damaged file is said in red and the cards stay as read.
   void LoadSavedCorrections();
   void SaveCorrectionsFile();
-  RealPoint FileCentroid(const CardReading& reading) const;
   int32_t OpenedPage() const;  // of a multi-page picture, from 1
   void ApplyCorrection(size_t card, int32_t column, const std::optional<ColumnCorrection>& to);
   void UpdateCorrectCommands();
@@ -235,12 +247,13 @@ class TForm1 final : public ShownPicture {
   SavedAs savedAs_ = SavedAs::Nothing;
   std::string savedName_;
   // Lists the cards read by Read all cards.
-  void ListKeptCards(std::vector<KeptCard> kept);
+  void ListKeptCards(std::vector<ScanCard> kept);
   // Drops the cards kept and the selection (a new scan or a new Process).
   void ForgetKeptCards();
   // Save and Copy enabled when there is something to save or copy.
   void UpdateKeepCommands();
-  // Open's work on ScanFileName (also for a dropped file).
+  // Open's work on ScanFileName (also for a dropped file): the read off the
+  // window's thread.
   void OpenScanFile();
   // A picture newly shown: fitted when larger than the view, else at 100 %.
   void ZoomForNewPicture();
@@ -248,7 +261,12 @@ class TForm1 final : public ShownPicture {
   ui::Application& app_;
   ConsoleSink& console_;
   RunLog log_;
-  std::shared_ptr<ReadingChain> chain_;
+  // Open's read of the picture open; nullptr when none is open, or the last
+  // Open refused its picture (Process then says so).
+  std::shared_ptr<const ScanResult> read_;
+  bool processed_ = false;  // Process has shown the read's outlines
+  std::optional<ScanCard> shown_;
+  int colourIndex_ = 0;  // the colour cycle goes on from the last drawing
   bool running_ = false;
   bool working_ = false;
   bool cancellable_ = false;

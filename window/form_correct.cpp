@@ -135,7 +135,7 @@ void TForm1::SetCursorColumn(char character) {
   if (character == ' ') {
     to.punches = kBlankPunches;
   } else {
-    const CodeTableFile table = ReadCodeTableFile(Pipeline().CodeTableName);
+    const CodeTableFile table = ReadCodeTableFile(kDefaultCodeTableName);
     const size_t entry = table.load ? EntryOf(table.entries, character) : 0;
     if (entry == 0) {
       Report(kRed, std::string("\"") + character + "\" is not in the code table");
@@ -222,13 +222,6 @@ void TForm1::NextDoubtful1Click() {
   });
 }
 
-RealPoint TForm1::FileCentroid(const CardReading& reading) const {
-  RealPoint centroid = reading.centroid;
-  if (OpenedImport && OpenedImport->mirrored)
-    centroid.x = chain_->pipeline.scan.ScanWidth - centroid.x;
-  return centroid;
-}
-
 int32_t TForm1::OpenedPage() const {
   return OpenedImport && OpenedImport->converted ? OpenedImport->report.page : 1;
 }
@@ -238,7 +231,7 @@ void TForm1::LoadSavedCorrections() {
   if (!saved) return;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
     if (KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
-    const CardCorrections* c = saved->Find(OpenedPage(), FileCentroid(KeptCards[i].reading));
+    const CardCorrections* c = saved->Find(OpenedPage(), KeptCards[i].reading.centroid);
     if (c == nullptr) continue;
     edits_[i].corrections = c->columns;
     Relist(i);
@@ -253,7 +246,7 @@ void TForm1::SaveCorrectionsFile() {
     CardCorrections c;
     c.page = OpenedPage();
     c.card = KeptCards[i].reading.card;
-    c.centroid = FileCentroid(KeptCards[i].reading);
+    c.centroid = KeptCards[i].reading.centroid;
     c.columns = edits_[i].corrections;
     all.cards.push_back(std::move(c));
   }

@@ -90,47 +90,25 @@ void TForm1::UpdateKeepCommands() {
 
 void TForm1::ReadAll1Click() {
   RunCommand([this] {
-    if (!ReadAll1.Enabled()) return;
+    if (!ReadAll1.Enabled() || !read_) return;
     SelectArmed = false;
     Image1.SetCursor(ui::ImageCursor::Default);
-    std::shared_ptr<ReadingChain> chain = chain_;
-    auto kept = std::make_shared<std::vector<KeptCard>>();
-    auto failed = std::make_shared<std::optional<CardReading>>();  // the code table's trouble
-    chain->picture.Attach(nullptr);
-    StartWork(
-        /*cancellable=*/false,
-        [chain, kept, failed] {
-          ReadingPipeline& pipeline = chain->pipeline;
-          for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
-            if (!pipeline.IsAcceptedCard(p)) continue;
-            KeptCard card{pipeline.ReadCard(p), {}, {}, {}, {}};
-            if (card.reading.outcome == CardReading::Outcome::CodeTableFailed) {
-              *failed = card.reading;
-              return;
-            }
-            card.gridOrigin = pipeline.GridOrigin;
-            card.columnStep = pipeline.ColumnStep;
-            card.rowStep = pipeline.RowStep;
-            card.doubtMarks = pipeline.DoubtMarks;
-            kept->push_back(std::move(card));
-          }
-        },
-        [this, chain, kept, failed](const WorkEnd& end) {
-          chain->picture.Flush(*this);
-          if (end.failed) return;
-          if (*failed) {
-            ReportReading(**failed);
-            return;
-          }
-          ListKeptCards(std::move(*kept));
-        });
+    std::vector<ScanCard> kept;
+    for (const ScanCard& card : read_->pages.front().cards) {
+      if (card.reading.outcome == CardReading::Outcome::CodeTableFailed) {
+        ReportReading(card.reading);
+        return;
+      }
+      kept.push_back(card);
+    }
+    ListKeptCards(std::move(kept));
   });
 }
 
-void TForm1::ListKeptCards(std::vector<KeptCard> kept) {
+void TForm1::ListKeptCards(std::vector<ScanCard> kept) {
   KeptCards = std::move(kept);
   edits_.clear();
-  for (const KeptCard& card : KeptCards) edits_.push_back({card.reading, {}});
+  for (const ScanCard& card : KeptCards) edits_.push_back({card.reading, {}});
   undo_.clear();
   redo_.clear();
   chosenCard_ = -1;
@@ -144,7 +122,7 @@ void TForm1::ListKeptCards(std::vector<KeptCard> kept) {
   std::vector<std::string> lines;
   int32_t refused = 0;
   int32_t doubtful = 0;
-  for (const KeptCard& card : KeptCards) {
+  for (const ScanCard& card : KeptCards) {
     lines.push_back(CardLine(static_cast<int32_t>(lines.size()) + 1, card.reading,
                              !edits_[lines.size()].corrections.empty()));
     if (card.reading.outcome != CardReading::Outcome::Decoded)
@@ -169,7 +147,7 @@ void TForm1::ListKeptCards(std::vector<KeptCard> kept) {
 }
 
 void TForm1::Relist(size_t index) {
-  KeptCard& card = KeptCards[index];
+  ScanCard& card = KeptCards[index];
   const CardEdits& edits = edits_[index];
   card.reading = edits.asRead;
   if (!edits.corrections.empty()) {
@@ -191,29 +169,21 @@ void TForm1::CardLineChosen(int32_t index) {
 }
 
 void TForm1::ShowKeptCard(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
-  const KeptCard& card = KeptCards[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= KeptCards.size() || !read_) return;
+  const ScanCard& card = KeptCards[static_cast<size_t>(index)];
+  const ScanPage& page = read_->pages.front();
   chosenCard_ = index;
   goTo_.reset();
   Form1.CardList().SelectLine(index);
-  if (Pipeline().GridShown) Pipeline().DrawGrid(kWhite);
-  Pipeline().DrawDoubtMarks(kWhite);
-  Pipeline().DoubtMarks.clear();
-  Image1.ScrollTo(static_cast<int32_t>(card.reading.centroid.x),
-                  static_cast<int32_t>(card.reading.centroid.y));
+  ShowCard(card);
+  // The centroid is in the file's pixels; the picture shown is the one read.
+  const bool mirrored = page.import && page.import->mirrored;
+  const double x = mirrored ? page.width - card.reading.centroid.x : card.reading.centroid.x;
+  Image1.ScrollTo(static_cast<int32_t>(x), static_cast<int32_t>(card.reading.centroid.y));
   if (card.reading.outcome != CardReading::Outcome::Decoded) {
-    Pipeline().GridShown = false;
     SelectedText.reset();
     Report(kRed, kRescanMessage);
   } else {
-    Pipeline().GridOrigin = card.gridOrigin;
-    Pipeline().GridCells = card.reading.cells;  // its punched cells crossed
-    Pipeline().ColumnStep = card.columnStep;
-    Pipeline().RowStep = card.rowStep;
-    Pipeline().GridShown = true;
-    Pipeline().DrawGrid(kBlack);
-    Pipeline().DoubtMarks = card.doubtMarks;
-    Pipeline().DrawDoubtMarks(kDoubtColour);
     SelectedText = card.reading.text;
     ReportReading(card.reading);
   }
@@ -231,7 +201,7 @@ void TForm1::SaveText1Click() {
 
 void TForm1::WriteText(const std::string& name) {
   std::vector<std::string> lines;
-  for (const KeptCard& card : KeptCards)
+  for (const ScanCard& card : KeptCards)
     if (card.reading.outcome == CardReading::Outcome::Decoded) lines.push_back(card.reading.text);
   WriteLines(name, lines);
   SaveCorrectionsFile();
@@ -253,9 +223,7 @@ void TForm1::WriteJson(const std::string& name) {
   const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
   std::vector<std::string> lines;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
-    KeptCard inFile = KeptCards[i];
-    // Centroids in the file's own pixels, as the command-line reader gives them.
-    inFile.reading.centroid = FileCentroid(inFile.reading);
+    ScanCard inFile = KeptCards[i];
     nlohmann::json j = CardJson(ScanFileName, inFile.reading, import);
     if (!edits_[i].corrections.empty() &&
         inFile.reading.outcome == CardReading::Outcome::Decoded) {

@@ -135,6 +135,7 @@ class FormTest : public ::testing::Test {
   void OpenFile(const std::string& name) {
     dialogs.Open().QueueConfirm(name);
     form->Open1.Click();
+    FinishWork();  // the picture is read off the window's thread
   }
 
   // Alt+<menu key>, then <item key> in the menu that opened, as the user types
@@ -211,7 +212,8 @@ class FormTest : public ::testing::Test {
   // Pixels of the shown picture that differ from the loaded scan (-1 when
   // the sizes differ).
   int64_t DifferencesFromScan() {
-    const Scan& scan = form->Pipeline().scan;
+    if (form->OpenPage() == nullptr) return -1;
+    const Scan& scan = *form->OpenPage()->scan;
     const Raster shown = window->Image().Picture();
     if (shown.Width() != scan.ScanWidth || shown.Height() != scan.ScanHeight) return -1;
     int64_t differences = 0;

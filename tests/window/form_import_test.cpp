@@ -33,16 +33,17 @@ class ImportOpenTest : public FormTest {
     return name;
   }
 
-  // Process, Select, and a click on the card (mirrored when the scan is).
-  void ReadTheCard(bool mirrored) {
+  // Process, Select, and a click on the card (mirrored when the scan is);
+  // the status line then shows the card's text in black, or what is in doubt.
+  void ReadTheCard(bool mirrored, Colour colour = kBlack, const std::string& status = kLine) {
     form->Process1.Click();
     FinishWork();
     ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
     form->Select1.Click();
     int32_t x = MmToPixel(page.cards[0].centreXmm, kDpi);
-    if (mirrored) x = form->Pipeline().scan.ScanWidth - 1 - x;
+    if (mirrored) x = form->OpenPage()->width - 1 - x;
     Press(Qt::LeftButton, x, MmToPixel(page.cards[0].centreYmm, kDpi));
-    ExpectStatus(kBlack, kLine);
+    ExpectStatus(colour, status);
   }
 
   void Drop(const std::string& file) {
@@ -54,6 +55,7 @@ class ImportOpenTest : public FormTest {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->Widget(), &drop);
+    FinishWork();
   }
 
   punch::PageSpec page;
@@ -80,7 +82,12 @@ TEST_F(ImportOpenTest, APictureOfTheFrontIsMirrored) {
       << form->Edit1.Text();
   ASSERT_TRUE(form->OpenedImport.has_value());
   EXPECT_TRUE(form->OpenedImport->mirrored);
-  ReadTheCard(/*mirrored=*/true);
+  // As tessaro-read says: a front without print and the back of a card cut
+  // on the other corner are the same shape, so the side is not sure.
+  ReadTheCard(/*mirrored=*/true, kRed, "orientation not sure");
+  ASSERT_TRUE(form->ShownCard().has_value());
+  EXPECT_EQ(form->ShownCard()->reading.text, kLine);
+  EXPECT_EQ(form->ShownCard()->reading.orientation, CardOrientation::Mirrored);
 }
 
 TEST_F(ImportOpenTest, APngDroppedOnTheWindowOpensAndAnyDepthOfBmpIsImported) {

@@ -38,8 +38,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-int32_t BlackGridDots(const Raster& picture, const ReadingPipeline& p) {
+int32_t BlackGridDots(const Raster& picture, const std::optional<ScanCard>& card) {
   int32_t n = 0;
+  if (!card) return n;
+  struct {
+    RealPoint GridOrigin, ColumnStep, RowStep;
+  } const p{card->grid.origin, card->grid.columnStep, card->grid.rowStep};
   for (int i = 0; i < 80; ++i)
     for (int j = 0; j < 12; ++j) {
       const auto x = static_cast<int32_t>(
@@ -111,7 +115,7 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
   ChooseLine(1);
   ExpectStatus(kBlack, kLines[1]);
   EXPECT_EQ(window->CardList().SelectedLine(), 1);
-  EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->Pipeline()), 960);
+  EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->ShownCard()), 960);
   ASSERT_TRUE(form->Copy1.Enabled());
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);  // as typed

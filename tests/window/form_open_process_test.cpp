@@ -79,6 +79,7 @@ TEST_F(FormTest, FailedOpensReportInRedAndChangeNothingElse) {
     SCOPED_TRACE(c.label);
     dialogs.Open().QueueConfirm(c.answer);
     form->Open1.Click();
+    FinishWork();
     ExpectStatus(kRed, c.expected);
     ExpectCommands(/*process=*/false, /*select=*/false, /*armed=*/false);
     ExpectWindowCursorDefault();
@@ -100,7 +101,7 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   ASSERT_EQ(dialogs.Open().ExecuteCount(), 1);
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
-  const Scan& scan = form->Pipeline().scan;
+  const Scan& scan = *form->OpenPage()->scan;
   ASSERT_GT(scan.ScanWidth, 600);
   EXPECT_EQ(window->Image().Width(), scan.ScanWidth);
   EXPECT_EQ(window->Image().Height(), scan.ScanHeight);
@@ -135,20 +136,21 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   EXPECT_EQ(window->Caption(), good + " - Tessaro");
 }
 
-TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwhile) {
+TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndOpenRefusesOtherCommandsMeanwhile) {
   const punch::PageSpec page = punch::DeckPage(kTwoLines, kDpi);
   OpenFile(WritePage("deck.bmp", page));
   ASSERT_TRUE(form->Process1.Enabled());
 
-  // Hold the work at its first step, look at the window from its own thread
-  // meanwhile (it handles events: the look is one) and try to start other
-  // commands there.
+  // Open again and hold its read at its first step, look at the window from
+  // its own thread meanwhile (it handles events: the look is one) and try to
+  // start other commands there.
   std::atomic<int> yields{0};
   bool busyEveryTime = false;
   bool fileDisabledEveryTime = false;
   std::promise<void> looked;
   std::shared_future<void> lookDone = looked.get_future().share();
-  dialogs.Open().QueueConfirm("deck.bmp");
+  dialogs.Open().QueueConfirm("deck.bmp");  // the Open held
+  dialogs.Open().QueueConfirm("deck.bmp");  // for the Open tried meanwhile
   form->SetWorkStep([&] {
     if (yields.fetch_add(1) != 0) return;
     QMetaObject::invokeMethod(
@@ -169,14 +171,16 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
     lookDone.wait();
   });
   console.Clear();
-  Accelerate(Qt::Key_E, Qt::Key_P);
+  Accelerate(Qt::Key_F, Qt::Key_O);
   form->SetWorkStep(nullptr);
+  ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
+  Accelerate(Qt::Key_E, Qt::Key_P);
   EXPECT_GT(yields.load(), 1);
   EXPECT_TRUE(busyEveryTime);
   EXPECT_TRUE(fileDisabledEveryTime);
-  EXPECT_EQ(dialogs.Open().ExecuteCount(), 1);  // only the Open before Process
+  EXPECT_EQ(dialogs.Open().ExecuteCount(), 2);  // not the Open tried during the read
   EXPECT_TRUE(window->Widget()->isVisible());
-  // One trace, one identification.
+  // One trace, one identification, for Open and Process.
   const std::string text = console.Text();
   size_t identifications = 0;
   for (size_t at = text.find("Punched inside / outside"); at != std::string::npos;
@@ -192,8 +196,8 @@ TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndRefusesOtherCommandsMeanwh
   // The picture is the result drawing: white page, each card in a colour of
   // the cycle (the two differ), the model outline over it in black.
   const Raster shown = window->Image().Picture();
-  ASSERT_EQ(shown.Width(), form->Pipeline().scan.ScanWidth);
-  ASSERT_EQ(shown.Height(), form->Pipeline().scan.ScanHeight);
+  ASSERT_EQ(shown.Width(), form->OpenPage()->width);
+  ASSERT_EQ(shown.Height(), form->OpenPage()->height);
   const test::ColourCounts all = test::CountColours(shown, 0, 0, shown.Width(), shown.Height());
   EXPECT_EQ(all.other, 0);
   EXPECT_GT(all.white, shown.Width() * shown.Height() * 9 / 10);
@@ -256,15 +260,20 @@ TEST_F(FormTest, ScanWithoutResolutionIsRefusedAtProcess) {
 }
 
 TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
-  OpenFile(WritePage("deck.bmp", punch::DeckPage({kTwoLines[0]}, kDpi)));
-  ASSERT_TRUE(form->Process1.Enabled());
   // The run log cannot be opened for appending: a directory has its name.
+  // Open's read stops at it: the picture is open, the error in a box.
   std::filesystem::create_directory(kRunLogName);
-  form->Process1.Click();
-  FinishWork();
+  OpenFile(WritePage("deck.bmp", punch::DeckPage({kTwoLines[0]}, kDpi)));
   ASSERT_EQ(dialogs.ErrorBoxes().size(), 1u);
   EXPECT_NE(dialogs.ErrorBoxes()[0].find(kRunLogName), std::string::npos)
       << dialogs.ErrorBoxes()[0];
+  ASSERT_TRUE(form->Process1.Enabled());
+  // Process reads the picture again, and meets the same error.
+  form->Process1.Click();
+  FinishWork();
+  ASSERT_EQ(dialogs.ErrorBoxes().size(), 2u);
+  EXPECT_NE(dialogs.ErrorBoxes()[1].find(kRunLogName), std::string::npos)
+      << dialogs.ErrorBoxes()[1];
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ExpectWindowCursorDefault();
 
@@ -272,7 +281,7 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   std::filesystem::remove(kRunLogName);
   form->Process1.Click();
   FinishWork();
-  EXPECT_EQ(dialogs.ErrorBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.ErrorBoxes().size(), 2u);
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   EXPECT_TRUE(std::filesystem::is_regular_file(kRunLogName));
@@ -281,9 +290,9 @@ TEST_F(FormTest, ErrorInAHandlerIsShownAndTheWindowStaysUsable) {
   // the window stays as it was, ready.
   std::filesystem::create_directory("folder.bmp");
   OpenFile("folder.bmp");
-  ASSERT_EQ(dialogs.ErrorBoxes().size(), 2u);
-  EXPECT_NE(dialogs.ErrorBoxes()[1].find("folder.bmp"), std::string::npos)
-      << dialogs.ErrorBoxes()[1];
+  ASSERT_EQ(dialogs.ErrorBoxes().size(), 3u);
+  EXPECT_NE(dialogs.ErrorBoxes()[2].find("folder.bmp"), std::string::npos)
+      << dialogs.ErrorBoxes()[2];
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   ExpectWindowCursorDefault();
 }

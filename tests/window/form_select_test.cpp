@@ -20,9 +20,13 @@ struct Dot {
   int32_t x, y;
 };
 
-// The 80 x 12 grid dots of the card read last, rounded as they are drawn.
-std::vector<Dot> GridDots(const ReadingPipeline& p) {
+// The 80 x 12 grid dots of the card shown, rounded as they are drawn.
+std::vector<Dot> GridDots(const std::optional<ScanCard>& card) {
   std::vector<Dot> dots;
+  if (!card) return dots;
+  struct {
+    RealPoint GridOrigin, ColumnStep, RowStep;
+  } const p{card->grid.origin, card->grid.columnStep, card->grid.rowStep};
   for (int i = 0; i < 80; ++i)
     for (int j = 0; j < 12; ++j)
       dots.push_back({static_cast<int32_t>(
@@ -79,7 +83,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   Press(Qt::RightButton, CardX(0), CardY(0));
   Press(Qt::MiddleButton, CardX(0), CardY(0));
   ExpectStatus(kBlack, "");
-  form->Kiezen(ui::MouseButton::Left, form->Pipeline().scan.ScanWidth, CardY(0));
+  form->Kiezen(ui::MouseButton::Left, form->OpenPage()->width, CardY(0));
   ExpectStatus(kBlack, "");
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/true);
   const int32_t between =
@@ -96,7 +100,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   ExpectImageCursor(ui::ImageCursor::Default);
   ExpectWindowCursorDefault();
-  const std::vector<Dot> firstDots = GridDots(form->Pipeline());
+  const std::vector<Dot> firstDots = GridDots(form->ShownCard());
   const Raster firstRead = window->Image().Picture();
   EXPECT_EQ(DotsOfColour(firstRead, firstDots, kBlack), 960);
   EXPECT_EQ(form->ResultDrawing.Render().Pixels(),
@@ -118,7 +122,7 @@ TEST_F(SelectTest, ClicksPickCardsAndReadTheirText) {
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   const Raster secondRead = window->Image().Picture();
   EXPECT_EQ(DotsOfColour(secondRead, firstDots, kWhite), 960);
-  EXPECT_EQ(DotsOfColour(secondRead, GridDots(form->Pipeline()), kBlack), 960);
+  EXPECT_EQ(DotsOfColour(secondRead, GridDots(form->ShownCard()), kBlack), 960);
 
   // Open from Card read shows the scan again (no dots) and returns to Scan
   // open; the next Process goes on with the colour cycle (red, lime, then blue).
@@ -225,12 +229,14 @@ TEST_F(SelectTest, DoubtfulColumnsAreCountedAndFramed) {
   form->Select1.Click();
   Press(Qt::LeftButton, CardX(0) + 100, CardY(0));
   ExpectStatus(kRed, "72 columns doubtful; card touches the picture's edge");
-  EXPECT_EQ(form->Pipeline().DoubtMarks.size(), 72u);  // the framed columns
+  ASSERT_TRUE(form->ShownCard().has_value());
+  EXPECT_EQ(form->ShownCard()->doubtMarks.size(), 72u);  // the framed columns
   const Raster shown = window->Image().Picture();
   int32_t orange = 0;
   for (Colour c : shown.Pixels()) orange += c == 0x0080FF ? 1 : 0;
   EXPECT_GT(orange, 0);
-  for (Colour c : form->Pipeline().ResultBitmap.Pixels()) ASSERT_NE(c, 0x0080FFu);
+  const Raster drawing = form->ResultDrawing.Render();
+  for (Colour c : drawing.Pixels()) ASSERT_NE(c, 0x0080FFu);
 }
 
 }  // namespace

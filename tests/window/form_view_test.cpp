@@ -45,10 +45,10 @@ class ViewTest : public FormTest {
 TEST_F(ViewTest, APageLargerThanTheWindowOpensFittedAndZoomsByMenuKeysAndWheel) {
   const punch::PageSpec page = punch::DeckPage(kLines, kDpi);
   OpenFile(WritePage("deck.bmp", page));
-  ASSERT_GT(form->Pipeline().scan.ScanHeight, window->Image().ViewHeight());
+  ASSERT_GT(form->OpenPage()->height, window->Image().ViewHeight());
   EXPECT_LT(Zoom(), 1.0);
   EXPECT_TRUE(WholePictureVisible());
-  EXPECT_EQ(window->Image().Width(), form->Pipeline().scan.ScanWidth);  // picture pixels
+  EXPECT_EQ(window->Image().Width(), form->OpenPage()->width);  // picture pixels
   Screenshot("fitted-deck");
   const double fitted = Zoom();
 

@@ -1,0 +1,300 @@
+#include "reading/read_scan.h"
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/errors.h"
+#include "image/scan_writer.h"
+#include "reading/messages.h"
+#include "reading/result_outlines.h"
+#include "shape/contour.h"
+
+namespace tessaro {
+
+namespace {
+
+// One reading of one picture (the file as it is, or its mirror image).
+struct Attempt {
+  Attempt(ConsoleSink& console, RunLog& log, const ScanReadOptions& options, const ReadStep& step)
+      : pipeline(console, log, picture) {
+    pipeline.SetCodeTableName(options.codeTable);
+    pipeline.SetDecodedColumns(options.columns);
+    if (options.table) pipeline.UseCodeTable(options.table);
+    if (step) pipeline.SetYield(step);
+    pipeline.ColourIndex = options.firstColour;
+  }
+  RasterPicture picture;
+  ReadingPipeline pipeline;
+  ScanPage page;
+  bool broken = false;  // an error ended the reading
+
+  void Fail(std::string message, ScanFailure kind) {
+    page.failure = PageFailure{std::move(message), kind, std::nullopt, page.import};
+  }
+};
+
+bool IsCancel(const TessaroError& e) {
+  const auto* read = dynamic_cast<const ReadError*>(&e);
+  return read != nullptr && read->GetKind() == ReadError::Kind::Cancelled;
+}
+
+// Every card found was refused (none passed the fit gate and side check).
+bool AllRefused(const std::vector<ScanCard>& cards) {
+  if (cards.empty()) return false;
+  for (const ScanCard& c : cards)
+    if (c.reading.outcome != CardReading::Outcome::Rejected) return false;
+  return true;
+}
+
+// Every card decoded shows a front's print (and one was): the picture shows
+// the cards' fronts, to be read in mirror image whatever their corners.
+bool AllShowPrint(const std::vector<ScanCard>& cards) {
+  bool any = false;
+  for (const ScanCard& c : cards) {
+    if (c.reading.outcome != CardReading::Outcome::Decoded) continue;
+    if (!c.reading.cells.ShowsPrint()) return false;
+    any = true;
+  }
+  return any;
+}
+
+// Every decoded card is not sure of its side, for this reason.
+void DoubtSides(std::vector<ScanCard>& cards, const char* reason) {
+  for (ScanCard& c : cards) {
+    if (c.reading.outcome != CardReading::Outcome::Decoded) continue;
+    c.reading.orientationSure = false;
+    c.reading.AddDoubtReason(reason);
+  }
+}
+
+class Reader {
+ public:
+  Reader(const ScanReadOptions& options, ConsoleSink& console, RunLog& log, const ReadStep& step)
+      : options_(options), console_(console), log_(log), step_(step) {}
+
+  ScanPage ReadPage(const std::string& file, int32_t page);
+
+ private:
+  std::unique_ptr<Attempt> NewAttempt() const {
+    return std::make_unique<Attempt>(console_, log_, options_, step_);
+  }
+  ScanPage ReadPageBody(const std::string& file, int32_t page);
+  // Traces, identifies and reads into attempt.page; false (with the failure
+  // there) when no card is there to read.
+  // sideGuessed: the mirror image is read because the picture as it is had
+  // no card passing the side check (not because the person said "front").
+  bool ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed = false);
+  // The page of the attempt taken, with what the options ask to keep.
+  ScanPage Taken(Attempt& attempt) const;
+  void WriteScan(const ScanSource& source, const Scan& scan) const;
+
+  const ScanReadOptions& options_;
+  ConsoleSink& console_;
+  RunLog& log_;
+  const ReadStep& step_;
+};
+
+bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
+  ReadingPipeline& pipeline = attempt.pipeline;
+  ScanPage& page = attempt.page;
+  const double width = pipeline.scan.ScanWidth;
+  try {
+    page.identification = pipeline.TraceAndIdentify();
+    if (!page.identification) {
+      attempt.Fail(NoCardMessage(page.identification), ScanFailure::NoCard);
+      return false;
+    }
+    if (options_.draw) pipeline.DrawResult();
+    if (options_.outlines) page.outlines = ResultOutlines(pipeline);
+    page.nextColour = pipeline.ColourIndex;
+
+    std::vector<int32_t> cards;
+    if (options_.at) {
+      RealPoint point = *options_.at;
+      if (mirrored) point.x = width - point.x;
+      const int32_t card = pipeline.CardAt(point);
+      if (card == 0) {
+        attempt.Fail(kClickOnCardMessage, ScanFailure::NoCard);
+        return false;
+      }
+      cards.push_back(card);
+    } else {
+      for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+        if (pipeline.IsAcceptedCard(p)) cards.push_back(p);
+    }
+
+    for (int32_t card : cards) {
+      ScanCard c;
+      c.reading = pipeline.ReadCard(card);
+      CardReading& r = c.reading;
+      c.outline = pipeline.store.PiecePolygon(card);
+      c.gridFitted = r.outcome == CardReading::Outcome::Decoded ||
+                     r.outcome == CardReading::Outcome::CodeTableFailed;
+      if (c.gridFitted) {
+        c.grid = {pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+        c.doubtMarks = pipeline.DoubtMarks;
+      }
+      // Pixel x of the mirror image is pixel width - 1 - x of the file, so a
+      // position u there is width - u in the file.
+      if (mirrored) {
+        r.centroid.x = width - r.centroid.x;
+        r.orientation = Mirrored(r.orientation);
+      }
+      // A front and the back of a card cut on the other top corner are the
+      // same shape; only the print of a front tells them apart.
+      if (sideGuessed && r.outcome == CardReading::Outcome::Decoded && !r.cells.ShowsPrint()) {
+        r.orientationSure = false;
+        r.AddDoubtReason(kSideNotSure);
+      }
+      const bool tableFailed = r.outcome == CardReading::Outcome::CodeTableFailed;
+      std::string tableMessage = tableFailed ? CodeTableMessage(r.codeTable) : std::string();
+      page.cards.push_back(std::move(c));
+      if (tableFailed) {
+        attempt.Fail(std::move(tableMessage), ScanFailure::CodeTable);
+        break;
+      }
+    }
+    page.cardsRead = true;
+    return true;
+  } catch (const TessaroError& e) {
+    if (IsCancel(e)) throw;
+    attempt.broken = true;
+    attempt.Fail(e.what(), ScanFailure::BadScan);
+    return false;
+  }
+}
+
+ScanPage Reader::Taken(Attempt& attempt) const {
+  ScanPage page = std::move(attempt.page);
+  const Scan& scan = attempt.pipeline.scan;
+  page.opened = true;
+  page.width = scan.ScanWidth;
+  page.height = scan.ScanHeight;
+  page.resolution = scan.ScanResolution;
+  if (options_.draw) page.drawing = attempt.picture.Picture();
+  if (options_.keepScan) page.scan = std::make_shared<const Scan>(std::move(attempt.pipeline.scan));
+  return page;
+}
+
+void Reader::WriteScan(const ScanSource& source, const Scan& scan) const {
+  const std::vector<uint8_t>& unchanged = source.UnchangedFileBytes();
+  WriteBytesAtomically(options_.writeScan, !unchanged.empty()
+                                               ? unchanged
+                                               : EncodeScanBytes(scan.Pixels(), scan.PixelsPerMetre()));
+}
+
+ScanPage Reader::ReadPage(const std::string& file, int32_t page) {
+  try {
+    return ReadPageBody(file, page);
+  } catch (const std::bad_alloc&) {
+    // Whatever this page holds is released on the way out; the next page or
+    // file starts afresh.
+    ScanPage failed;
+    failed.failure = PageFailure{kOutOfMemoryMessage, ScanFailure::BadScan, std::nullopt, std::nullopt};
+    return failed;
+  }
+}
+
+ScanPage Reader::ReadPageBody(const std::string& file, int32_t pageNumber) {
+  std::unique_ptr<Attempt> first = NewAttempt();
+  Scan& scan = first->pipeline.scan;
+  ScanSourceOptions sourceOptions{options_.import, options_.side, options_.limits};
+  sourceOptions.import.page = pageNumber;
+  sourceOptions.keepUnchangedBytes = !options_.writeScan.empty();
+  sourceOptions.importTwoColourBmp = options_.importTwoColourBmp;
+  ScanSource source(console_, sourceOptions);
+  try {
+    source.Open(file, scan);
+  } catch (const ReadError& e) {
+    if (IsCancel(e)) throw;
+    ScanPage failed;
+    std::optional<ScanImport> done;
+    if (source.Done().Changed()) done = source.Done();
+    failed.failure = PageFailure{e.what(), ScanFailure::BadScan, e.GetKind(), done};
+    return failed;
+  }
+  const ScanImport& info = source.Done();
+  if (info.Changed()) first->page.import = info;
+  if (!options_.writeScan.empty()) WriteScan(source, scan);
+  if (options_.openOnly) return Taken(*first);
+
+  const bool mayMirror = options_.side == ReadSide::Auto && info.converted;
+  if (!mayMirror) {
+    ReadAttempt(*first, info.mirrored);
+    return Taken(*first);
+  }
+
+  const bool ok = ReadAttempt(*first, false);
+  const bool printed = ok && !first->broken && AllShowPrint(first->page.cards);
+  if (!ok || first->broken || (!AllRefused(first->page.cards) && !printed)) return Taken(*first);
+
+  console_.WriteLine(printed ? "The cards show a front's print: reading the mirror image"
+                             : "No card passes the side check: reading the mirror image");
+  std::unique_ptr<Attempt> second = NewAttempt();
+  second->page.import = info;
+  second->page.import->mirrored = true;
+  bool okMirror = false;
+  try {
+    second->pipeline.scan.LoadMirrorImage(scan);
+    okMirror = second->pipeline.scan.CheckScanHeader() && ReadAttempt(*second, true, true);
+  } catch (const TessaroError& e) {
+    if (IsCancel(e)) throw;
+    console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
+  }
+  if (okMirror && !second->broken && !second->page.cards.empty() &&
+      !AllRefused(second->page.cards))
+    return Taken(*second);
+  console_.WriteLine("No card passes in the mirror image either");
+  if (printed) DoubtSides(first->page.cards, kSideDisputed);
+  return Taken(*first);
+}
+
+}  // namespace
+
+const ScanCard* ScanPage::CardAt(RealPoint point) const {
+  const ScanCard* chosen = nullptr;
+  Contour work;
+  for (const ScanCard& card : cards) {
+    work.AssignPolygon(card.outline);
+    if (work.PointInContour(point) && (chosen == nullptr || card.reading.card > chosen->reading.card))
+      chosen = &card;
+  }
+  return chosen;
+}
+
+bool ScanResult::AnyRead() const {
+  for (const ScanPage& page : pages)
+    if (page.cardsRead) return true;
+  return false;
+}
+
+ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
+                    RunLog& log, const ReadStep& step) {
+  ScanResult result;
+  Reader reader(options, console, log, step);
+  if (options.openOnly) {
+    result.pages.push_back(reader.ReadPage(file, options.import.page));
+    return result;
+  }
+  // Every page of a multi-page picture is read as a scan of its own.
+  const int32_t pages = import::PageCountOfFile(file, options.limits);
+  for (int32_t page = 0; page < std::max(pages, 1); ++page)
+    result.pages.push_back(reader.ReadPage(file, pages <= 1 ? options.import.page : page));
+  return result;
+}
+
+void ReportResult(const ScanResult& result, ScanReport& report) {
+  for (const ScanPage& page : result.pages) {
+    const ScanImport* import = page.import ? &*page.import : nullptr;
+    for (const ScanCard& card : page.cards)
+      if (card.reading.outcome != CardReading::Outcome::CodeTableFailed)
+        report.Card(card.reading, import);
+    if (page.failure)
+      report.Failure(page.failure->message, page.failure->kind,
+                     page.failure->import ? &*page.failure->import : nullptr);
+  }
+}
+
+}  // namespace tessaro
