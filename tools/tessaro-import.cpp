@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "cli/command_line.h"

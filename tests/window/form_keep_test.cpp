@@ -126,7 +126,7 @@ TEST_F(KeepTest, ReadAllListsTheCardsAndALineChosenShowsItsCard) {
   FinishWork();
   ExpectStatus(kBlack, kLines[0]);
   EXPECT_EQ(form->ChosenCard(), 0);
-  EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->Pipeline()), 960);
+  EXPECT_EQ(BlackGridDots(window->Image().Picture(), form->ShownCard()), 960);
   form->Copy1.Click();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), kLines[0]);
 
