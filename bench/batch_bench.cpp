@@ -39,6 +39,7 @@ std::string Line(int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ProgramRunner runner;  // first, while this process is small
   std::string program = std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read";
   int pictures = 24, runs = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     bench::ProgramRun best;
     best.seconds = 1e300;
     for (int r = 0; r < runs; ++r) {
-      const bench::ProgramRun run = bench::RunProgram(program, arguments);
+      const bench::ProgramRun run = runner.Run(program, arguments);
       if (run.status < 0 || run.status > 1) {
         std::fprintf(stderr, "batch_bench: %s ended with status %d\n", program.c_str(), run.status);
         std::filesystem::remove_all(dir);

@@ -24,7 +24,8 @@ case "$target" in
   import)
     # shellcheck disable=SC2086
     $cxx $flags -I"$root" $(pkg-config --cflags lept) "$root/bench/fuzz/fuzz_import.cpp" \
-      "$root"/reading/import/*.cpp $image $base $(pkg-config --libs lept) -o "$out/fuzz_import"
+      "$root"/reading/import/*.cpp $image $base $(pkg-config --libs lept libpng libtiff-4) -ljpeg \
+      -o "$out/fuzz_import"
     # Seeds: small pictures of every format the import takes.
     for f in "$root"/bench/fuzz/seeds/*; do [ -f "$f" ] && cp "$f" "$out/corpus-$target/"; done
     ;;

@@ -1,7 +1,8 @@
 // Import benchmark and render table.
 //
 // 1. An A4 page at 300 and at 600 dpi with three fully punched cards, grey
-//    with blur and noise, as PNG and as JPEG: the best time of the decode
+//    with blur and noise, as PNG and as JPEG: the best processor time (of
+//    the thread; the figures stand on a busy machine too) of the decode
 //    alone against the whole read (the import with its decode, check, trace
 //    and identify, read every card), their ratio, and the tessaro-read
 //    program on the file: its processor time and its peak memory over its
@@ -17,6 +18,7 @@
 //    pictures are kept there.
 //
 // Usage: import_bench [runs [scene-folder]]   (default 3 runs)
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +47,19 @@ using namespace tessaro;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's processor time: the figures stand on a busy machine.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  struct time_point {
+    std::chrono::nanoseconds t;
+    duration operator-(const time_point& o) const { return t - o.t; }
+  };
+  static time_point now() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return {std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)};
+  }
+};
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 const std::string kTable = std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex";
@@ -126,9 +140,9 @@ void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
 }
 
 // tessaro-read on one file.
-bench::ProgramRun RunReader(const std::string& file) {
-  return bench::RunProgram(std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read",
-                           {"--code-table", kTable, file});
+bench::ProgramRun RunReader(bench::ProgramRunner& runner, const std::string& file) {
+  return runner.Run(std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read",
+                    {"--code-table", kTable, file});
 }
 
 // --- the render table ---
@@ -158,6 +172,7 @@ struct Kind {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ProgramRunner runner;  // first, while this process is small
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const auto dir = std::filesystem::temp_directory_path() /
                    ("tessaro-import-bench-" + std::to_string(::getpid()));
@@ -173,7 +188,7 @@ int main(int argc, char** argv) {
     punch::WriteFileBytes(small, punch::EncodePicture(
                                      punch::RenderCoverage(punch::DeckPage({lines[0]}, 50.0)), spec));
   }
-  const bench::ProgramRun base = RunReader(small);
+  const bench::ProgramRun base = RunReader(runner, small);
   std::printf("tessaro-read on one card at 50 dpi: peak memory %.1f MB (the program's own)\n",
               base.peakMb);
   for (double dpi : {300.0, 600.0}) {
@@ -198,7 +213,7 @@ int main(int argc, char** argv) {
       bench::ProgramRun best;
       best.cpuSeconds = 1e300;
       for (int r = 0; r < runs; ++r) {
-        const bench::ProgramRun run = RunReader(path);
+        const bench::ProgramRun run = RunReader(runner, path);
         if (run.cpuSeconds < best.cpuSeconds) best = run;
       }
       std::printf(
