@@ -23,6 +23,10 @@
 // unknown ones included), "orientation" ("as-is", "half-turn", "mirrored",
 // "mirrored-half-turn": how the card was read) and "orientation_sure"; a card
 // in doubt gets a line on err naming the columns or the reason, and status 1.
+// Every JSON object also names the program, the code table (name, SHA-256)
+// and the picture's SHA-256; a card object its kind ("text" or "binary",
+// reading/card_kind.h). A deck format writes each card's punches instead of
+// text (cli/deck_output.h).
 #pragma once
 
 #include <functional>
