@@ -30,6 +30,10 @@
 // columns are no longer unknown or doubtful; a line on err names them. A
 // corrections file that cannot be read, or whose cards match no card read,
 // is reported on err with status 1 (the reading then stands uncorrected).
+// Every JSON object also names the program, the code table (name, SHA-256)
+// and the picture's SHA-256; a card object its kind ("text" or "binary",
+// reading/card_kind.h). A deck format writes each card's punches instead of
+// text (cli/deck_output.h).
 #pragma once
 
 #include <functional>

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   app.add_flag(
       "--json", options.json,
       "one JSON object per card instead of the text (file, card, centroid, text, "
-      "unknown_columns, quality_first, quality_last, holes, holes_without_cell, and \"import\" "
+      "unknown_columns, quality_first, quality_last, holes, holes_without_cell, kind (text or "
+      "binary), program, code (name, sha256), picture_sha256, and \"import\" "
       "when the file was converted or mirrored: format, threshold, inverted, resolution, "
       "resolution_source, mirrored, ...); a failed scan gives an object with \"error\"");
   app.add_option(
