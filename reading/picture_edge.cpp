@@ -53,14 +53,28 @@ CutCardJudgement JudgeCutCard(const Jordan& outline, const GridPlacement& grid,
   // Extents of the outline inside the picture, and of its run along the border.
   double lo[2] = {kInf, kInf}, hi[2] = {-kInf, -kInf};
   double borderLo[2] = {kInf, kInf}, borderHi[2] = {-kInf, -kInf};
-  for (const RealPoint& p : outline) {
+  // Sampled along its edges, a pixel apart: the outline's corners alone miss
+  // where a side leaves the picture.
+  auto add = [&](RealPoint p) {
     double c[2];
-    if (!grid.CellCoordinates(p, c[0], c[1])) return judged;
+    if (!grid.CellCoordinates(p, c[0], c[1])) return false;
+    double* l = onBorder(p) ? borderLo : lo;
+    double* h = onBorder(p) ? borderHi : hi;
     for (int a = 0; a < 2; ++a) {
-      double* l = onBorder(p) ? borderLo : lo;
-      double* h = onBorder(p) ? borderHi : hi;
       l[a] = std::min(l[a], c[a]);
       h[a] = std::max(h[a], c[a]);
+    }
+    return true;
+  };
+  const size_t n = outline.size();
+  for (size_t k = 0; k < n; ++k) {
+    const RealPoint a = outline[k], b = outline[(k + 1) % n];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!std::isfinite(length)) return judged;
+    const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+    for (int t = 0; t < steps; ++t) {
+      const double f = static_cast<double>(t) / steps;
+      if (!add(RealPoint{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)})) return judged;
     }
   }
   const double cardLo[2] = {card.uLow, card.vLow}, cardHi[2] = {card.uHigh, card.vHigh};

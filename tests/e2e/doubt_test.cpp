@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "testsupport/read_back.h"
 
@@ -115,8 +116,11 @@ TEST(Doubt, CardWithItsCutOnTheOtherTopCornerIsStillRefused) {
 
 // A card cut off by the picture's edge. Seen from the back column 1 and the
 // cut corner lie at the right: cut there, the card has no cut corner left
-// and its mirror image fits better (refused, reported); cut at the left, it
-// is read with every column doubtful and the reason.
+// and its mirror image fits better (refused, reported); cut 4 mm at the
+// left, its outline places the grid a column off, which the side left at
+// the right shows: every column doubtful and the reason. Cut along row 12's
+// or row 9's side clear of the holes, the holes and the three sides inside
+// fix the grid and the card reads as usual.
 TEST(Doubt, CardCutOffByThePictureEdgeIsReported) {
   punch::PageSpec left = OneCard(kText, 150, 0.0);
   left.cards[0].centreXmm = 187.325 / 2 - 4.0;
@@ -127,6 +131,17 @@ TEST(Doubt, CardCutOffByThePictureEdgeIsReported) {
   EXPECT_TRUE(card.touchesEdge);
   EXPECT_EQ(card.doubtReason, "the card touches the edge of the picture");
   EXPECT_EQ(card.doubtfulColumns.size(), 72u);
+
+  for (const auto& [dy, turn] : {std::pair{2.0, 0.0}, std::pair{-2.0, 0.0}, std::pair{1.5, 0.7}}) {
+    punch::PageSpec page = OneCard(kText, 150, turn);
+    page.cards[0].centreYmm = dy > 0 ? 82.55 / 2 - dy : page.heightMm - 82.55 / 2 - dy;
+    const PageReading r = ReadPage(page);
+    ASSERT_EQ(r.cards.size(), 1u) << r.console;
+    const CardReading& cut = r.cards[0];
+    EXPECT_TRUE(cut.touchesEdge) << dy;
+    EXPECT_EQ(cut.text, kText) << dy;
+    EXPECT_FALSE(cut.Doubtful()) << dy << ": " << cut.doubtReason;
+  }
 
   punch::PageSpec right = OneCard(kText, 150, 0.0);
   right.cards[0].centreXmm = right.widthMm - 187.325 / 2 + 4.0;

@@ -1,7 +1,9 @@
-// Real archival cards (tests/data/real-cards: six cards, each scanned from
-// the back and from the printed front) read through the tessaro-read program
-// as a user runs it: every picture gives its card's text exactly, the fronts
-// through the mirror image that --side auto reads.
+// Real cards (tests/data/real-cards: nine archival cards scanned from the
+// back and from the printed front, a duplex document scanner's pair cropped
+// at the card, a photo of a printed front and a turned copy of it) read
+// through the tessaro-read program as a user runs it: every picture gives its
+// card's text exactly with no doubt (but for one front's side, below), the
+// fronts through the mirror image that --side auto reads.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,18 +49,30 @@ nlohmann::json Cards() {
 
 TEST(RealCards, EveryPictureReadsExactly) {
   const nlohmann::json cards = Cards();
-  ASSERT_EQ(cards.size(), 12u);
+  ASSERT_EQ(cards.size(), 22u);
   for (const auto& card : cards) {
     const std::string file = card["file"];
     const std::string text = card["text"];
-    const bool front = file.find("front") != std::string::npos;
+    const bool front = card["side"] == "front";
     const ProgramRun run = RunReader("--json " + kCards + "/" + file);
-    EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
     const nlohmann::json got = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(got.is_object()) << file << "\n" << run.out << run.err;
     EXPECT_EQ(got.value("text", ""), text) << file;
     EXPECT_TRUE(got["unknown_columns"].empty()) << file;
+    EXPECT_TRUE(got["doubtful_columns"].empty()) << file;
     EXPECT_EQ(got["import"]["mirrored"], front) << file;
+    if (file == "florida-ex00-front.png") {
+      // The duplex scanner's front is read right, cropped at the card, but
+      // its form is printed in a light ink that the two-colour threshold
+      // drops: nothing left tells it from the back of a card cut on the
+      // other top corner, so its side is reported as not sure.
+      EXPECT_EQ(run.status, 1) << file << "\n" << run.err;
+      EXPECT_EQ(got["orientation_sure"], false) << file;
+      EXPECT_NE(run.err.find("side not sure"), std::string::npos) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
+    EXPECT_EQ(got["orientation_sure"], true) << file;
   }
 }
 
