@@ -42,8 +42,9 @@ void QtListPanel::SetVisible(bool visible) {
   QWidget* window = list_->window();
   if (visible && !list_->isVisible() && window != nullptr && window->isVisible()) {
     int width = window->width() + list_->minimumWidth();
-    if (const QScreen* screen = window->screen())
-      width = std::min(width, screen->availableGeometry().width());
+    if (const QScreen* screen = window->screen())  // the right edge stays on the screen
+      width = std::max(window->width(),
+                       std::min(width, screen->availableGeometry().right() + 1 - window->x()));
     window->resize(width, window->height());
   }
   visible_ = visible;
