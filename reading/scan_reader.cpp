@@ -1,5 +1,6 @@
 #include "reading/scan_reader.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -138,16 +139,48 @@ bool ScanReader::ReadAttempt(Attempt& attempt, ScanReport& report, bool mirrored
   }
 }
 
+namespace {
+
+// The failures of one page of a multi-page picture name the page.
+class PageReport final : public ScanReport {
+ public:
+  PageReport(ScanReport& report, int32_t page, int32_t pages)
+      : report_(report), page_(page), pages_(pages) {}
+  void Card(const CardReading& reading, const ScanImport* import) override {
+    report_.Card(reading, import);
+  }
+  void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
+    report_.Failure("page " + std::to_string(page_ + 1) + " of " + std::to_string(pages_) + ": " +
+                        message,
+                    kind, import);
+  }
+
+ private:
+  ScanReport& report_;
+  int32_t page_, pages_;
+};
+
+}  // namespace
+
 bool ScanReader::Read(const std::string& file, ScanReport& report) {
-  // Every page of a multi-page picture is read as a scan of its own.
-  const int32_t pages = import::PageCountOfFile(file, options_.limits);
-  if (pages <= 1) return ReadPage(file, report);
+  // Every page of a multi-page picture is read as a scan of its own, up to
+  // the page limit; a file with more pages says so.
+  const int32_t counted = import::PageCountOfFile(file, options_.limits, import::kMaxPages + 1);
+  if (counted <= 1) return ReadPage(file, report);
+  const int32_t pages = std::min(counted, import::kMaxPages);
   bool any = false;
   for (int32_t page = 0; page < pages; ++page) {
     options_.import.page = page;
-    any = ReadPage(file, report) || any;
+    PageReport pageReport(report, page, pages);
+    any = ReadPage(file, pageReport) || any;
   }
   options_.import.page = 0;
+  if (counted > import::kMaxPages) {
+    report.Failure("more than " + std::to_string(import::kMaxPages) +
+                       " pages: the pages after page " + std::to_string(import::kMaxPages) +
+                       " are not read",
+                   ScanFailure::BadScan, nullptr);
+  }
   return any;
 }
 
