@@ -104,6 +104,9 @@ struct CardReading {
   CardOrientation orientation = CardOrientation::AsIs;
   bool orientationSure = true;
   bool touchesEdge = false;
+  // Column pitches the fitted grid lies off the outline's (GridOffOutline);
+  // NaN when the grid was not fitted to the holes.
+  double gridOffOutline = std::numeric_limits<double>::quiet_NaN();
   std::string doubtReason;
   // Adds a reason the card as a whole is in doubt.
   void AddDoubtReason(const std::string& reason) {
