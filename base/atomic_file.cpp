@@ -120,8 +120,19 @@ class TemporaryFile {
 // A device or FIFO written in place: nothing to replace, every step checked.
 void WriteThrough(const std::string& shown, const std::string& target,
                   const std::function<void(std::FILE*)>& write) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw IoError(shown, SystemText(errno));
+  // Opened without waiting: a FIFO that nobody reads is refused rather than
+  // waited for (ENXIO); once open, the writes block as a pipe's do.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENXIO) throw IoError(shown, "a FIFO that nobody reads, not written");
+    throw IoError(shown, SystemText(errno));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw IoError(shown, SystemText(err));
+  }
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     const int err = errno;

@@ -11,7 +11,8 @@
 // - a symbolic link: its final target is written by these rules and the link
 //   kept; a link to nothing is refused;
 // - a character device or a FIFO (/dev/null, /dev/stdout, a pipe): written
-//   through, in place, every write checked; never replaced;
+//   through, in place, every write checked; never replaced (a FIFO that
+//   nobody reads is refused, not waited for);
 // - anything else (a folder, a block device, a socket): refused.
 // (No fsync: the guard is against failed writes, not power cuts, and tests
 // write many files.) A full disk, a size limit, an error of the writer or a

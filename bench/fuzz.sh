@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds and runs a libFuzzer target: trace (scan check and contour trace,
-# the default) or import (any bytes through decode, threshold and trace).
-# Usage: bench/fuzz.sh [seconds] [build dir] [trace|import]
+# the default), import (any bytes through decode, threshold and trace, every
+# page of a multi-page TIFF) or list (a --files-from list and a folder tree
+# of files, FIFOs, links and unreadable folders through the scan list).
+# Usage: bench/fuzz.sh [seconds] [build dir] [trace|import|list]
 #        (default 120 s, build-fuzz, trace)
 # Needs clang with the fuzzer runtime (Debian: clang, libclang-rt-14-dev).
 # Runs with a memory limit (-rss_limit_mb, 2048 MB unless FUZZ_RSS_MB says).
@@ -29,8 +31,13 @@ case "$target" in
     # Seeds: small pictures of every format the import takes.
     for f in "$root"/bench/fuzz/seeds/*; do [ -f "$f" ] && cp "$f" "$out/corpus-$target/"; done
     ;;
+  list)
+    # shellcheck disable=SC2086
+    $cxx $flags -I"$root" "$root/bench/fuzz/fuzz_list.cpp" "$root/cli/scan_list.cpp" \
+      "$root/reading/json_text.cpp" -o "$out/fuzz_list"
+    ;;
   *)
-    echo "usage: $0 [seconds] [build dir] [trace|import]" >&2
+    echo "usage: $0 [seconds] [build dir] [trace|import|list]" >&2
     exit 2
     ;;
 esac

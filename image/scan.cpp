@@ -1,6 +1,7 @@
 #include "image/scan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +28,21 @@ constexpr int32_t kMaxSide = (std::numeric_limits<int32_t>::max() - 1) / 2;
 
 std::string SystemText(int err) {
   return err != 0 ? std::string(std::strerror(err)) : std::string("input/output error");
+}
+
+// Whether the first bytes may begin a picture that some decoder knows: the
+// formats the import takes (BMP, PNG, TIFF, JPEG, PNM) and those it names
+// when it refuses them (GIF, WebP, JPEG 2000).
+bool MayBePicture(const std::vector<uint8_t>& head) {
+  auto starts = [&head](const char* magic, size_t length, size_t at = 0) {
+    return head.size() >= at + length && std::memcmp(head.data() + at, magic, length) == 0;
+  };
+  if (starts("BM", 2) || starts("\x89PNG", 4) || starts("II*\0", 4) || starts("MM\0*", 4) ||
+      starts("\xff\xd8\xff", 3) || starts("GIF8", 4) || starts("WEBP", 4, 8) ||
+      starts("\0\0\0\x0cjP", 6) || starts("\xff\x4f\xff\x51", 4)) {
+    return true;
+  }
+  return head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7';  // PNM, PAM
 }
 
 // Closes the file on every way out of LoadScanFile.
@@ -131,6 +147,29 @@ bool Scan::LoadScanFile(const std::string& name) {
   }
   const auto size = static_cast<int32_t>(opened.st_size);
   if (ShowFileSize) console_->WriteLine(std::to_string(size));
+
+  // A file whose first bytes are no picture's is kept to its first block:
+  // the decoder refuses it from those as from the whole, and a huge file of
+  // something else is neither read nor held.
+  if (static_cast<size_t>(size) > kBlockSize) {
+    std::vector<uint8_t> head(kBlockSize);
+    size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::pread(fileno(closer.file), head.data() + got, head.size() - got,
+                                static_cast<off_t>(got));
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    if (got == head.size() && !MayBePicture(head)) {
+      Forget();
+      bytes_ = std::move(head);
+      ScanFileSize = size;
+      return true;
+    }
+  }
 
   // Block reads; the last read delivers fewer than a whole block (0 bytes
   // when the size is an exact multiple). A file that grew since it was

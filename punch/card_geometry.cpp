@@ -44,7 +44,8 @@ PlacedCard::PlacedCard(const CardSpec& card, double dpi, double holeScaleX, doub
       front_(card.front),
       shape_(card.shape),
       holeHalfW_(kHoleWidthIn * holeScaleX / 2.0),
-      holeHalfH_(kHoleHeightIn * holeScaleY / 2.0) {
+      holeHalfH_(kHoleHeightIn * holeScaleY / 2.0),
+      holeShift_(card.holeShiftColumns * kColumnPitchIn) {
   for (size_t k = 0; k < card.columns.size() && k < kColumns; ++k)
     for (int r = 0; r < kRows && r < static_cast<int>(card.columns[k].size()); ++r)
       punched_[k][r] = card.columns[k][static_cast<size_t>(r)];
@@ -97,6 +98,7 @@ bool PlacedCard::IsMaterial(double px, double py) const {
   double x, y;
   ToFront(px, py, x, y);
   if (!(Depth(x, y) > 0.0)) return false;
+  x -= holeShift_;  // the holes' own frame
   int k0, k1, r0, r1;
   if (!IndexRange(x, holeHalfW_, kColumn1In, 1.0 / kColumnPitchIn, kColumns - 1, k0, k1))
     return true;
@@ -119,6 +121,7 @@ Cover PlacedCard::Classify(double px, double py, double halfDiagonal) const {
   const double depth = Depth(x, y);
   if (depth <= -h) return Cover::Ground;
   bool mixed = depth < h;
+  x -= holeShift_;  // the holes' own frame
   int k0, k1, r0, r1;
   if (IndexRange(x, holeHalfW_ + h, kColumn1In, 1.0 / kColumnPitchIn, kColumns - 1, k0, k1) &&
       IndexRange(y, holeHalfH_ + h, kRow12In, 1.0 / kRowPitchIn, kRows - 1, r0, r1)) {

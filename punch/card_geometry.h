@@ -69,6 +69,7 @@ class PlacedCard {
   bool front_;
   CardShape shape_;
   double holeHalfW_, holeHalfH_;  // inches
+  double holeShift_;              // inches along the card (CardSpec::holeShiftColumns)
   std::array<std::array<bool, kRows>, kColumns> punched_{};
   int64_t minX_, maxX_, minY_, maxY_;
 };

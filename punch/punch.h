@@ -56,6 +56,10 @@ struct CardSpec {
   bool front = false;        // front view (mirror image, cut corner upper left)
   CardShape shape;           // the standard outline unless changed
   PrintSpec print;
+  // Every hole this many column pitches along the card from its column
+  // (towards column 80 when positive): a card punched off register. The
+  // outline and the print stay where they are.
+  double holeShiftColumns = 0.0;
 };
 
 struct DustSpec {

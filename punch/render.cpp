@@ -5,8 +5,12 @@
 // card's own frame, and only pixels that an edge crosses are supersampled
 // (8 x 8 points). That keeps a 300-dpi page to a fraction of a second.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/rounding.h"
@@ -86,94 +90,78 @@ float SampleCards(const std::vector<PlacedCard>& cards, int32_t x, int32_t y) {
   return Fraction(covered);
 }
 
-// The specks by position, so that a pixel meets only the specks near it
-// (comparing each with all the others made heavy dust take minutes): square
-// cells at least as wide as the farthest reach of a speck, so every speck
-// that reaches a pixel lies in the pixel's cell or one of its 8 neighbours.
-class SpeckGrid {
- public:
-  SpeckGrid(const std::vector<Speck>& specks, int32_t width, int32_t height) {
-    double reach = 1.0;
-    for (const Speck& s : specks) reach = std::max(reach, s.rMax + kHalfDiagonal);
-    cell_ = std::max(reach, kMinimumCell);
-    columns_ = static_cast<int32_t>(std::ceil(width / cell_)) + 1;
-    rows_ = static_cast<int32_t>(std::ceil(height / cell_)) + 1;
-    cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    for (size_t i = 0; i < specks.size(); ++i) {
-      cells_[Index(Column(specks[i].centreX), Row(specks[i].centreY))].push_back(i);
-    }
-  }
-
-  // Indices of the specks that may reach (x, y), in ascending order.
-  void Near(double x, double y, std::vector<size_t>& out) const {
-    out.clear();
-    const int32_t cx = Column(x), cy = Row(y);
-    for (int32_t r = std::max(cy - 1, 0); r <= std::min(cy + 1, rows_ - 1); ++r)
-      for (int32_t c = std::max(cx - 1, 0); c <= std::min(cx + 1, columns_ - 1); ++c)
-        for (size_t i : cells_[Index(c, r)]) out.push_back(i);
-    std::sort(out.begin(), out.end());
-  }
-
- private:
-  static constexpr double kMinimumCell = 16.0;  // pixels: keeps the cell count small
-  int32_t Column(double x) const {
-    return static_cast<int32_t>(std::clamp(std::floor(x / cell_), 0.0, columns_ - 1.0));
-  }
-  int32_t Row(double y) const {
-    return static_cast<int32_t>(std::clamp(std::floor(y / cell_), 0.0, rows_ - 1.0));
-  }
-  size_t Index(int32_t c, int32_t r) const {
-    return static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
-  }
-  double cell_ = 1.0;
-  int32_t columns_ = 1, rows_ = 1;
-  std::vector<std::vector<size_t>> cells_;
-};
-
-// Supersampled cards, then specks 0..last in order, over pixel (x, y).
-float SampleWithDust(const std::vector<PlacedCard>& cards, const std::vector<Speck>& specks,
-                     const SpeckGrid& grid, size_t last, int32_t x, int32_t y) {
-  std::vector<const PlacedCard*> nearCards;
-  for (const PlacedCard& card : cards) {
-    if (InBox(card, x, y)) nearCards.push_back(&card);
-  }
-  std::vector<const Speck*> nearSpecks;
-  const double cx = x + 0.5, cy = y + 0.5;
-  std::vector<size_t> candidates;
-  grid.Near(cx, cy, candidates);
-  for (size_t s : candidates) {
-    if (s > last) break;
-    if (std::hypot(cx - specks[s].centreX, cy - specks[s].centreY) <
-        specks[s].rMax + kHalfDiagonal) {
-      nearSpecks.push_back(&specks[s]);
-    }
-  }
-  int covered = 0;
-  for (int j = 0; j < kSamples; ++j) {
-    for (int i = 0; i < kSamples; ++i) {
-      const double px = x + SampleOffset(i);
-      const double py = y + SampleOffset(j);
-      // The last speck that covers the point decides; without one, the cards.
-      int decided = -1;
-      for (auto it = nearSpecks.rbegin(); it != nearSpecks.rend(); ++it) {
-        if ((*it)->Covers(px, py)) {
-          decided = (*it)->white ? 1 : 0;
-          break;
+// Dust over the rendered cards: each sample point of a pixel takes the colour
+// of the last speck that covers it, else the cards'. The specks are visited
+// from the last to the first, so a sample once decided is never tested again:
+// the work is the specks' areas, whatever their number and overlap (testing
+// every speck near a pixel grew with the dust's density, and so faster than
+// the specks). A pixel within a speck's reach but none of whose samples a
+// speck covers is sampled from the cards alone, as every pixel a speck
+// reaches is.
+void LayDust(const std::vector<PlacedCard>& cards, const std::vector<Speck>& specks,
+             CoverageImage& image) {
+  static_assert(kSamples * kSamples == 64, "one bit per sample of a 64-bit mask");
+  constexpr uint64_t kAll = ~uint64_t{0};
+  struct Samples {
+    uint64_t decided = 0, white = 0;
+  };
+  std::unordered_map<size_t, Samples> touched;
+  for (size_t s = specks.size(); s-- > 0;) {
+    const Speck& speck = specks[s];
+    const double reach = speck.rMax + kHalfDiagonal;
+    const int32_t x0 = static_cast<int32_t>(std::max(0.0, std::floor(speck.centreX - reach)));
+    const int32_t x1 =
+        static_cast<int32_t>(std::min(image.width - 1.0, std::floor(speck.centreX + reach)));
+    const int32_t y0 = static_cast<int32_t>(std::max(0.0, std::floor(speck.centreY - reach)));
+    const int32_t y1 =
+        static_cast<int32_t>(std::min(image.height - 1.0, std::floor(speck.centreY + reach)));
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        const double d = std::hypot(x + 0.5 - speck.centreX, y + 0.5 - speck.centreY);
+        if (d >= reach) continue;
+        Samples& p = touched[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                             static_cast<size_t>(x)];
+        if (p.decided == kAll) continue;
+        const uint64_t open = ~p.decided;
+        if (d + kHalfDiagonal <= speck.rMin) {  // the whole pixel
+          p.decided = kAll;
+          if (speck.white) p.white |= open;
+          continue;
+        }
+        for (int k = 0; k < 64; ++k) {
+          const uint64_t bit = uint64_t{1} << k;
+          if ((open & bit) == 0) continue;
+          if (!speck.Covers(x + SampleOffset(k % kSamples), y + SampleOffset(k / kSamples))) {
+            continue;
+          }
+          p.decided |= bit;
+          if (speck.white) p.white |= bit;
         }
       }
-      bool material = decided == 1;
-      if (decided < 0) {
-        for (const PlacedCard* card : nearCards) {
+    }
+  }
+  std::vector<const PlacedCard*> near;
+  for (const auto& [index, p] : touched) {
+    const auto x = static_cast<int32_t>(index % static_cast<size_t>(image.width));
+    const auto y = static_cast<int32_t>(index / static_cast<size_t>(image.width));
+    int covered = std::popcount(p.white);
+    if (p.decided != kAll) {
+      near.clear();
+      for (const PlacedCard& card : cards)
+        if (InBox(card, x, y)) near.push_back(&card);
+      for (int k = 0; k < 64; ++k) {
+        if ((p.decided >> k) & 1u) continue;
+        const double px = x + SampleOffset(k % kSamples), py = y + SampleOffset(k / kSamples);
+        for (const PlacedCard* card : near) {
           if (card->IsMaterial(px, py)) {
-            material = true;
+            ++covered;
             break;
           }
         }
       }
-      covered += material ? 1 : 0;
     }
+    image.coverage[index] = Fraction(covered);
   }
-  return Fraction(covered);
 }
 
 }  // namespace
@@ -231,31 +219,10 @@ CoverageImage RenderCoverage(const PageSpec& page) {
 
   PrintFronts(page, cards, image);
 
-  // Dust, speck by speck: a later speck lies over an earlier one.
+  // Dust: a later speck lies over an earlier one.
   const std::vector<Speck> specks = ScatterDust(page, image.width, image.height, cards);
   image.dustPlaced = static_cast<int32_t>(specks.size());
-  const SpeckGrid grid(specks, image.width, image.height);
-  for (size_t s = 0; s < specks.size(); ++s) {
-    const Speck& speck = specks[s];
-    const double reach = speck.rMax + kHalfDiagonal;
-    const int32_t x0 = static_cast<int32_t>(std::max(0.0, std::floor(speck.centreX - reach)));
-    const int32_t x1 =
-        static_cast<int32_t>(std::min(image.width - 1.0, std::floor(speck.centreX + reach)));
-    const int32_t y0 = static_cast<int32_t>(std::max(0.0, std::floor(speck.centreY - reach)));
-    const int32_t y1 =
-        static_cast<int32_t>(std::min(image.height - 1.0, std::floor(speck.centreY + reach)));
-    for (int32_t y = y0; y <= y1; ++y) {
-      for (int32_t x = x0; x <= x1; ++x) {
-        const double d = std::hypot(x + 0.5 - speck.centreX, y + 0.5 - speck.centreY);
-        if (d >= reach) continue;
-        if (d + kHalfDiagonal <= speck.rMin) {
-          at(x, y) = speck.white ? 1.0f : 0.0f;
-        } else {
-          at(x, y) = SampleWithDust(cards, specks, grid, s, x, y);
-        }
-      }
-    }
-  }
+  LayDust(cards, specks, image);
   return image;
 }
 

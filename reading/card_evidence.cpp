@@ -114,6 +114,13 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
       reading.AddDoubtReason(kTouchesEdge);
     }
   }
+  // Holes that sit half a pitch off where the outline puts the columns read
+  // as one column or its neighbour: the grid cannot say which, so no column
+  // is sure (never a text shifted in silence).
+  if (std::fabs(reading.gridOffOutline) > kGridOffOutlineDoubt) {
+    DoubtCutCard(doubt);
+    reading.AddDoubtReason(GridOffOutlineReason(reading.gridOffOutline));
+  }
   reading.holeDoubtColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
   for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "shape/card_geometry.h"
 
@@ -51,6 +53,35 @@ bool GridPlacement::CellCoordinates(RealPoint p, double& u, double& v) const {
 RealPoint GridPlacement::CellCentre(int i, int j) const {
   return RealPoint{origin.x + i * columnStep.x + j * rowStep.x,
                    origin.y + i * columnStep.y + j * rowStep.y};
+}
+
+double GridOffOutline(const GridPlacement& outline, const GridPlacement& fitted,
+                      const std::vector<RealPoint>& holes) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+  for (const RealPoint& hole : holes) {
+    double u = 0.0, v = 0.0;
+    if (!fitted.CellCoordinates(hole, u, v)) return kNone;
+    lowest = std::min(lowest, u);
+    highest = std::max(highest, u);
+  }
+  if (!(highest - lowest >= kGridOffOutlineSpan)) return kNone;
+  constexpr double kMiddleColumn = (kGridColumns - 1) / 2.0;
+  constexpr double kMiddleRow = (kGridRows - 1) / 2.0;
+  const RealPoint middle{
+      fitted.origin.x + kMiddleColumn * fitted.columnStep.x + kMiddleRow * fitted.rowStep.x,
+      fitted.origin.y + kMiddleColumn * fitted.columnStep.y + kMiddleRow * fitted.rowStep.y};
+  double u = 0.0, v = 0.0;
+  if (!outline.CellCoordinates(middle, u, v)) return kNone;
+  return u - kMiddleColumn;
+}
+
+std::string GridOffOutlineReason(double columns) {
+  char text[96];
+  std::snprintf(text, sizeof text,
+                "the grid fitted to the holes lies %.2f column pitches off the card's outline",
+                std::fabs(columns));
+  return text;
 }
 
 void ColumnDoubt::DoubtColumn(int32_t gridColumn) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/types.h"
@@ -28,6 +29,29 @@ struct GridPlacement {
   bool CellCoordinates(RealPoint p, double& u, double& v) const;
   RealPoint CellCentre(int i, int j) const;
 };
+
+// The grid fitted to the holes against the grid the card's outline puts
+// there (the model's start): how many column pitches the fitted grid's middle
+// (between grid columns 40 and 41, the middle row) lies along the columns of
+// the outline's grid. The start's own error at the middle is small (its
+// larger errors at the ends are of its step); holes punched half a pitch off
+// register give about half a pitch. Only a grid held by holes across the
+// card says where its middle is: NaN when the holes (centroids in scan
+// pixels) span fewer than kGridOffOutlineSpan columns, or a grid spans no
+// plane.
+double GridOffOutline(const GridPlacement& outline, const GridPlacement& fitted,
+                      const std::vector<RealPoint>& holes);
+inline constexpr double kGridOffOutlineSpan = 40.0;
+
+// A fitted grid this far off the outline's (in column pitches) may have
+// settled on the neighbouring columns: every column is doubtful. Clean
+// renders at 100-300 dpi, turned up to 2 degrees, lie 0.03-0.05 off; the
+// archival cards of the tests, read right, up to 0.37; holes punched 0.45
+// to 0.5 pitches off register (tessaro-punch --off-register) 0.42 to 0.51.
+inline constexpr double kGridOffOutlineDoubt = 0.39;
+
+// The reason given for such a card.
+std::string GridOffOutlineReason(double columns);
 
 class ColumnDoubt {
  public:

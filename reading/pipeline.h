@@ -109,6 +109,9 @@ struct CardReading {
   bool touchesEdge = false;
   // Card columns with a cell past the picture's edge (reading/picture_edge.h).
   std::vector<int32_t> outsideColumns;
+  // Column pitches the fitted grid lies off the outline's (GridOffOutline);
+  // NaN when the grid was not fitted to the holes.
+  double gridOffOutline = std::numeric_limits<double>::quiet_NaN();
   std::string doubtReason;
   // Adds a reason the card as a whole is in doubt.
   void AddDoubtReason(const std::string& reason) {

@@ -3,9 +3,12 @@
 // dots, and the assignment of every hole to its most likely cell.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "base/format.h"
 #include "base/solver.h"
+#include "reading/column_doubt.h"
 #include "reading/fit_gate.h"
 #include "reading/pipeline.h"
 #include "shape/grid.h"
@@ -104,6 +107,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
 
   RealPoint origin, columnStep, rowStep;
   CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
+  const GridPlacement outlineGrid{origin, columnStep, rowStep};
   const RealPoint startColumnStep = columnStep, startRowStep = rowStep;
 
   VektorRuimte solver(console_);
@@ -142,6 +146,15 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   if (!inverseFailed) {
     PrintFitQuality("last", total, n);
     reading.qualityLast = 100.0 * total / n;
+    std::vector<RealPoint> centroids;
+    centroids.reserve(static_cast<size_t>(h));
+    for (int32_t k = 1; k <= h; ++k) centroids.push_back(HoleMoments[k].Centroid);
+    reading.gridOffOutline =
+        GridOffOutline(outlineGrid, GridPlacement{origin, columnStep, rowStep}, centroids);
+    char line[80];
+    std::snprintf(line, sizeof line, "Grid against the outline: %.3f column pitches",
+                  reading.gridOffOutline);
+    console_.WriteLine(line);
   } else {
     CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
   }

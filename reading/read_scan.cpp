@@ -1,5 +1,6 @@
 #include "reading/read_scan.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -278,10 +279,30 @@ ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, Con
     result.pages.push_back(reader.ReadPage(file, options.import.page));
     return result;
   }
-  // Every page of a multi-page picture is read as a scan of its own.
-  const int32_t pages = import::PageCountOfFile(file, options.limits);
-  for (int32_t page = 0; page < std::max(pages, 1); ++page)
-    result.pages.push_back(reader.ReadPage(file, pages <= 1 ? options.import.page : page));
+  // Every page of a multi-page picture is read as a scan of its own, up to
+  // the page limit; a file with more pages says so. A page's failure names
+  // the page.
+  const int32_t counted = import::PageCountOfFile(file, options.limits, import::kMaxPages + 1);
+  if (counted <= 1) {
+    result.pages.push_back(reader.ReadPage(file, options.import.page));
+    return result;
+  }
+  const int32_t pages = std::min(counted, import::kMaxPages);
+  for (int32_t page = 0; page < pages; ++page) {
+    ScanPage read = reader.ReadPage(file, page);
+    if (read.failure)
+      read.failure->message = "page " + std::to_string(page + 1) + " of " +
+                              std::to_string(pages) + ": " + read.failure->message;
+    result.pages.push_back(std::move(read));
+  }
+  if (counted > import::kMaxPages) {
+    ScanPage beyond;
+    beyond.failure = PageFailure{"more than " + std::to_string(import::kMaxPages) +
+                                     " pages: the pages after page " +
+                                     std::to_string(import::kMaxPages) + " are not read",
+                                 ScanFailure::BadScan, std::nullopt, std::nullopt};
+    result.pages.push_back(std::move(beyond));
+  }
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "cli/command_line.h"
@@ -124,15 +125,18 @@ int main(int argc, char** argv) {
   app.add_option("OUT.bmp", output, "Bitmap file to write")->required();
   app.add_option("--text", texts, "Text of one card (repeatable, one card each)")
       ->allow_extra_args(false);
-  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)");
+  app.add_option("--dpi", dpi, "Resolution in dots per inch (default 150)")
+      ->check(tessaro::kFiniteNumber);
   app.add_option("--rotate", rotations,
                  "Rotation in degrees, clockwise on the screen: one for all cards or one per card")
+      ->check(tessaro::kFiniteNumber)
       ->allow_extra_args(false);
   app.add_flag("--front", front,
                "Show the cards' front (cut corner upper left, column 1 at the left)");
   app.add_option("--dust", dust, "Number of dust specks on the page (default 0)");
   app.add_option("--dust-size", dustSize,
-                 "Speck area as a fraction of one hole's area (default 0.25)");
+                 "Speck area as a fraction of one hole's area (default 0.25)")
+      ->check(tessaro::kFiniteNumber);
   app.add_option("--seed", seed, "Seed of the dust and the noise (default 1)");
   app.add_option("--hole-scale", holeScale, "Hole width and height factors SX,SY (default 1,1)");
   app.add_option("--page", pageSize,
@@ -145,7 +149,8 @@ int main(int argc, char** argv) {
                "the text along the top edge (seen with --front)");
   app.add_option("--stamp", print.stamp,
                  "A bold stamp of this text over some columns (with --front)");
-  app.add_option("--ink", print.ink, "Darkness of the print, 0..1 (default 0.9)");
+  app.add_option("--ink", print.ink, "Darkness of the print, 0..1 (default 0.9)")
+      ->check(tessaro::kFiniteNumber);
   // Pictures as other scanners give them, for the reader's import.
   std::string format;
   punch::PictureSpec picture;
@@ -163,9 +168,11 @@ int main(int argc, char** argv) {
   app.add_flag("--white-ground", picture.look.whiteGround,
                "A grey card on a white ground (holes white)");
   app.add_option("--blur", picture.look.blurPx,
-                 "Gaussian blur, standard deviation in pixels (default 0)");
+                 "Gaussian blur, standard deviation in pixels (default 0)")
+      ->check(tessaro::kFiniteNumber);
   app.add_option("--noise", picture.look.noise,
-                 "Grey noise, standard deviation in tone levels 0..255 (default 0)");
+                 "Grey noise, standard deviation in tone levels 0..255 (default 0)")
+      ->check(tessaro::kFiniteNumber);
   app.add_option("--quality", picture.jpegQuality, "JPEG quality 1..100 (default 85)");
   auto* noRes = app.add_flag("--no-resolution", noResolution, "State no resolution in the file");
   app.add_option("--file-dpi", fileDpi,
@@ -176,11 +183,13 @@ int main(int argc, char** argv) {
   double cornerRadiusMm = 0.0;
   bool cornerMark = false;
   std::string shift;
+  double holeShift = 0.0;
   app.add_option("--corner", corner,
                  "Corner cut: standard, other (the other top corner) or none (default standard)")
       ->check(CLI::IsMember({"standard", "other", "none"}));
   app.add_option("--corner-radius", cornerRadiusMm,
-                 "Round every uncut corner with this radius in millimetres (default 0)");
+                 "Round every uncut corner with this radius in millimetres (default 0)")
+      ->check(tessaro::kFiniteNumber);
   app.add_flag("--corner-mark", cornerMark,
                "A dark cut-shaped mark on the corner diagonal to the standard cut");
   app.add_option(
@@ -206,8 +215,18 @@ int main(int argc, char** argv) {
   app.add_option("--code-table", codeTable, "Text: punch in the card code of this table file")
       ->excludes(code)
       ->type_name("FILE");
+  app.add_option("--off-register", holeShift,
+                 "Punch every hole this many column pitches along the card from its column "
+                 "(towards column 80 when positive; default 0)")
+      ->check(tessaro::kFiniteNumber)
+      ->check(CLI::Range(-2.0, 2.0));
   if (const auto status = tessaro::ParseCommandLine(app, argc, argv)) return *status;
   tessaro::IgnoreFileSizeSignal();
+  tessaro::RemoveTemporaryFilesOnSignals();
+  if (const std::string refusal = tessaro::OutputRefusal(output); !refusal.empty()) {
+    errors.WriteLine("tessaro-punch: " + output + ": " + refusal);
+    return 1;
+  }
 
   try {
     const std::optional<tessaro::DeckFormat> binaryDeck = tessaro::DeckFormatNamed(deckFormat);
@@ -290,6 +309,7 @@ int main(int argc, char** argv) {
     }
     for (punch::CardSpec& card : page.cards) {
       card.shape = shape;
+      card.holeShiftColumns = holeShift;
       card.centreXmm += moved.first;
       card.centreYmm += moved.second;
     }
@@ -324,5 +344,5 @@ int main(int argc, char** argv) {
     errors.WriteLine(std::string("tessaro-punch: ") + e.what());
     return 1;
   }
-  return 0;
+  return tessaro::FinishStandardOutput("tessaro-punch", 0, 1);
 }

@@ -1,9 +1,11 @@
 // libFuzzer target: the import on arbitrary bytes, as tessaro-read meets a
 // file that is not a proper scan: the header check against the limits,
 // decoding, threshold, polarity, the resolution's trace, and the trace of the
-// scan that comes out (with its budget). Built by bench/fuzz.sh, not by
+// scan that comes out (with its budget); every page of a multi-page TIFF (the
+// first kFuzzPages), as the reader reads them. Built by bench/fuzz.sh, not by
 // CMake. The pixel limit is kept small (kFuzzMaxPixels) so that every input
 // the limits let through decodes in little memory; run with -rss_limit_mb.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -21,6 +23,9 @@ namespace {
 using namespace tessaro;
 
 constexpr int64_t kFuzzMaxPixels = 4000000;
+constexpr int32_t kFuzzPages = 4;
+
+void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options);
 
 }  // namespace
 
@@ -29,13 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   import::ImportOptions options;
   // The first byte, when there is one, sometimes gives a threshold.
   if (size > 0 && (data[0] & 0x10) != 0) options.threshold = data[0];
+  const int32_t pages = import::PageCount(bytes);
+  if (pages < 1 || pages > import::kMaxPages) __builtin_trap();
+  for (int32_t page = 0; page < std::min(pages, kFuzzPages); ++page) {
+    options.page = page;
+    ImportPage(bytes, options);
+  }
+  return 0;
+}
+
+namespace {
+
+void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options) {
   import::ImportedPicture picture;
   try {
     PictureLimits limits;
     limits.maxPixels = kFuzzMaxPixels;
     picture = import::ImportPicture(bytes, options, limits);
   } catch (const TessaroError&) {
-    return 0;  // undecodable, over a limit or over the trace budget: refused
+    return;  // undecodable, over a limit or over the trace budget: refused
   }
   NullConsole quiet;
   RunLog log(quiet, [] { return 0; });
@@ -53,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     store.ContourScan(scan);
   } catch (const TooManyPiecesError&) {
-    return 0;
   }
-  return 0;
 }
+
+}  // namespace

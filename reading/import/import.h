@@ -128,12 +128,14 @@ struct ImportedPicture {
 // --- The steps ---
 
 // The pages a picture holds: those of a TIFF (counted in its directory
-// chain, at most kMaxPages), 1 for any other picture.
+// chain, at most `limit`), 1 for any other picture. A reader counts to
+// kMaxPages + 1 to tell a file whose later pages it will not read.
 inline constexpr int32_t kMaxPages = 10000;
-int32_t PageCount(const std::vector<uint8_t>& fileBytes);
+int32_t PageCount(const std::vector<uint8_t>& fileBytes, int32_t limit = kMaxPages);
 // The same for a file; 1 when it cannot be read, is no regular file or is
 // over the file size limit (the reading says why).
-int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits = {});
+int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits = {},
+                        int32_t limit = kMaxPages);
 
 // TessaroError when the bytes are no picture Leptonica can decode (with the
 // decoder's own words, which never reach standard error), LimitError when

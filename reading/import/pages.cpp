@@ -11,7 +11,7 @@
 
 namespace tessaro::import {
 
-int32_t PageCount(const std::vector<uint8_t>& bytes) {
+int32_t PageCount(const std::vector<uint8_t>& bytes, int32_t limit) {
   if (bytes.size() < 8) return 1;
   const bool little = bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0;
   const bool big = bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42;
@@ -27,7 +27,7 @@ int32_t PageCount(const std::vector<uint8_t>& bytes) {
   int32_t pages = 0;
   std::set<uint64_t> seen;  // a chain that loops is cut where it closes
   uint64_t ifd = read(4, 4);
-  while (ifd != 0 && pages < kMaxPages && seen.insert(ifd).second) {
+  while (ifd != 0 && pages < limit && seen.insert(ifd).second) {
     if (ifd + 2 > bytes.size()) break;
     const uint64_t entries = read(static_cast<size_t>(ifd), 2);
     const uint64_t next = ifd + 2 + 12 * entries;
@@ -38,7 +38,7 @@ int32_t PageCount(const std::vector<uint8_t>& bytes) {
   return pages < 1 ? 1 : pages;
 }
 
-int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits) {
+int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits, int32_t limit) {
   // Only a regular file within the file size limit is read here (a pipe is
   // never opened, a huge file never held); the reading says why it is not.
   struct stat info {};
@@ -54,7 +54,7 @@ int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits) {
   in.seekg(0);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-  return PageCount(bytes);
+  return PageCount(bytes, limit);
 }
 
 }  // namespace tessaro::import

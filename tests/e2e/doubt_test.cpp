@@ -184,5 +184,43 @@ TEST(Doubt, DustMergedWithHolesIsNeverSilent) {
   EXPECT_GT(unscreenedSeen, 0) << "no seed put dust over a hole: the test shows nothing";
 }
 
+// Holes punched off register (or a grid that settles a column off): near
+// half a pitch the fit may settle on the neighbouring columns, and the text
+// comes out shifted. Whatever comes out, it is never a wrong text without a
+// doubt; at half a pitch (where nothing else tells) the card is in doubt as a
+// whole for the grid's distance from the outline, and a small offset is read
+// without any doubt.
+TEST(Doubt, HolesOffRegisterAreNeverReadShiftedInSilence) {
+  enum Whole { kNo, kYes, kEither };
+  struct Case {
+    double shift;  // column pitches
+    Whole wholeCardDoubt;
+  };
+  const Case cases[] = {{0.0, kNo},     {0.1, kNo},     {-0.1, kNo},  {0.45, kEither},
+                        {0.5, kYes},    {-0.45, kYes},  {-0.5, kYes}, {0.55, kYes}};
+  for (const Case& c : cases) {
+    for (double dpi : {100.0, 150.0}) {
+      punch::PageSpec page = OneCard(kText, dpi, 0.0);
+      page.cards[0].holeShiftColumns = c.shift;
+      const PageReading r = ReadPage(page);
+      ASSERT_EQ(r.cards.size(), 1u) << r.console;
+      const CardReading& card = r.cards[0];
+      const std::string what = "shift " + std::to_string(c.shift) + " at " +
+                               std::to_string(static_cast<int>(dpi)) + " dpi";
+      if (card.outcome != CardReading::Outcome::Decoded) continue;  // refused: said
+      if (card.text != kText) {
+        EXPECT_TRUE(card.Doubtful()) << what << ": " << card.text;
+      }
+      const bool offOutline = card.doubtReason.find("off the card's outline") != std::string::npos;
+      if (c.wholeCardDoubt != kEither) {
+        EXPECT_EQ(offOutline, c.wholeCardDoubt == kYes) << what << ": " << card.doubtReason;
+      }
+      if (c.wholeCardDoubt == kNo) {
+        EXPECT_EQ(card.text, kText) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaro
