@@ -1,6 +1,7 @@
 #include "cli/read_front.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -11,12 +12,14 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/runlog.h"
+#include "base/sha256.h"
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
 #include "cli/ordered_batch.h"
 #include "cli/output_guard.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
+#include "cli/resume.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/card_json.h"
@@ -107,13 +110,19 @@ class CardOutput {
 // out, failures to err.
 class FrontReport final : public ScanReport {
  public:
-  FrontReport(const ReadOptions& options, const std::string& file, CardOutput& out,
-              std::ostream& err, int& status, DeckCheck* deck)
-      : options_(options), file_(file), out_(out), err_(err), status_(status), deck_(deck) {}
+  FrontReport(const ReadOptions& options, const std::string& file, const std::string& sha256,
+              CardOutput& out, std::ostream& err, int& status, DeckCheck* deck)
+      : options_(options),
+        file_(file),
+        sha256_(sha256),
+        out_(out),
+        err_(err),
+        status_(status),
+        deck_(deck) {}
 
   void Card(const CardReading& r, const ScanImport* import) override {
     if (r.outcome == CardReading::Outcome::Rejected) {
-      if (options_.json) out_.Write(DumpJson(CardJson(file_, r, import)) + '\n');
+      if (options_.json) out_.Write(DumpJson(WithSha(CardJson(file_, r, import))) + '\n');
       err_ << file_ << ": card " << r.card << ": " << kRescanMessage << '\n';
       Raise(status_, kReadIncomplete);
       return;
@@ -130,7 +139,7 @@ class FrontReport final : public ScanReport {
     if (options_.json) {
       nlohmann::json j = CardJson(file_, r, import, options_.columns);
       if (place) j["sequence"] = SequenceJson(*place);
-      out_.Write(DumpJson(j) + '\n', key);
+      out_.Write(DumpJson(WithSha(std::move(j))) + '\n', key);
     } else if (options_.ascii) {
       out_.Write(CardPicture(text, r.punched), key);
     } else {
@@ -150,14 +159,20 @@ class FrontReport final : public ScanReport {
   }
 
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    if (options_.json) out_.Write(DumpJson(FailureJson(file_, message, import)) + '\n');
+    if (options_.json) out_.Write(DumpJson(WithSha(FailureJson(file_, message, import))) + '\n');
     err_ << file_ << ": " << message << '\n';
     Raise(status_, StatusOf(kind));
   }
 
  private:
+  nlohmann::json WithSha(nlohmann::json j) const {
+    j["picture_sha256"] = sha256_.empty() ? nlohmann::json(nullptr) : nlohmann::json(sha256_);
+    return j;
+  }
+
   const ReadOptions& options_;
   const std::string& file_;
+  const std::string& sha256_;
   CardOutput& out_;
   std::ostream& err_;
   int& status_;
@@ -192,6 +207,10 @@ constexpr size_t kResultsPerThread = 4;
 int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
               const std::function<void(const std::string&)>& beforeScan) {
   int status = kReadOk;
+  if (!options.resume.empty() && (!options.json || options.sort)) {
+    err << "tessaro-read: --resume needs --json and cannot be used with --sort\n";
+    return kReadBadScan;
+  }
   const std::string table = options.codeTable.empty() ? DefaultCodeTable() : options.codeTable;
 
   ScanReadOptions readOptions;
@@ -208,10 +227,11 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << problem << '\n';
     Raise(status, kReadBadScan);
   }
-  const std::vector<std::string>& files = list.files;
+  const std::vector<std::string> files =
+      options.shard ? TakeShard(list.files, *options.shard) : list.files;
 
   // Nothing is read or written when an output would land on an input.
-  std::vector<NamedPath> outputs{{"--log", options.log}};
+  std::vector<NamedPath> outputs{{"--log", options.log}, {"--resume", options.resume}};
   std::vector<NamedPath> inputs{{"--code-table", table}};
   for (size_t index = 0; index < files.size(); ++index) {
     inputs.push_back({"scan", files[index]});
@@ -231,10 +251,22 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     return kReadCodeTable;
   }
 
+  std::optional<ResumeFile> resume;
+  if (!options.resume.empty()) {
+    try {
+      resume.emplace(options.resume);
+    } catch (const IoError& e) {
+      err << "tessaro-read: --resume " << e.what() << '\n';
+      return kReadBadScan;
+    }
+  }
+  std::ostream& sink = resume ? resume->Out() : out;
+  std::atomic<int64_t> skipped{0};
+
   BatchTally tally;
   BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
                          options.progress && files.size() > 1);
-  CardOutput output(out, options.deck && options.sort);
+  CardOutput output(sink, options.deck && options.sort);
   std::optional<DeckCheck> deck;
   if (options.deck) deck.emplace(options.sequenceFirst, options.sequenceLast);
 
@@ -244,6 +276,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(record) : quiet;
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
+    if (options.json) record.pictureSha256 = RegularFileSha256(files[index]).value_or("");
+    if (resume && resume->Holds(files[index], record.pictureSha256)) {
+      record.skipped = true;
+      ++skipped;
+      ++tally.files;
+      return record;
+    }
     // Whatever goes wrong in one scan (memory exhausted, a broken
     // invariant) is that scan's failure: the batch goes on.
     try {
@@ -265,11 +304,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     return record;
   };
   auto emit = [&](size_t index, ScanRecord&& record) {
+    if (record.skipped) return;
     // The scan's lines for err are gathered first, so that the progress
     // line is erased only when there is something to write.
     std::ostringstream scanErr;
     StreamConsole errConsole(scanErr, "standard error");
-    FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr);
+    FrontReport report(options, files[index], record.pictureSha256, output, scanErr, status,
+                       deck ? &*deck : nullptr);
     record.Replay(errConsole, report);
     // Standard error is held while written: a line written while another
     // thread decodes would be caught with the decoder's messages.
@@ -278,7 +319,8 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       progress.Erase();
       err << scanErr.str();
     }
-    out.flush();
+    sink.flush();
+    if (resume) resume->Check();
     progress.Draw();
   };
   // The progress line waits for no decoding: it is drawn at the next tick.
@@ -286,12 +328,25 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     const std::unique_lock held(import::StandardErrorMutex(), std::try_to_lock);
     if (held) progress.Draw();
   };
-  RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
-                         kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
+  try {
+    RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
+                           kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
+  } catch (const IoError& e) {  // the --resume file could not be written (emit checks each flush)
+    progress.Erase();
+    err << "tessaro-read: " << e.what() << '\n';
+    return kReadBadScan;
+  }
   progress.Erase();
   if (deck) deck->Finish(err);
   output.Finish();
-  if (files.size() > 1) err << "tessaro-read: " << progress.Summary() << '\n';
+  if (files.size() > 1 || resume) {
+    std::string summary = "tessaro-read: " + progress.Summary();
+    if (resume) {
+      summary +=
+          ", " + std::to_string(skipped.load()) + " skipped (already in " + options.resume + ")";
+    }
+    err << summary << '\n';
+  }
   out.flush();
   return status;
 }

@@ -23,6 +23,7 @@
 // unknown ones included), "orientation" ("as-is", "half-turn", "mirrored",
 // "mirrored-half-turn": how the card was read) and "orientation_sure"; a card
 // in doubt gets a line on err naming the columns or the reason, and status 1.
+// Every object of a scan carries "picture_sha256" (see ReadOptions::resume).
 #pragma once
 
 #include <functional>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "cli/shard_select.h"
 #include "reading/import/import.h"
 #include "reading/scan_reader.h"
 
@@ -69,6 +71,15 @@ struct ReadOptions {
   bool deck = false;
   int sequenceFirst = 73, sequenceLast = kCardColumns;
   bool sort = false;
+
+  // Cluster engines: every task is given the same list and reads its part
+  // (cli/shard_select.h); --resume FILE (JSON only, not with sort) skips the
+  // pictures FILE already holds and appends the others' lines to FILE
+  // instead of `out` (cli/resume.h). JSON records carry "picture_sha256",
+  // the SHA-256 of the picture file (null when it is no regular file or
+  // cannot be read).
+  std::optional<ShardSpec> shard;
+  std::string resume;
 };
 
 // Any exception while one scan is read (not only a ReadError: memory

@@ -45,6 +45,16 @@ int main(int argc, char** argv) {
                  "also read the scans and folders named in this file, one a line "
                  "(\"-\": standard input), after those on the command line")
       ->type_name("LIST");
+  std::string shard;
+  app.add_option("--shard", shard,
+                 "read only the K-th of N equal parts of the sorted list of scans (folders "
+                 "listed first), so that every task of an array job can be given the same list")
+      ->type_name("K/N");
+  app.add_option("--resume", options.resume,
+                 "with --json: skip the scans whose lines FILE already holds (same path and "
+                 "picture_sha256), append the others' lines to FILE instead of standard output; "
+                 "a line cut by a kill, and the last scan's lines, are written again")
+      ->type_name("FILE");
   app.add_flag("--recursive,-r", options.recursive, "folders: read their sub-folders too");
   app.add_option("--jobs,-j", options.jobs, "read on N threads (default: one per core)")
       ->check(CLI::Range(1, 1024))
@@ -138,6 +148,13 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(list, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty()) options.scans.push_back(line);
+    }
+  }
+  if (!shard.empty()) {
+    options.shard = tessaro::ParseShard(shard);
+    if (!options.shard) {
+      std::cerr << "tessaro-read: --shard takes K/N (1 <= K <= N), not \"" << shard << "\"\n";
+      return 2;
     }
   }
   if (options.scans.empty()) {

@@ -11,7 +11,7 @@ trap 'rm -rf "$prefix" "$elsewhere"' EXIT
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
 for f in bin/tessaro-read bin/tessaro-import bin/tessaro-punch bin/tessaro-shard \
-         share/tessaro/ibmkaart.tex share/tessaro/samples/deck.bmp \
+         share/tessaro/ibmkaart.tex share/tessaro/samples/deck.bmp share/tessaro/tessaro-shards.sbatch \
          share/doc/tessaro/README.md share/man/man1/tessaro-read.1; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
