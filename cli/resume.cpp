@@ -21,15 +21,47 @@ namespace {
 
 std::string Key(const std::string& file, const std::string& sha256) { return file + '\0' + sha256; }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The name of a "file_bytes" member (a name that is not UTF-8: "\\" for
+// a backslash, "\xHH" for any byte that is not printable ASCII).
+std::optional<std::string> NameOfFileBytes(const std::string& escaped) {
+  std::string name;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != '\\') {
+      name.push_back(escaped[i]);
+    } else if (i + 1 < escaped.size() && escaped[i + 1] == '\\') {
+      name.push_back('\\');
+      ++i;
+    } else if (i + 3 < escaped.size() && escaped[i + 1] == 'x' && HexDigit(escaped[i + 2]) >= 0 &&
+               HexDigit(escaped[i + 3]) >= 0) {
+      name.push_back(static_cast<char>(HexDigit(escaped[i + 2]) * 16 + HexDigit(escaped[i + 3])));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return name;
+}
+
 // The key of one line, or nothing when it is not a reader's JSON object.
 std::optional<std::string> KeyOfLine(const std::string& line) {
   const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  const auto file = j.find("file");
+  auto file = j.find("file_bytes");  // the name itself when "file" could not hold it
+  if (file == j.end()) file = j.find("file");
   if (file == j.end() || !file->is_string()) return std::nullopt;
+  const auto name = file.key() == "file_bytes" ? NameOfFileBytes(file->get<std::string>())
+                                               : file->get<std::string>();
+  if (!name) return std::nullopt;
   const auto sha = j.find("picture_sha256");
   if (sha == j.end() || !(sha->is_string() || sha->is_null())) return std::nullopt;
-  return Key(file->get<std::string>(), sha->is_string() ? sha->get<std::string>() : "");
+  return Key(*name, sha->is_string() ? sha->get<std::string>() : "");
 }
 
 }  // namespace

@@ -226,6 +226,23 @@ TEST(Resume, APictureWithOnlySomeOfItsCardsWrittenIsReadAgain) {
   }
 }
 
+TEST(Resume, ANameThatIsNotUtf8IsKnownByItsBytes) {
+  TempFolder folder;
+  ReadOptions options;
+  options.json = true;
+  options.scans = {WriteCard(folder, "a\xff\\x.bmp", "CARD A"),
+                   WriteCard(folder, "b.bmp", "CARD B")};
+  const BatchRun plain = RunReader(options);
+  ASSERT_EQ(plain.lines.size(), 2u);
+  ASSERT_NE(plain.lines[0].find("file_bytes"), std::string::npos) << plain.lines[0];
+  const std::string file = folder.File("out.jsonl");
+  WriteAll(file, plain.out);
+  options.resume = file;
+  const BatchRun run = RunReader(options);
+  EXPECT_EQ(ReadAll(file), plain.out);
+  EXPECT_NE(run.err.find(", 1 skipped"), std::string::npos) << run.err;
+}
+
 TEST(Resume, AReplacedPictureIsReadAgain) {
   Batch batch;
   const std::string file = batch.folder.File("out.jsonl");
