@@ -11,6 +11,7 @@
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/sha256.h"
 #include "reading/card_json.h"
 #include "reading/json_text.h"
 #include "window/form.h"
@@ -177,13 +178,17 @@ void TForm1::SaveJson1Click() {
     if (!app_.Dialogs().AskSaveFileName("Save JSON", "JSON lines (*.json);;All files (*)", name))
       return;
     const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
+    // The picture's digest as the command-line reader gives it (--resume).
+    const std::optional<std::string> sha256 = RegularFileSha256(ScanFileName);
     std::vector<std::string> lines;
     for (const KeptCard& card : KeptCards) {
       KeptCard inFile = card;
       // Centroids in the file's own pixels, as the command-line reader gives them.
       if (import != nullptr && import->mirrored)
         inFile.reading.centroid.x = Pipeline().scan.ScanWidth - inFile.reading.centroid.x;
-      lines.push_back(DumpJson(CardJson(ScanFileName, inFile.reading, import)));
+      nlohmann::json j = CardJson(ScanFileName, inFile.reading, import);
+      j["picture_sha256"] = sha256 ? nlohmann::json(*sha256) : nlohmann::json(nullptr);
+      lines.push_back(DumpJson(j));
     }
     WriteLines(name, lines);
     Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
