@@ -6,21 +6,25 @@
 #   ./tessaro.sh window  install, build, start the window in data/ (needs a display)
 #   ./tessaro.sh build   install and build only
 #   ./tessaro.sh fuzz [SECONDS]  install, run the import fuzz target (default 600 s)
+#   ./tessaro.sh cluster-test  install Slurm and munge, build, run an array job of
+#                        shards on a one-node cluster of this machine (as root)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libtiff-dev libleptonica-dev
-          nettle-dev
-          clang libclang-rt-dev)
+          libssl-dev clang libclang-rt-dev)
 # Only the tests need these: the emulators that run decks Tessaro read
-# (tests/emulators/; without them those tests are skipped).
-TEST_PACKAGES=(simh hercules)
+# (tests/emulators/) and GNU parallel, which runs shards in one of them;
+# without them those tests are skipped.
+TEST_PACKAGES=(simh hercules parallel)
+# Only for cluster-test: a one-node Slurm cluster with munge authentication.
+CLUSTER_PACKAGES=(slurm-wlm munge)
 
-install_missing() {
+install_missing() {  # install_missing [EXTRA_PACKAGE...]
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -87,8 +91,7 @@ case "$cmd" in
     exec "$ROOT/build/bin/tessaro-read" samples/*.bmp
     ;;
   test)
-    PACKAGES+=("${TEST_PACKAGES[@]}")
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     # The test builds stop at any warning; a user's build (run, window) does not.
     build build -DTESSARO_WARNINGS_AS_ERRORS=ON
     build build-asan -DTESSARO_SANITIZE=ON -DTESSARO_WARNINGS_AS_ERRORS=ON
@@ -114,8 +117,13 @@ case "$cmd" in
     install_missing
     build build
     ;;
+  cluster-test)
+    install_missing "${CLUSTER_PACKAGES[@]}"
+    build build
+    exec bash "$ROOT/tests/cluster/slurm_run.sh" "$ROOT/build/bin" "$ROOT"
+    ;;
   *)
-    echo "usage: $0 run|test|window|build|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|test|window|build|fuzz [SECONDS]|cluster-test" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,14 +19,15 @@
 #include "base/console.h"
 #include "base/errors.h"
 #include "base/runlog.h"
+#include "base/sha256.h"
 #include "cli/card_picture.h"
 #include "cli/deck_check.h"
 #include "cli/deck_output.h"
-#include "cli/file_digest.h"
 #include "cli/ordered_batch.h"
 #include "cli/output_guard.h"
 #include "cli/png_writer.h"
 #include "cli/progress.h"
+#include "cli/resume.h"
 #include "cli/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/apply_corrections.h"
@@ -329,6 +331,10 @@ std::optional<std::string> RefusedOutput(const std::string& log,
 int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
               const std::function<void(const std::string&)>& beforeScan) {
   int status = kReadOk;
+  if (!options.resume.empty() && (!options.json || options.sort)) {
+    err << "tessaro-read: --resume needs --json and cannot be used with --sort\n";
+    return kReadBadScan;
+  }
   const auto started = std::chrono::steady_clock::now();
   const bool autoCode = options.code == kAutoCode;
   const std::optional<ShippedCode> named = autoCode ? std::nullopt : ShippedCodeNamed(options.code);
@@ -352,10 +358,12 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << problem << '\n';
     Raise(status, kReadBadScan);
   }
-  const std::vector<std::string>& files = list.files;
+  const std::vector<std::string> files =
+      options.shard ? TakeShard(list.files, *options.shard) : list.files;
 
   // Nothing is read or written when an output would land on an input.
-  std::vector<NamedPath> outputs{{"--log", options.log}, {"--summary", options.summary}};
+  std::vector<NamedPath> outputs{
+      {"--log", options.log}, {"--summary", options.summary}, {"--resume", options.resume}};
   std::vector<NamedPath> inputs{{"--code-table", table}};
   for (size_t index = 0; index < files.size(); ++index) {
     inputs.push_back({"scan", files[index]});
@@ -390,7 +398,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
                                            : options.codeTable;
   if (readOptions.table->load) codes.text.push_back(&readOptions.table->entries);
   try {
-    codes.sha256 = Sha256OfFile(table);
+    codes.sha256 = RegularFileSha256(table).value_or("");
   } catch (const IoError&) {
     // A table that cannot be read fails every card on its own.
   }
@@ -412,14 +420,25 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << "tessaro-read: --code auto: none of the shipped code tables could be read\n";
     return kReadCodeTable;
   }
-  std::vector<std::string> pictureSha256(files.size());
   RunCounts counts;
+
+  std::optional<ResumeFile> resume;
+  if (!options.resume.empty()) {
+    try {
+      resume.emplace(options.resume);
+    } catch (const IoError& e) {
+      err << "tessaro-read: --resume " << e.what() << '\n';
+      return kReadBadScan;
+    }
+  }
+  std::ostream& sink = resume ? resume->Out() : out;
+  std::atomic<int64_t> skipped{0};
 
   BatchTally tally;
   BatchProgress progress(tally, static_cast<int64_t>(files.size()), err,
                          options.progress && files.size() > 1);
-  CardOutput output(out, options.deck && options.sort);
-  if (options.deckFormat) out << DeckHeader(*options.deckFormat);
+  CardOutput output(sink, options.deck && options.sort);
+  if (options.deckFormat) sink << DeckHeader(*options.deckFormat);
   std::optional<DeckCheck> deck;
   if (options.deck) deck.emplace(options.sequenceFirst, options.sequenceLast);
 
@@ -429,16 +448,17 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(record) : quiet;
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
+    if (options.json) record.pictureSha256 = RegularFileSha256(files[index]).value_or("");
+    if (resume && resume->Holds(files[index], record.pictureSha256)) {
+      record.skipped = true;
+      ++skipped;
+      ++tally.files;
+      return record;
+    }
     // Whatever goes wrong in one scan (memory exhausted, a broken
     // invariant) is that scan's failure: the batch goes on.
     try {
       if (beforeScan) beforeScan(files[index]);
-      // Only the JSON objects name the picture's digest: a text run reads no file twice.
-      try {
-        if (options.json) pictureSha256[index] = Sha256OfFile(files[index]);
-      } catch (const IoError&) {
-        // The reader reports the file that cannot be read.
-      }
       // The corrections are read first: a damaged file is said before the cards.
       std::optional<PictureCorrections> corrections;
       const std::string correctionsFile = CorrectionsFileFor(files[index]);
@@ -470,18 +490,24 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     return record;
   };
   auto replay = [&](size_t index, const ScanRecord& record) {
+    if (record.skipped) return;
     // The scan's lines for err are gathered first, so that the progress
     // line is erased only when there is something to write.
     std::ostringstream scanErr;
     StreamConsole errConsole(scanErr, "standard error");
     FrontReport report(options, files[index], output, scanErr, status, deck ? &*deck : nullptr,
-                       codes, pictureSha256[index], counts);
+                       codes, record.pictureSha256, counts);
     record.Replay(errConsole, report, &report);
     if (scanErr.tellp() > 0) {
       progress.Erase();
       err << scanErr.str();
     }
-    CheckedFlush(out);
+    if (resume) {
+      sink.flush();
+      resume->Check();
+    } else {
+      CheckedFlush(out);
+    }
     progress.Draw();
   };
   // --code auto: every scan is held until the whole deck is read.
@@ -511,7 +537,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       codes.recode = &codes.shipped[choice->chosen].entries;
       codes.name = codes.shipped[choice->chosen].name;
       try {
-        codes.sha256 = Sha256OfFile(shippedFiles[choice->chosen]);
+        codes.sha256 = RegularFileSha256(shippedFiles[choice->chosen]).value_or("");
       } catch (const IoError&) {
         codes.sha256.clear();
       }
@@ -523,14 +549,25 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     progress.Erase();
     if (deck) deck->Finish(err);
     output.Finish();
-    CheckedFlush(out);
+    if (!resume) CheckedFlush(out);
+  } catch (const IoError& e) {  // the --resume file could not be written (replay checks each flush)
+    progress.Erase();
+    err << "tessaro-read: " << e.what() << '\n';
+    return kReadBadScan;
   } catch (const StandardOutputError& e) {
     // What was read is lost with the output: said, and never status 0.
     progress.Erase();
     err << "tessaro-read: " << e.what() << '\n';
     Raise(status, kReadBadScan);
   }
-  if (files.size() > 1) err << "tessaro-read: " << progress.Summary() << '\n';
+  if (files.size() > 1 || resume) {
+    std::string summary = "tessaro-read: " + progress.Summary();
+    if (resume) {
+      summary +=
+          ", " + std::to_string(skipped.load()) + " skipped (already in " + options.resume + ")";
+    }
+    err << summary << '\n';
+  }
   if (!options.summary.empty()) {
     nlohmann::json code = codes.Provenance();
     if (choice) {

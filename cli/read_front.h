@@ -31,7 +31,7 @@
 // corrections file that cannot be read, or whose cards match no card read,
 // is reported on err with status 1 (the reading then stands uncorrected).
 // Every JSON object also names the program, the code table (name, SHA-256)
-// and the picture's SHA-256; a card object its kind ("text" or "binary",
+// and the picture's SHA-256 ("picture_sha256", see ReadOptions::resume); a card object its kind ("text" or "binary",
 // reading/card_kind.h). A deck format writes each card's punches instead of
 // text (cli/deck_output.h).
 #pragma once
@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "cli/shard_select.h"
 #include "reading/deck_formats.h"
 #include "reading/import/import.h"
 #include "reading/read_scan.h"
@@ -94,6 +95,15 @@ struct ReadOptions {
   // Lay the corrections saved beside a picture ("<picture>.tessaro.json",
   // reading/corrections.h) over its cards.
   bool corrections = true;
+
+  // Cluster engines: every task is given the same list and reads its part
+  // (cli/shard_select.h); --resume FILE (JSON only, not with sort) skips the
+  // pictures FILE already holds and appends the others' lines to FILE
+  // instead of `out` (cli/resume.h). JSON records carry "picture_sha256",
+  // the SHA-256 of the picture file (null when it is no regular file or
+  // cannot be read).
+  std::optional<ShardSpec> shard;
+  std::string resume;
 };
 
 // Any exception while one scan is read (not only a ReadError: memory

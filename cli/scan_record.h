@@ -104,6 +104,11 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
     for (const Event& e : events_)
       if (e.kind == Kind::Card) f(e.reading);
   }
+  // The picture file's SHA-256 ("" when unknown), for JSON records; skipped:
+  // a resumed run found the picture's lines already written.
+  std::string pictureSha256;
+  bool skipped = false;
+
   bool HasFailure() const {
     for (const Event& e : events_)
       if (e.kind == Kind::Failure) return true;

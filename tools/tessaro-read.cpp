@@ -49,6 +49,16 @@ int main(int argc, char** argv) {
                  "also read the scans and folders named in this file, one a line "
                  "(\"-\": standard input), after those on the command line")
       ->type_name("LIST");
+  std::string shard;
+  app.add_option("--shard", shard,
+                 "read only the K-th of N equal parts of the sorted list of scans (folders "
+                 "listed first), so that every task of an array job can be given the same list")
+      ->type_name("K/N");
+  app.add_option("--resume", options.resume,
+                 "with --json: skip the scans whose lines FILE already holds (same path and "
+                 "picture_sha256), append the others' lines to FILE instead of standard output; "
+                 "a line cut by a kill, and the last scan's lines, are written again")
+      ->type_name("FILE");
   app.add_flag("--recursive,-r", options.recursive, "folders: read their sub-folders too");
   app.add_option("--jobs,-j", options.jobs, "read on N threads (default: one per core)")
       ->check(CLI::Range(1, 1024))
@@ -178,6 +188,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.scans.insert(options.scans.end(), list.names.begin(), list.names.end());
+  }
+  if (!shard.empty()) {
+    options.shard = tessaro::ParseShard(shard);
+    if (!options.shard) {
+      std::cerr << "tessaro-read: --shard takes K/N (1 <= K <= N), not \"" << shard << "\"\n";
+      return 2;
+    }
   }
   if (options.scans.empty()) {
     std::cerr << "tessaro-read: no scan named (give files, folders or --files-from)\n";

@@ -13,6 +13,7 @@
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/sha256.h"
 #include "reading/apply_corrections.h"
 #include "reading/card_json.h"
 #include "reading/json_text.h"
@@ -221,10 +222,13 @@ void TForm1::SaveJson1Click() {
 
 void TForm1::WriteJson(const std::string& name) {
   const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
+  // The picture's digest as the command-line reader gives it (--resume).
+  const std::optional<std::string> sha256 = RegularFileSha256(ScanFileName);
   std::vector<std::string> lines;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
-    ScanCard inFile = KeptCards[i];
+    const ScanCard& inFile = KeptCards[i];
     nlohmann::json j = CardJson(ScanFileName, inFile.reading, import);
+    j["picture_sha256"] = sha256 ? nlohmann::json(*sha256) : nlohmann::json(nullptr);
     if (!edits_[i].corrections.empty() &&
         inFile.reading.outcome == CardReading::Outcome::Decoded) {
       CorrectedCard corrected{edits_[i].asRead.text, edits_[i].corrections};

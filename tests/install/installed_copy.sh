@@ -13,7 +13,7 @@ trap 'rm -rf "$prefix" "$elsewhere"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 for f in bin/tessaro-read bin/tessaro-import bin/tessaro-punch bin/tessaro-shard \
          share/tessaro/ibmkaart.tex share/tessaro/ibm026-commercial.tex \
-         share/tessaro/ibm026-fortran.tex share/tessaro/ibm1401-simh.tex share/tessaro/samples/deck.bmp \
+         share/tessaro/ibm026-fortran.tex share/tessaro/ibm1401-simh.tex share/tessaro/samples/deck.bmp share/tessaro/tessaro-shards.sbatch \
          share/doc/tessaro/README.md share/doc/tessaro/copyright share/doc/tessaro/changelog.gz \
          share/man/man1/tessaro-read.1.gz share/man/man1/tessaro-import.1.gz \
          share/man/man1/tessaro-punch.1.gz share/man/man1/tessaro-shard.1.gz; do
