@@ -306,9 +306,10 @@ void CheckedFlush(std::ostream& out) {
 
 // Why an output of the run may not be written, before anything is read: the
 // run log must open for appending (without waiting for a FIFO's reader), a
-// drawing must be a file that may be written (base/atomic_file.h).
+// drawing or the summary must be a file that may be written
+// (base/atomic_file.h). The --resume file checks itself (cli/resume.h).
 std::optional<std::string> RefusedOutput(const std::string& log,
-                                         const std::vector<NamedPath>& drawings) {
+                                         const std::vector<NamedPath>& files) {
   if (!log.empty()) {
     std::string refusal = OutputRefusal(log);
     if (refusal.empty()) {
@@ -319,9 +320,10 @@ std::optional<std::string> RefusedOutput(const std::string& log,
     }
     if (!refusal.empty()) return "--log " + ShownName(log) + ": " + refusal;
   }
-  for (const NamedPath& drawing : drawings) {
-    const std::string refusal = OutputRefusal(drawing.path);
-    if (!refusal.empty()) return "--drawing " + ShownName(drawing.path) + ": " + refusal;
+  for (const NamedPath& file : files) {
+    if (file.path.empty() || file.what == "--log" || file.what == "--resume") continue;
+    const std::string refusal = OutputRefusal(file.path);
+    if (!refusal.empty()) return file.what + " " + ShownName(file.path) + ": " + refusal;
   }
   return std::nullopt;
 }
@@ -375,8 +377,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     err << "tessaro-read: " << *refused << '\n';
     return kReadBadScan;
   }
-  if (const auto refused =
-          RefusedOutput(options.log, std::vector<NamedPath>(outputs.begin() + 1, outputs.end()))) {
+  if (const auto refused = RefusedOutput(options.log, outputs)) {
     err << "tessaro-read: " << *refused << '\n';
     return kReadBadScan;
   }

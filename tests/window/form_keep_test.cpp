@@ -169,12 +169,12 @@ TEST_F(KeepTest, SavedTextAndJsonAreWhatTheCommandLineReaderWrites) {
   std::ostringstream out, err;
   ReadScans(options, out, err);
   // The command line's objects also name the run's provenance (program,
-  // code table, picture digest) and the card's kind, which the window does
-  // not record yet: the rest is the same, member for member.
+  // code table) and the card's kind, which the window does not record yet:
+  // the rest is the same, member for member.
   std::vector<std::string> expected;
   for (const std::string& line : SplitLines(out.str())) {
     nlohmann::json j = nlohmann::json::parse(line);
-    for (const char* member : {"program", "code", "picture_sha256", "kind"}) j.erase(member);
+    for (const char* member : {"program", "code", "kind"}) j.erase(member);
     expected.push_back(DumpJson(j));
   }
   EXPECT_EQ(FileLines("cards.json"), expected);
