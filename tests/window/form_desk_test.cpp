@@ -11,15 +11,11 @@ namespace tessaro {
 namespace {
 
 using test::DropCharacterFromTable;
+using test::FileText;
 using test::FormTest;
 using test::Pad72;
 
 constexpr double kDpi = 120.0;
-
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class DeskTest : public FormTest {
  protected:

@@ -32,6 +32,12 @@
 
 namespace tessaro::test {
 
+// The whole content of a file the window wrote.
+inline std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 inline std::string Pad72(std::string s) {
   s.resize(72, ' ');
   return s;
