@@ -165,19 +165,9 @@ TEST_F(KeepTest, SavedTextAndJsonAreWhatTheCommandLineReaderWrites) {
   ReadOptions options;
   options.scans = {"deck.bmp"};
   options.json = true;
-  options.codeTable = "ibmkaart.tex";
   std::ostringstream out, err;
   ReadScans(options, out, err);
-  // The command line's objects also name the run's provenance (program,
-  // code table) and the card's kind, which the window does not record yet:
-  // the rest is the same, member for member.
-  std::vector<std::string> expected;
-  for (const std::string& line : SplitLines(out.str())) {
-    nlohmann::json j = nlohmann::json::parse(line);
-    for (const char* member : {"program", "code", "kind"}) j.erase(member);
-    expected.push_back(DumpJson(j));
-  }
-  EXPECT_EQ(FileLines("cards.json"), expected);
+  EXPECT_EQ(FileLines("cards.json"), SplitLines(out.str()));
 
   // A cancelled dialog writes nothing; an unwritable name is an error box.
   form->SaveText1.Click();

@@ -214,7 +214,7 @@ TEST_F(FormTest, DoubtShowsInTheStatusLine) {
   r.doubtfulColumns = {};
   r.unknownColumns = {};
   r.orientationSure = false;
-  r.doubtReason = "orientation not sure: no clear cut corner and the code does not decide";
+  r.doubtReasons = {CardDoubt::OrientationNotSure};
   form->ReportReading(r);
   ExpectStatus(kRed, "orientation not sure");
 }

@@ -29,16 +29,10 @@ class SameAnswerTest : public FormTest {
     ReadOptions options;
     options.scans = {file};
     options.json = true;
-    options.codeTable = "ibmkaart.tex";
     std::ostringstream out, err;
     ReadScans(options, out, err);
     std::istringstream in(out.str());
-    // The run's provenance (program, code table) and the card's kind are the
-    // command line's own: the window does not record them yet.
-    std::vector<nlohmann::json> objects = JsonLines(in);
-    for (nlohmann::json& j : objects)
-      for (const char* member : {"program", "code", "kind"}) j.erase(member);
-    return objects;
+    return JsonLines(in);
   }
 
   // The objects the window's Save JSON writes after Open, Process and Read all.
