@@ -60,10 +60,11 @@ void WriteLines(const std::string& fileName, const std::vector<std::string>& lin
   WriteBytesAtomically(fileName, std::vector<uint8_t>(all.begin(), all.end()));
 }
 
-// The provenance members tessaro-read gives its objects: the window reads as
-// tessaro-read does without --code, in the first shipped code.
+// The provenance members tessaro-read gives its objects, naming the window as
+// the program that wrote them: the window reads as tessaro-read does without
+// --code, in the first shipped code.
 struct RunProvenance {
-  nlohmann::json program = {{"name", "tessaro-read"}, {"version", TESSARO_VERSION}};
+  nlohmann::json program = {{"name", "tessaro"}, {"version", TESSARO_VERSION}};
   nlohmann::json code;
   std::vector<LoadedCode> shipped;  // the text codes a binary card is told from
   std::vector<const CodeTableEntries*> text;

@@ -21,6 +21,7 @@ namespace {
 
 using test::FormTest;
 using test::Pad72;
+using test::WithoutProgramName;
 
 constexpr double kDpi = 120.0;
 const std::vector<std::string> kLines = {Pad72("FIRST CARD KEPT 1"), Pad72("SECOND CARD KEPT 22"),
@@ -167,7 +168,13 @@ TEST_F(KeepTest, SavedTextAndJsonAreWhatTheCommandLineReaderWrites) {
   options.json = true;
   std::ostringstream out, err;
   ReadScans(options, out, err);
-  EXPECT_EQ(FileLines("cards.json"), SplitLines(out.str()));
+  const std::vector<std::string> saved = FileLines("cards.json");
+  const std::vector<std::string> read = SplitLines(out.str());
+  ASSERT_EQ(saved.size(), read.size());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(WithoutProgramName(nlohmann::json::parse(saved[i]), "tessaro"),
+              WithoutProgramName(nlohmann::json::parse(read[i]), "tessaro-read"));
+  }
 
   // A cancelled dialog writes nothing; an unwritable name is an error box.
   form->SaveText1.Click();

@@ -15,6 +15,7 @@ namespace {
 
 using test::FormTest;
 using test::Pad72;
+using test::WithoutProgramName;
 
 std::vector<nlohmann::json> JsonLines(std::istream& in) {
   std::vector<nlohmann::json> objects;
@@ -54,7 +55,10 @@ class SameAnswerTest : public FormTest {
     const std::vector<nlohmann::json> shown = WindowObjects(file);
     ASSERT_FALSE(read.empty());
     ASSERT_EQ(shown.size(), read.size());
-    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(shown[i], read[i]) << "card " << i;
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(WithoutProgramName(shown[i], "tessaro"), WithoutProgramName(read[i], "tessaro-read"))
+          << "card " << i;
+    }
   }
 };
 
