@@ -1,8 +1,10 @@
 // Window benchmark: the window's Open and Process of scans, off-screen, as a
 // person would run them (the real Qt window and form, the dialog scripted),
-// against the contour trace alone of the same scan. Prints the best time of
-// each over the runs, the ratio of both to the trace, the longest stretch the
-// window's thread was busy meanwhile (Open reads off it), and the peak
+// against the contour trace alone of the same scan; then Read all cards and
+// each card of the list chosen in turn (its grid and doubt frames shown over
+// the picture). Prints the best time of each over the runs, the ratio of Open
+// and Process to the trace, the longest stretch the window's thread was busy
+// meanwhile (Open reads off it; Read all and a choice run on it), and the peak
 // resident size of the process (run one scan per process to see its own,
 // e.g. with /usr/bin/time -v).
 //
@@ -24,6 +26,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_list_panel.h"
 #include "platform/qt/qt_main_window.h"
 #include "reading/pipeline.h"
 #include "testsupport/scripted_dialogs.h"
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
   for (int i = first; i < argc; ++i) {
     const std::string file = argv[i];
     double open = 1e300, process = 1e300, trace = 1e300, stall = 1e300;
+    double readAll = 1e300, choice = 1e300;
+    size_t cards = 0;
     std::string status;
     for (int r = 0; r < runs; ++r) {
       qt::QtMainWindow window(app);
@@ -101,7 +106,23 @@ int main(int argc, char** argv) {
       QApplication::processEvents();  // the drawing painted
       const auto t2 = Clock::now();
       longest = std::max(longest, Ms(t2 - last));
+      // Read all shows the first card; then each line chosen shows its card.
+      form.ReadAll1.Click();
+      QApplication::processEvents();
+      const auto t3 = Clock::now();
+      double longestChoice = 0.0;
+      QListWidget* list = window.QtCardList().Widget();
+      for (int row = 1; row < list->count(); ++row) {
+        const auto c0 = Clock::now();
+        list->setCurrentRow(row);
+        QApplication::processEvents();  // the card's marks painted
+        longestChoice = std::max(longestChoice, Ms(Clock::now() - c0));
+      }
+      longest = std::max(longest, Ms(Clock::now() - last));
       tick.stop();
+      cards = static_cast<size_t>(list->count());
+      readAll = std::min(readAll, Ms(t3 - t2));
+      choice = std::min(choice, longestChoice);
       open = std::min(open, Ms(t1 - t0));
       process = std::min(process, Ms(t2 - t1));
       stall = std::min(stall, longest);
@@ -113,6 +134,9 @@ int main(int argc, char** argv) {
     std::printf("  process       %8.2f ms (the outlines shown)\n", process);
     std::printf("  open + process %7.2f ms = %.2f x the trace alone\n", open + process,
                 (open + process) / trace);
+    std::printf("  read all      %8.2f ms (%zu cards listed, the first one's marks shown)\n",
+                readAll, cards);
+    std::printf("  card chosen   %8.2f ms at most (its grid and doubt frames shown)\n", choice);
     std::printf("  window thread busy at most %.2f ms at a stretch\n", stall);
     std::printf("  trace alone   %8.2f ms\n", trace);
   }

@@ -172,7 +172,7 @@ class FrontReport final : public ScanReport, public CorrectionReport {
     if (codes_.recode) Recode(r, *codes_.recode);
     const CardKind kind = ClassifyCard(r.punched, codes_.text);
     // A binary card's columns mean no characters: only its holes can be in doubt.
-    if (kind == CardKind::Binary) r.doubtfulColumns = r.holeDoubtColumns;
+    if (kind == CardKind::Binary) KeepHoleDoubtOnly(r);
     // The pipeline may have decoded more columns than are printed (for the
     // sequence field); only the printed ones count.
     const std::string text = r.text.substr(0, static_cast<size_t>(options_.columns));
@@ -193,7 +193,7 @@ class FrontReport final : public ScanReport, public CorrectionReport {
       }
       // The record holds the punches: a column no character has is no failure.
       unknownColumns.clear();
-      r.doubtfulColumns = r.holeDoubtColumns;
+      KeepHoleDoubtOnly(r);
     } else if (options_.json) {
       nlohmann::json j = WithProvenance(CardJson(file_, r, import, options_.columns));
       j["kind"] = CardKindName(kind);
@@ -220,11 +220,11 @@ class FrontReport final : public ScanReport, public CorrectionReport {
     const std::vector<int32_t> none;
     const std::vector<int32_t>& told =
         kind == CardKind::Text && !options_.deckFormat ? r.unknownColumns : none;
-    if (!r.doubtReason.empty() ||
+    if (!r.doubtReasons.empty() ||
         std::any_of(r.doubtfulColumns.begin(), r.doubtfulColumns.end(), [&](int32_t k) {
           return std::find(told.begin(), told.end(), k) == told.end();
         })) {
-      err_ << shown_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, r.doubtReason)
+      err_ << shown_ << ": card " << r.card << ": " << DoubtDetail(r.doubtfulColumns, DoubtReasonsText(r))
            << '\n';
       Raise(status_, kReadIncomplete);
       exact = false;
@@ -406,15 +406,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   // The shipped text codes: the candidates of --code auto and what tells
   // binary cards. One that is missing or damaged is left out.
   std::vector<std::string> shippedFiles;
-  for (const ShippedCode& code : kShippedCodes) {
-    const std::string file = FindDataFile(std::string(code.file));
-    try {
-      CodeTableFile loaded = ReadCodeTableFile(file);
-      if (!loaded.load) continue;
-      codes.shipped.push_back({std::string(code.name), std::move(loaded.entries)});
-      shippedFiles.push_back(file);
-    } catch (const IoError&) {
-    }
+  for (LoadedCode& loaded : LoadShippedCodes()) {
+    codes.shipped.push_back(std::move(loaded.code));
+    shippedFiles.push_back(std::move(loaded.file));
   }
   for (const CodeCandidate& code : codes.shipped) codes.text.push_back(&code.entries);
   if (autoCode && codes.shipped.empty()) {

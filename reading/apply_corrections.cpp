@@ -26,6 +26,7 @@ CorrectedCard ApplyCorrections(const CardCorrections& corrections, CardReading& 
     if (index < reading.punched.size()) reading.punched[index] = c.punches;
     Drop(reading.unknownColumns, c.column);
     Drop(reading.doubtfulColumns, c.column);
+    if (index < reading.columnDoubt.size()) reading.columnDoubt[index] = ColumnDoubtReason::None;
     result.applied.push_back(std::move(c));
   }
   return result;

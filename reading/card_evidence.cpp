@@ -61,7 +61,8 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
   reading.orientationSure = verdict.sure;
   if (!verdict.sure)
-    reading.AddDoubtReason(verdict.disputed ? kOrientationDisputed : kOrientationNotSure);
+    reading.AddDoubtReason(verdict.disputed ? CardDoubt::OrientationDisputed
+                                            : CardDoubt::OrientationNotSure);
 }
 
 void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes) {
@@ -70,6 +71,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   console_.WriteLine(orientationNote_);
   const GridPlacement grid{GridOrigin, ColumnStep, RowStep};
   ColumnDoubt doubt;
+  bool wholeCard = false;  // no column of the card is sure
 
   std::vector<RealPoint> centroids(holes.size());
   for (size_t k = 1; k < holes.size(); ++k) centroids[k] = holes[k].Centroid;
@@ -108,10 +110,11 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
           reading.outsideColumns.push_back(column);
       }
       std::sort(reading.outsideColumns.begin(), reading.outsideColumns.end());
-      if (!reading.outsideColumns.empty()) reading.AddDoubtReason(kOutsidePicture);
+      if (!reading.outsideColumns.empty()) reading.AddDoubtReason(CardDoubt::OutsidePicture);
     } else {
       DoubtCutCard(doubt);
-      reading.AddDoubtReason(kTouchesEdge);
+      wholeCard = true;
+      reading.AddDoubtReason(CardDoubt::TouchesEdge);
     }
   }
   // Holes that sit half a pitch off where the outline puts the columns read
@@ -119,12 +122,23 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   // is sure (never a text shifted in silence).
   if (std::fabs(reading.gridOffOutline) > kGridOffOutlineDoubt) {
     DoubtCutCard(doubt);
-    reading.AddDoubtReason(GridOffOutlineReason(reading.gridOffOutline));
+    wholeCard = true;
+    reading.AddDoubtReason(CardDoubt::GridOffOutline);
   }
   reading.holeDoubtColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
   for (int32_t k : reading.unknownColumns) doubt.DoubtColumn(kGridColumns + 1 - k);
 
   reading.doubtfulColumns = doubt.CardColumns(static_cast<int32_t>(reading.text.size()));
+  reading.columnDoubt.assign(reading.text.size(), ColumnDoubtReason::None);
+  auto listed = [](const std::vector<int32_t>& columns, int32_t k) {
+    return std::binary_search(columns.begin(), columns.end(), k);
+  };
+  for (int32_t k : reading.doubtfulColumns)
+    reading.columnDoubt[static_cast<size_t>(k - 1)] =
+        wholeCard                             ? ColumnDoubtReason::WholeCard
+        : listed(reading.outsideColumns, k)   ? ColumnDoubtReason::OutsidePicture
+        : listed(reading.holeDoubtColumns, k) ? ColumnDoubtReason::Holes
+                                              : ColumnDoubtReason::Unknown;
   DoubtMarks.clear();
   for (int32_t k : reading.doubtfulColumns) DoubtMarks.push_back(kGridColumns + 1 - k);
   DrawDoubtMarks(kDoubtColour);

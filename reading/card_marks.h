@@ -1,9 +1,12 @@
-// The marks of a card read, drawn on a shown picture: the grid dots (a cross
-// at each cell decided punched) and the orange frames of the doubtful
-// columns. Coordinates are pixels of the picture read; drawing the same
-// marks in white takes them off again.
+// The marks of a card read: the grid dots (a cross at each cell decided
+// punched) and the orange frames of the doubtful columns. CardMarksOf gives
+// them as values, in pixels of the picture read, for a front to draw at any
+// scale (the window paints them as vectors over the picture); the Draw
+// functions set their pixels on a shown picture (the --drawing PNG).
+// Drawing the same marks in white takes them off again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +22,36 @@ struct CardGrid {
   RealPoint origin, columnStep, rowStep;
 };
 
+// Doubtful columns are framed in orange (0x00BBGGRR), a colour the result
+// drawing uses for nothing else.
+inline constexpr Colour kDoubtColour = 0x0080FF;
+
+// A punched cell's dot becomes a cross of this many pixels each way.
+inline constexpr int32_t kPunchedMarkArm = 2;
+
+// One cell's dot: its centre rounded to a pixel; punched: drawn as a cross.
+struct GridMark {
+  IntPoint at;
+  bool punched = false;
+};
+
+// The corners of a doubtful column's frame, in order around it.
+using DoubtFrame = std::array<RealPoint, 4>;
+
+struct CardMarks {
+  std::vector<GridMark> dots;  // every cell of the grid
+  Colour dotColour = kBlack;
+  std::vector<DoubtFrame> frames;
+  Colour frameColour = kDoubtColour;
+  bool Empty() const { return dots.empty() && frames.empty(); }
+};
+
+// The marks of a card: the grid's 80 x 12 cells, a cross where
+// cells.measured and the cell is decided punched, and a frame around the
+// cells of each grid column (1..80) in doubtColumns.
+CardMarks CardMarksOf(const CardGrid& grid, const CellDecisions& cells,
+                      const std::vector<int32_t>& doubtColumns);
+
 // A dot at every cell's centre; a cross where cells.measured and the cell
 // is decided punched. Nothing when the picture shows no pixels.
 void DrawGridDots(const CardGrid& grid, const CellDecisions& cells, Colour colour,
@@ -27,5 +60,8 @@ void DrawGridDots(const CardGrid& grid, const CellDecisions& cells, Colour colou
 // A frame around the cells of each grid column (1..80) named.
 void DrawDoubtFrames(const CardGrid& grid, const std::vector<int32_t>& columns, Colour colour,
                      ShownPicture& picture);
+
+// The marks' pixels, in their own colours.
+void DrawCardMarks(const CardMarks& marks, ShownPicture& picture);
 
 }  // namespace tessaro

@@ -58,8 +58,22 @@ void Recode(CardReading& reading, const CodeTableEntries& table) {
   std::vector<int32_t> doubtful;
   std::set_union(reading.holeDoubtColumns.begin(), reading.holeDoubtColumns.end(), unknown.begin(),
                  unknown.end(), std::back_inserter(doubtful));
+  // A column doubtful only for its character is so under this table or not at all.
+  for (size_t k = 0; k < reading.columnDoubt.size(); ++k) {
+    ColumnDoubtReason& why = reading.columnDoubt[k];
+    if (why != ColumnDoubtReason::None && why != ColumnDoubtReason::Unknown) continue;
+    why = std::binary_search(unknown.begin(), unknown.end(), static_cast<int32_t>(k) + 1)
+              ? ColumnDoubtReason::Unknown
+              : ColumnDoubtReason::None;
+  }
   reading.unknownColumns = std::move(unknown);
   reading.doubtfulColumns = std::move(doubtful);
+}
+
+void KeepHoleDoubtOnly(CardReading& reading) {
+  reading.doubtfulColumns = reading.holeDoubtColumns;
+  for (ColumnDoubtReason& why : reading.columnDoubt)
+    if (why == ColumnDoubtReason::Unknown) why = ColumnDoubtReason::None;
 }
 
 CodeChoice ChooseCode(const std::vector<CodeCandidate>& candidates,

@@ -24,6 +24,10 @@ namespace tessaro {
 // unknown columns) of the reading under table; its punches stay.
 void Recode(CardReading& reading, const CodeTableEntries& table);
 
+// Only the holes' doubt is left (a binary card's columns, a deck record's
+// punches): the unknown characters are no doubt.
+void KeepHoleDoubtOnly(CardReading& reading);
+
 // The characters of the columns under table, "?" for unknown ones, and how
 // many are unknown.
 std::string DecodeColumns(const std::vector<std::string>& columns, const CodeTableEntries& table,

@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+#include "reading/column_doubt.h"
+#include "reading/orientation.h"
+#include "reading/picture_edge.h"
+
 namespace tessaro {
 
 namespace {
@@ -41,6 +45,33 @@ std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, boo
   if (!orientationSure) add("orientation not sure");
   if (touchesEdge) add("card touches the picture's edge");
   return line;
+}
+
+std::string DoubtReasonText(CardDoubt reason, const CardReading& reading) {
+  switch (reason) {
+    case CardDoubt::OrientationNotSure:
+      return kOrientationNotSure;
+    case CardDoubt::OrientationDisputed:
+      return kOrientationDisputed;
+    case CardDoubt::SideNotSure:
+      return kSideNotSure;
+    case CardDoubt::SideDisputed:
+      return kSideDisputed;
+    case CardDoubt::OutsidePicture:
+      return kOutsidePicture;
+    case CardDoubt::TouchesEdge:
+      return kTouchesEdge;
+    case CardDoubt::GridOffOutline:
+      return GridOffOutlineReason(reading.gridOffOutline);
+  }
+  return {};
+}
+
+std::string DoubtReasonsText(const CardReading& reading) {
+  std::string text;
+  for (CardDoubt reason : reading.doubtReasons)
+    text += (text.empty() ? "" : "; ") + DoubtReasonText(reason, reading);
+  return text;
 }
 
 std::string DoubtDetail(const std::vector<int32_t>& doubtfulColumns, const std::string& reason) {

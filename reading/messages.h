@@ -34,6 +34,12 @@ const char* NoCardMessage(const Identification& found);
 // between (short: the status line holds 72 characters).
 std::string DoubtStatusMessage(size_t doubtfulColumns, bool orientationSure, bool touchesEdge);
 
+// A reason the card as a whole is in doubt, in words (the grid's distance
+// off the outline from the reading).
+std::string DoubtReasonText(CardDoubt reason, const CardReading& reading);
+// All the card's reasons in the order found, "; " between them.
+std::string DoubtReasonsText(const CardReading& reading);
+
 // A card's doubt in words: "doubtful columns 3 17 40" (or "doubtful column
 // 3") and the reasons, "; " between them; empty when nothing is in doubt.
 std::string DoubtDetail(const std::vector<int32_t>& doubtfulColumns, const std::string& reason);

@@ -23,9 +23,11 @@
 #include "image/piece_store.h"
 #include "image/raster.h"
 #include "image/scan.h"
+#include "reading/card_marks.h"
 #include "reading/cell_decisions.h"
 #include "reading/code_table.h"
 #include "reading/column_doubt.h"
+#include "reading/doubt_reason.h"
 #include "reading/orientation.h"
 #include "reading/shown_picture.h"
 #include "shape/card_model.h"
@@ -41,10 +43,6 @@ inline constexpr int kCardColumns = 80;
 // The fit gate at 150 dpi, in pixels; the gate itself scales with the
 // resolution (reading/fit_gate.h).
 inline constexpr double kMinimumFitScore = 10.0;
-
-// Doubtful columns are framed in orange (0x00BBGGRR), a colour the result
-// drawing uses for nothing else.
-inline constexpr Colour kDoubtColour = 0x0080FF;
 
 struct PipelineOptions {
   // Real punch holes are smaller than the hole model and scanning blurs
@@ -99,11 +97,13 @@ struct CardReading {
   // Doubt (reading/column_doubt.h, reading/orientation.h): card columns
   // (1..72) whose reading no evidence settles, unknown ones included; how
   // the card was read; whether its outline runs along the picture's edge;
-  // and, when the card as a whole is in doubt, why ("; " between reasons).
+  // and, when the card as a whole is in doubt, why (in the order found).
   std::vector<int32_t> doubtfulColumns;
   // The doubtful columns by the holes alone, before the unknown ones join
   // them: what doubt is left when the punches, not their characters, count.
   std::vector<int32_t> holeDoubtColumns;
+  // Why each card column (index column - 1) is doubtful; None where not.
+  std::vector<ColumnDoubtReason> columnDoubt;
   CardOrientation orientation = CardOrientation::AsIs;
   bool orientationSure = true;
   bool touchesEdge = false;
@@ -112,19 +112,26 @@ struct CardReading {
   // Column pitches the fitted grid lies off the outline's (GridOffOutline);
   // NaN when the grid was not fitted to the holes.
   double gridOffOutline = std::numeric_limits<double>::quiet_NaN();
-  std::string doubtReason;
+  std::vector<CardDoubt> doubtReasons;
   // Adds a reason the card as a whole is in doubt.
-  void AddDoubtReason(const std::string& reason) {
-    doubtReason += (doubtReason.empty() ? "" : "; ") + reason;
+  void AddDoubtReason(CardDoubt reason) { doubtReasons.push_back(reason); }
+  bool HasDoubtReason(CardDoubt reason) const {
+    return std::find(doubtReasons.begin(), doubtReasons.end(), reason) != doubtReasons.end();
+  }
+  // Why card column k (1-based) is doubtful; None when it is not.
+  ColumnDoubtReason ColumnReason(int32_t k) const {
+    return k >= 1 && static_cast<size_t>(k) <= columnDoubt.size()
+               ? columnDoubt[static_cast<size_t>(k - 1)]
+               : ColumnDoubtReason::None;
   }
   // True when anything of the reading is in doubt.
-  bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReason.empty(); }
+  bool Doubtful() const { return !doubtfulColumns.empty() || !doubtReasons.empty(); }
   // Doubt about the holes alone (the card's reason, or a column whose holes
   // are not sure), whatever the code table makes of them.
-  bool HoleDoubt() const { return !doubtReason.empty() || !holeDoubtColumns.empty(); }
+  bool HoleDoubt() const { return !doubtReasons.empty() || !holeDoubtColumns.empty(); }
   // Doubt that the unknown columns (reported as such) do not already say.
   bool DoubtBeyondUnknown() const {
-    if (!doubtReason.empty()) return true;
+    if (!doubtReasons.empty()) return true;
     for (int32_t k : doubtfulColumns)
       if (std::find(unknownColumns.begin(), unknownColumns.end(), k) == unknownColumns.end())
         return true;

@@ -62,7 +62,7 @@ bool AllShowPrint(const std::vector<ScanCard>& cards) {
 }
 
 // Every decoded card is not sure of its side, for this reason.
-void DoubtSides(std::vector<ScanCard>& cards, const char* reason) {
+void DoubtSides(std::vector<ScanCard>& cards, CardDoubt reason) {
   for (ScanCard& c : cards) {
     if (c.reading.outcome != CardReading::Outcome::Decoded) continue;
     c.reading.orientationSure = false;
@@ -147,7 +147,7 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
       // same shape; only the print of a front tells them apart.
       if (sideGuessed && r.outcome == CardReading::Outcome::Decoded && !r.cells.ShowsPrint()) {
         r.orientationSure = false;
-        r.AddDoubtReason(kSideNotSure);
+        r.AddDoubtReason(CardDoubt::SideNotSure);
       }
       const bool tableFailed = r.outcome == CardReading::Outcome::CodeTableFailed;
       std::string tableMessage = tableFailed ? CodeTableMessage(r.codeTable) : std::string();
@@ -248,7 +248,7 @@ ScanPage Reader::ReadPageBody(const std::string& file, int32_t pageNumber) {
       !AllRefused(second->page.cards))
     return Taken(*second);
   console_.WriteLine("No card passes in the mirror image either");
-  if (printed) DoubtSides(first->page.cards, kSideDisputed);
+  if (printed) DoubtSides(first->page.cards, CardDoubt::SideDisputed);
   return Taken(*first);
 }
 

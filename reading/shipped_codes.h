@@ -4,7 +4,11 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "reading/code_choice.h"
 
 namespace tessaro {
 
@@ -26,5 +30,15 @@ inline std::optional<ShippedCode> ShippedCodeNamed(std::string_view name) {
     if (code.name == name) return code;
   return std::nullopt;
 }
+
+// A shipped code loaded from its file (found as reading/data_files.h says).
+struct LoadedCode {
+  CodeCandidate code;  // named as --code takes it
+  std::string file;
+};
+
+// The shipped codes that load, in kShippedCodes order; one that is missing
+// or damaged is left out.
+std::vector<LoadedCode> LoadShippedCodes();
 
 }  // namespace tessaro

@@ -137,11 +137,6 @@ void TForm1::ReportReading(const CardReading& reading) {
   }
 }
 
-void TForm1::ShowRaster(const Raster& picture) {
-  Image1.ShowRaster(picture);
-  Form1.Repaint();
-}
-
 namespace {
 
 // Runs body; the text of an error it raises, if any.
@@ -457,14 +452,15 @@ void TForm1::ReadCardAt(RealPoint point) {
 }
 
 void TForm1::ShowCard(const ScanCard& card) {
-  if (shown_) {
-    DrawGridDots(shown_->grid, shown_->reading.cells, kWhite, *this);
-    DrawDoubtFrames(shown_->grid, shown_->doubtMarks, kWhite, *this);
+  // The card's marks, from the values of its reading, painted over the
+  // picture as vectors: the window's thread hands over a few thousand points,
+  // never the pixels.
+  if (!card.gridFitted) {
+    Image1.SetMarks({});
     shown_.reset();
+    return;
   }
-  if (!card.gridFitted) return;
-  DrawGridDots(card.grid, card.reading.cells, kBlack, *this);
-  DrawDoubtFrames(card.grid, card.doubtMarks, kDoubtColour, *this);
+  Image1.SetMarks(CardMarksOf(card.grid, card.reading.cells, card.doubtMarks));
   shown_ = card;
 }
 

@@ -39,11 +39,11 @@ inline constexpr const char* kGreeting = "Content of IBM PunchCards";
 inline constexpr const char* kRunLogName = "Rovodira.log";
 inline constexpr Colour kGreetingBlue = kBlue;
 
-class TForm1 final : public ShownPicture {
+class TForm1 final {
  public:
   TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& console,
          RunLog::Clock clock = &RunLog::LocalTimeOfDayMs);
-  ~TForm1() override;
+  ~TForm1();
 
   // Components.
   ui::MainWindow& Form1;
@@ -170,11 +170,6 @@ class TForm1 final : public ShownPicture {
   // The card whose grid is shown on the picture, if any.
   const std::optional<ScanCard>& ShownCard() const { return shown_; }
 
-  // ShownPicture: the image control Image1.
-  void ShowRaster(const Raster& picture) override;
-  void SetShownPixel(int32_t x, int32_t y, Colour colour) override {
-    Image1.SetPixel(x, y, colour);
-  }
 
  private:
   // Runs one command: refuses it while another runs, restores the window

@@ -16,7 +16,10 @@
 #include "base/sha256.h"
 #include "reading/apply_corrections.h"
 #include "reading/card_json.h"
+#include "reading/card_kind.h"
+#include "reading/code_choice.h"
 #include "reading/json_text.h"
+#include "reading/shipped_codes.h"
 #include "window/form.h"
 
 namespace tessaro {
@@ -38,7 +41,7 @@ std::string CardLine(int32_t place, const CardReading& r, bool corrected) {
                 r.card, mark);
   if (!decoded) return head + std::string(kRescanMessage);
   std::string line = head + r.text;
-  if (r.Doubtful()) line += "  " + DoubtDetail(r.doubtfulColumns, r.doubtReason);
+  if (r.Doubtful()) line += "  " + DoubtDetail(r.doubtfulColumns, DoubtReasonsText(r));
   return line;
 }
 
@@ -56,6 +59,27 @@ void WriteLines(const std::string& fileName, const std::vector<std::string>& lin
   for (const std::string& line : lines) all += line + '\n';
   WriteBytesAtomically(fileName, std::vector<uint8_t>(all.begin(), all.end()));
 }
+
+// The provenance members tessaro-read gives its objects, naming the window as
+// the program that wrote them: the window reads as tessaro-read does without
+// --code, in the first shipped code.
+struct RunProvenance {
+  nlohmann::json program = {{"name", "tessaro"}, {"version", TESSARO_VERSION}};
+  nlohmann::json code;
+  std::vector<LoadedCode> shipped;  // the text codes a binary card is told from
+  std::vector<const CodeTableEntries*> text;
+
+  RunProvenance() : shipped(LoadShippedCodes()) {
+    std::string tableSha256;
+    try {
+      tableSha256 = RegularFileSha256(kDefaultCodeTableName).value_or("");
+    } catch (const IoError&) {
+      // A table that cannot be read failed every card already.
+    }
+    code = {{"name", std::string(kShippedCodes[0].name)}, {"sha256", tableSha256}};
+    for (const LoadedCode& loaded : shipped) text.push_back(&loaded.code.entries);
+  }
+};
 
 }  // namespace
 
@@ -224,13 +248,21 @@ void TForm1::WriteJson(const std::string& name) {
   const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
   // The picture's digest as the command-line reader gives it (--resume).
   const std::optional<std::string> sha256 = RegularFileSha256(ScanFileName);
+  const RunProvenance run;
   std::vector<std::string> lines;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
     const ScanCard& inFile = KeptCards[i];
-    nlohmann::json j = CardJson(ScanFileName, inFile.reading, import);
+    const bool decoded = inFile.reading.outcome == CardReading::Outcome::Decoded;
+    CardReading reading = inFile.reading;
+    const CardKind kind = ClassifyCard(reading.punched, run.text);
+    // A binary card's columns mean no characters: only its holes can be in doubt.
+    if (decoded && kind == CardKind::Binary) KeepHoleDoubtOnly(reading);
+    nlohmann::json j = CardJson(ScanFileName, reading, import);
+    j["program"] = run.program;
+    j["code"] = run.code;
     j["picture_sha256"] = sha256 ? nlohmann::json(*sha256) : nlohmann::json(nullptr);
-    if (!edits_[i].corrections.empty() &&
-        inFile.reading.outcome == CardReading::Outcome::Decoded) {
+    if (decoded) j["kind"] = CardKindName(kind);
+    if (!edits_[i].corrections.empty() && decoded) {
       CorrectedCard corrected{edits_[i].asRead.text, edits_[i].corrections};
       AddCorrectionsJson(j, corrected, kTextColumns);
     }

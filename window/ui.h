@@ -25,6 +25,7 @@
 #include "image/raster.h"
 #include "image/scan.h"
 #include "image/vector_drawing.h"
+#include "reading/card_marks.h"
 
 namespace tessaro::ui {
 
@@ -107,8 +108,13 @@ class ImageView {
   virtual void ShowScan(const Scan& scan) = 0;
   // The picture becomes the drawing, painted from its outlines at the zoom.
   virtual void ShowDrawing(VectorDrawing drawing) = 0;
-  // A copy of the shown picture at its own size, dots included (empty when
-  // none was shown).
+  // A card's marks (grid dots, crosses, doubt frames), painted over the
+  // picture as vectors at the zoom: they replace the marks set before, and
+  // the next picture shown takes them off.
+  virtual void SetMarks(CardMarks marks) = 0;
+  virtual const CardMarks& Marks() const = 0;
+  // A copy of the shown picture at its own size, dots and marks included
+  // (empty when none was shown).
   virtual Raster Picture() const = 0;
 
   // Zoom, clamped to what the platform can show; mouse positions and the

@@ -155,8 +155,19 @@ class ImageWidget final : public QWidget {
     for (const auto& [key, colour] : dots_)
       raster.SetPixel(static_cast<int32_t>(key % kKeyWidth), static_cast<int32_t>(key / kKeyWidth),
                       colour);
-    return raster;
+    RasterPicture withMarks;
+    withMarks.ShowRaster(raster);
+    DrawCardMarks(marks_, withMarks);
+    return withMarks.Picture();
   }
+
+  void SetMarks(CardMarks marks) {
+    if (kind_ == Kind::None) marks = CardMarks();
+    if (marks_.Empty() && marks.Empty()) return;
+    marks_ = std::move(marks);
+    update();
+  }
+  const CardMarks& Marks() const { return marks_; }
 
   void SetZoom(double zoom) {
     if (zoom == zoom_) return;
@@ -201,6 +212,7 @@ class ImageWidget final : public QWidget {
                         part);
     }
     PaintDots(painter, shown);
+    PaintMarks(painter, shown);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -230,6 +242,7 @@ class ImageWidget final : public QWidget {
 
   void NewPicture() {
     dots_.clear();
+    marks_ = CardMarks();
     scaled_ = QImage();
     update();
   }
@@ -259,7 +272,49 @@ class ImageWidget final : public QWidget {
     }
   }
 
+  // The marks as the raster drawing sets their pixels: a square of a picture
+  // pixel for each dot and each arm pixel of a cross, the frames as lines
+  // through pixel centres, one screen pixel wide at any zoom.
+  void PaintMarks(QPainter& painter, const QRect& shown) {
+    if (marks_.Empty()) return;
+    const double size = std::max(zoom_, 1.0);
+    const QRectF area = QRectF(shown).adjusted(-size * (kPunchedMarkArm + 1),
+                                               -size * (kPunchedMarkArm + 1),
+                                               size * (kPunchedMarkArm + 1),
+                                               size * (kPunchedMarkArm + 1));
+    const QColor dotColour = QColor::fromRgb(ToQRgb(marks_.dotColour));
+    const auto pixel = [&](int32_t x, int32_t y) {
+      if (x < 0 || y < 0 || x >= PictureWidth() || y >= PictureHeight()) return;
+      painter.fillRect(QRectF(x * zoom_, y * zoom_, size, size), dotColour);
+    };
+    for (const GridMark& mark : marks_.dots) {
+      if (!area.contains(mark.at.x * zoom_, mark.at.y * zoom_)) continue;
+      pixel(mark.at.x, mark.at.y);
+      if (!mark.punched) continue;
+      for (int32_t d = -kPunchedMarkArm; d <= kPunchedMarkArm; ++d) {
+        if (d == 0) continue;
+        pixel(mark.at.x + d, mark.at.y);
+        pixel(mark.at.x, mark.at.y + d);
+      }
+    }
+    if (marks_.frames.empty()) return;
+    painter.save();
+    painter.scale(zoom_, zoom_);
+    painter.translate(0.5, 0.5);
+    painter.setPen(QPen(QColor::fromRgb(ToQRgb(marks_.frameColour)), 0));
+    painter.setBrush(Qt::NoBrush);
+    for (const DoubtFrame& frame : marks_.frames) {
+      const QPointF corners[4] = {{frame[0].x, frame[0].y},
+                                  {frame[1].x, frame[1].y},
+                                  {frame[2].x, frame[2].y},
+                                  {frame[3].x, frame[3].y}};
+      painter.drawPolygon(corners, 4);
+    }
+    painter.restore();
+  }
+
   Kind kind_ = Kind::None;
+  CardMarks marks_;
   QImage image_;  // Format_RGB32
   Bitmap scan_;   // the scan shown
   VectorDrawing drawing_;
@@ -335,6 +390,10 @@ void QtImageView::ShowScan(const Scan& scan) {
 void QtImageView::ShowDrawing(VectorDrawing drawing) { widget_->SetDrawing(std::move(drawing)); }
 
 void QtImageView::SetPixel(int32_t x, int32_t y, Colour colour) { widget_->SetDot(x, y, colour); }
+
+void QtImageView::SetMarks(CardMarks marks) { widget_->SetMarks(std::move(marks)); }
+
+const CardMarks& QtImageView::Marks() const { return widget_->Marks(); }
 
 Raster QtImageView::Picture() const { return widget_->Picture(); }
 

@@ -1,7 +1,8 @@
 // The image control on Qt Widgets: a widget inside a scroll area that paints
 // its picture at the zoom. The picture is one of: a QImage (from a raster or
 // a file), a proper scan kept at one bit per pixel, or a drawing of outlines
-// on a white page. Dots set with SetPixel lie over it. Nothing page-sized in
+// on a white page. Dots set with SetPixel and a card's marks (painted as
+// vectors at the zoom, only those in the part being painted) lie over it. Nothing page-sized in
 // colour is kept: below 100 % the picture is painted from a copy made once at
 // the scale shown; from 100 % up only the part being painted is converted.
 #pragma once
@@ -33,6 +34,8 @@ class QtImageView final : public ui::ImageView {
   void ShowScan(const Scan& scan) override;
   void ShowDrawing(VectorDrawing drawing) override;
   void SetPixel(int32_t x, int32_t y, Colour colour) override;
+  void SetMarks(CardMarks marks) override;
+  const CardMarks& Marks() const override;
   Raster Picture() const override;
   void SetCursor(ui::ImageCursor cursor) override;
   ui::ImageCursor Cursor() const override { return cursor_; }

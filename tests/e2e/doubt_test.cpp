@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "reading/messages.h"
 #include "testsupport/read_back.h"
 
 namespace tessaro {
@@ -51,7 +52,8 @@ TEST_P(ShapedCard, ReadByItsCodeOrReportedAsNotSure) {
     EXPECT_TRUE(card.doubtfulColumns.empty());
   } else {
     EXPECT_FALSE(card.orientationSure) << r.console;
-    EXPECT_NE(card.doubtReason.find("orientation not sure"), std::string::npos);
+    EXPECT_TRUE(card.HasDoubtReason(CardDoubt::OrientationNotSure) ||
+                card.HasDoubtReason(CardDoubt::OrientationDisputed));
   }
 }
 
@@ -80,7 +82,7 @@ TEST(Doubt, CleanCardsHaveNone) {
     ASSERT_EQ(r.cards.size(), 1u) << r.console;
     const CardReading& card = r.cards[0];
     EXPECT_EQ(card.text, AllCharactersLine()) << "turned " << turn;
-    EXPECT_FALSE(card.Doubtful()) << "turned " << turn << ": " << card.doubtReason << "\n"
+    EXPECT_FALSE(card.Doubtful()) << "turned " << turn << ": " << DoubtReasonsText(card) << "\n"
                                   << r.console;
     EXPECT_EQ(card.orientation, CardOrientation::AsIs);
     EXPECT_TRUE(card.orientationSure);
@@ -101,7 +103,7 @@ TEST(Doubt, SparseCleanCardsHaveNone) {
       const CardReading& card = r.cards[0];
       EXPECT_EQ(card.text, text) << "turned " << turn;
       EXPECT_FALSE(card.Doubtful()) << "'" << text << "' turned " << turn << ": doubtful "
-                                    << card.doubtfulColumns.size() << " " << card.doubtReason;
+                                    << card.doubtfulColumns.size() << " " << DoubtReasonsText(card);
     }
   }
 }
@@ -129,8 +131,10 @@ TEST(Doubt, CardCutOffByThePictureEdgeIsReported) {
   const CardReading& card = l.cards[0];
   ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded) << l.console;
   EXPECT_TRUE(card.touchesEdge);
-  EXPECT_EQ(card.doubtReason, "the card touches the edge of the picture");
+  EXPECT_EQ(card.doubtReasons, std::vector<CardDoubt>{CardDoubt::TouchesEdge});
+  EXPECT_EQ(DoubtReasonsText(card), "the card touches the edge of the picture");
   EXPECT_EQ(card.doubtfulColumns.size(), 72u);
+  for (int32_t k = 1; k <= 72; ++k) EXPECT_EQ(card.ColumnReason(k), ColumnDoubtReason::WholeCard);
 
   for (const auto& [dy, turn] : {std::pair{2.0, 0.0}, std::pair{-2.0, 0.0}, std::pair{1.5, 0.7}}) {
     punch::PageSpec page = OneCard(kText, 150, turn);
@@ -140,7 +144,7 @@ TEST(Doubt, CardCutOffByThePictureEdgeIsReported) {
     const CardReading& cut = r.cards[0];
     EXPECT_TRUE(cut.touchesEdge) << dy;
     EXPECT_EQ(cut.text, kText) << dy;
-    EXPECT_FALSE(cut.Doubtful()) << dy << ": " << cut.doubtReason;
+    EXPECT_FALSE(cut.Doubtful()) << dy << ": " << DoubtReasonsText(cut);
   }
 
   punch::PageSpec right = OneCard(kText, 150, 0.0);
@@ -211,9 +215,9 @@ TEST(Doubt, HolesOffRegisterAreNeverReadShiftedInSilence) {
       if (card.text != kText) {
         EXPECT_TRUE(card.Doubtful()) << what << ": " << card.text;
       }
-      const bool offOutline = card.doubtReason.find("off the card's outline") != std::string::npos;
+      const bool offOutline = card.HasDoubtReason(CardDoubt::GridOffOutline);
       if (c.wholeCardDoubt != kEither) {
-        EXPECT_EQ(offOutline, c.wholeCardDoubt == kYes) << what << ": " << card.doubtReason;
+        EXPECT_EQ(offOutline, c.wholeCardDoubt == kYes) << what << ": " << DoubtReasonsText(card);
       }
       if (c.wholeCardDoubt == kNo) {
         EXPECT_EQ(card.text, kText) << what;

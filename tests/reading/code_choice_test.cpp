@@ -63,6 +63,8 @@ TEST(CodeChoice, RecodeKeepsTheHolesDoubtAndAddsTheUnknownColumns) {
   r.punched = Columns("X = (A+B)", codes[2].entries);  // 026 FORTRAN
   r.text = std::string(80, ' ');
   r.holeDoubtColumns = {2, 30};
+  r.columnDoubt.assign(80, ColumnDoubtReason::None);
+  r.columnDoubt[1] = r.columnDoubt[29] = ColumnDoubtReason::Holes;
   Recode(r, codes[2].entries);
   EXPECT_EQ(r.text.substr(0, 9), "X = (A+B)");
   EXPECT_TRUE(r.unknownColumns.empty());
@@ -73,6 +75,14 @@ TEST(CodeChoice, RecodeKeepsTheHolesDoubtAndAddsTheUnknownColumns) {
   Recode(r, codes[2].entries);
   EXPECT_EQ(r.unknownColumns, (std::vector<int32_t>{3, 5, 7, 9}));
   EXPECT_EQ(r.doubtfulColumns, (std::vector<int32_t>{2, 3, 5, 7, 9, 30}));
+  // Each column's reason follows: the holes' stays, the unknown come and go.
+  EXPECT_EQ(r.ColumnReason(2), ColumnDoubtReason::Holes);
+  EXPECT_EQ(r.ColumnReason(3), ColumnDoubtReason::Unknown);
+  EXPECT_EQ(r.ColumnReason(4), ColumnDoubtReason::None);
+  KeepHoleDoubtOnly(r);
+  EXPECT_EQ(r.doubtfulColumns, (std::vector<int32_t>{2, 30}));
+  EXPECT_EQ(r.ColumnReason(3), ColumnDoubtReason::None);
+  EXPECT_EQ(r.ColumnReason(30), ColumnDoubtReason::Holes);
 }
 
 TEST(CardKind, ColumnOneMarksAndForeignPatterns) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "reading/messages.h"
+
 namespace tessaro {
 namespace {
 
@@ -104,6 +108,35 @@ TEST(ColumnDoubt, SmallPiecesAddUpPerCell) {
   EXPECT_EQ(two.CardColumns(80), (std::vector<int32_t>{76}));  // grid column 5
   EXPECT_FALSE(WorthKeeping(0.05));
   EXPECT_TRUE(WorthKeeping(0.3));
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The reasons are values; their words are those the fronts have always shown.
+TEST(ColumnDoubt, ReasonsAreWordedInTheOrderFound) {
+  CardReading r;
+  r.gridOffOutline = -0.456;
+  EXPECT_EQ(DoubtReasonsText(r), "");
+  r.AddDoubtReason(CardDoubt::OrientationNotSure);
+  r.AddDoubtReason(CardDoubt::GridOffOutline);
+  r.AddDoubtReason(CardDoubt::SideNotSure);
+  EXPECT_EQ(DoubtReasonsText(r),
+            "orientation not sure: no clear cut corner and the code does not decide; the grid "
+            "fitted to the holes lies 0.46 column pitches off the card's outline; side not sure: "
+            "read as a front, but no print shows it is one");
+  EXPECT_EQ(DoubtDetail({3, 17}, DoubtReasonsText(r)).substr(0, 27), "doubtful columns 3 17; orie");
+  const std::pair<CardDoubt, const char*> words[] = {
+      {CardDoubt::OrientationDisputed,
+       "orientation not sure: the cut corner, the code and the print disagree"},
+      {CardDoubt::SideDisputed, "side not sure: the print shows a front, the cut corner a back"},
+      {CardDoubt::OutsidePicture, "columns outside the picture"},
+      {CardDoubt::TouchesEdge, "the card touches the edge of the picture"},
+  };
+  for (const auto& [reason, text] : words) EXPECT_EQ(DoubtReasonText(reason, r), text);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ namespace tessaro::test {
 inline std::string FileText(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A card object with its provenance's program name checked and set aside: the
+// window and tessaro-read name themselves, the rest of the object is the same.
+inline nlohmann::json WithoutProgramName(nlohmann::json object, const std::string& program) {
+  EXPECT_EQ(object["program"]["name"], program);
+  object["program"].erase("name");
+  return object;
 }
 
 inline std::string Pad72(std::string s) {

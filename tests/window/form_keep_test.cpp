@@ -21,6 +21,7 @@ namespace {
 
 using test::FormTest;
 using test::Pad72;
+using test::WithoutProgramName;
 
 constexpr double kDpi = 120.0;
 const std::vector<std::string> kLines = {Pad72("FIRST CARD KEPT 1"), Pad72("SECOND CARD KEPT 22"),
@@ -165,19 +166,15 @@ TEST_F(KeepTest, SavedTextAndJsonAreWhatTheCommandLineReaderWrites) {
   ReadOptions options;
   options.scans = {"deck.bmp"};
   options.json = true;
-  options.codeTable = "ibmkaart.tex";
   std::ostringstream out, err;
   ReadScans(options, out, err);
-  // The command line's objects also name the run's provenance (program,
-  // code table) and the card's kind, which the window does not record yet:
-  // the rest is the same, member for member.
-  std::vector<std::string> expected;
-  for (const std::string& line : SplitLines(out.str())) {
-    nlohmann::json j = nlohmann::json::parse(line);
-    for (const char* member : {"program", "code", "kind"}) j.erase(member);
-    expected.push_back(DumpJson(j));
+  const std::vector<std::string> saved = FileLines("cards.json");
+  const std::vector<std::string> read = SplitLines(out.str());
+  ASSERT_EQ(saved.size(), read.size());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(WithoutProgramName(nlohmann::json::parse(saved[i]), "tessaro"),
+              WithoutProgramName(nlohmann::json::parse(read[i]), "tessaro-read"));
   }
-  EXPECT_EQ(FileLines("cards.json"), expected);
 
   // A cancelled dialog writes nothing; an unwritable name is an error box.
   form->SaveText1.Click();

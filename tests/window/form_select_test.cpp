@@ -214,7 +214,7 @@ TEST_F(FormTest, DoubtShowsInTheStatusLine) {
   r.doubtfulColumns = {};
   r.unknownColumns = {};
   r.orientationSure = false;
-  r.doubtReason = "orientation not sure: no clear cut corner and the code does not decide";
+  r.doubtReasons = {CardDoubt::OrientationNotSure};
   form->ReportReading(r);
   ExpectStatus(kRed, "orientation not sure");
 }
@@ -237,6 +237,42 @@ TEST_F(SelectTest, DoubtfulColumnsAreCountedAndFramed) {
   EXPECT_GT(orange, 0);
   const Raster drawing = form->ResultDrawing.Render();
   for (Colour c : drawing.Pixels()) ASSERT_NE(c, 0x0080FFu);
+}
+
+// The card's marks are handed to the image control as values made from the
+// result (its grid, decided cells and framed columns), painted over the
+// picture at the zoom shown; the next card's replace them.
+TEST_F(SelectTest, CardMarksAreDrawnFromTheResult) {
+  punch::PageSpec cut = punch::DeckPage({Pad72("CUT OFF 0123456789"), Pad72("WHOLE")}, kDpi);
+  cut.cards[0].centreXmm = 187.325 / 2 - 4.0;  // 4 mm past the left edge
+  ProcessPage(cut);
+  const std::vector<ScanCard>& cards = form->OpenPage()->cards;
+  ASSERT_EQ(cards.size(), 2u);
+  for (size_t k : {size_t{0}, size_t{1}, size_t{0}}) {
+    SCOPED_TRACE(k);
+    const ScanCard& card = cards[k];
+    form->Select1.Click();
+    const double x = card.reading.centroid.x, y = card.reading.centroid.y;
+    Press(Qt::LeftButton, static_cast<int>(x), static_cast<int>(y));
+    ASSERT_TRUE(form->ShownCard().has_value());
+    const CardMarks& marks = window->Image().Marks();
+    const CardMarks expected = CardMarksOf(card.grid, card.reading.cells, card.doubtMarks);
+    ASSERT_EQ(marks.dots.size(), 960u);
+    int32_t punched = 0;
+    for (size_t i = 0; i < marks.dots.size(); ++i) {
+      EXPECT_EQ(marks.dots[i].at, expected.dots[i].at) << i;
+      EXPECT_EQ(marks.dots[i].punched, expected.dots[i].punched) << i;
+      punched += marks.dots[i].punched ? 1 : 0;
+    }
+    EXPECT_GE(punched, 10);  // the decided holes are crossed ("WHOLE" has 10)
+    EXPECT_EQ(marks.frames.size(), k == 0 ? 72u : 0u);
+  }
+  // Painted on the screen: orange frames over the drawing at the zoom shown.
+  const QImage screen = window->QtImage().Widget()->grab().toImage();
+  int32_t orange = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) orange += screen.pixel(x, y) == qRgb(255, 128, 0);
+  EXPECT_GT(orange, 100);
 }
 
 }  // namespace

@@ -106,6 +106,49 @@ TEST_F(ImageViewTest, SetPixelChangesTheShownPictureAndSkipsOutside) {
   ExpectSame(image->Picture(), expected);
 }
 
+// A card's marks lie over the picture, on the screen as in Picture(), at
+// any zoom; new marks replace the old, and the next picture takes them off.
+TEST_F(ImageViewTest, MarksLieOverThePictureUntilTheNextOne) {
+  image->ShowRaster(Raster(12, 10, kWhite));
+  CardMarks marks;
+  marks.dots = {{{2, 2}, false}, {{6, 5}, true}};
+  marks.frames = {{RealPoint{9, 1}, RealPoint{11, 1}, RealPoint{11, 8}, RealPoint{9, 8}}};
+  image->SetMarks(marks);
+  Raster expected(12, 10, kWhite);
+  expected.SetPixel(2, 2, kBlack);
+  for (int32_t d = -2; d <= 2; ++d) {
+    expected.SetPixel(6 + d, 5, kBlack);
+    expected.SetPixel(6, 5 + d, kBlack);
+  }
+  for (int32_t y = 1; y <= 8; ++y) {
+    expected.SetPixel(9, y, kDoubtColour);
+    expected.SetPixel(11, y, kDoubtColour);
+  }
+  for (int32_t x = 9; x <= 11; ++x) {
+    expected.SetPixel(x, 1, kDoubtColour);
+    expected.SetPixel(x, 8, kDoubtColour);
+  }
+  ExpectSame(image->Picture(), expected);
+  for (double zoom : {1.0, 2.0}) {
+    image->SetZoom(zoom);
+    const QImage screen = window->QtImage().Widget()->grab().toImage();
+    // The screen pixel at the middle of picture pixel (x, y).
+    const auto at = [&](int32_t x, int32_t y) {
+      return screen.pixel(static_cast<int>((x + 0.5) * zoom), static_cast<int>((y + 0.5) * zoom));
+    };
+    EXPECT_EQ(at(7, 5), 0xFF000000u) << zoom;  // the cross's arm
+    EXPECT_EQ(at(10, 1), 0xFFFF8000u) << zoom;  // the frame's top
+    EXPECT_EQ(at(4, 4), 0xFFFFFFFFu) << zoom;
+  }
+  image->SetZoom(1.0);
+  marks.frames.clear();
+  image->SetMarks(marks);
+  EXPECT_EQ(image->Picture().Pixel(10, 1), kWhite);
+  image->ShowRaster(Raster(12, 10, kWhite));
+  EXPECT_TRUE(image->Marks().Empty());
+  ExpectSame(image->Picture(), Raster(12, 10, kWhite));
+}
+
 TEST_F(ImageViewTest, SetPixelWithoutPictureDoesNothing) {
   image->SetPixel(0, 0, kRed);
   EXPECT_EQ(image->Picture().Width(), 0);

@@ -15,6 +15,7 @@ namespace {
 
 using test::FormTest;
 using test::Pad72;
+using test::WithoutProgramName;
 
 std::vector<nlohmann::json> JsonLines(std::istream& in) {
   std::vector<nlohmann::json> objects;
@@ -29,16 +30,10 @@ class SameAnswerTest : public FormTest {
     ReadOptions options;
     options.scans = {file};
     options.json = true;
-    options.codeTable = "ibmkaart.tex";
     std::ostringstream out, err;
     ReadScans(options, out, err);
     std::istringstream in(out.str());
-    // The run's provenance (program, code table) and the card's kind are the
-    // command line's own: the window does not record them yet.
-    std::vector<nlohmann::json> objects = JsonLines(in);
-    for (nlohmann::json& j : objects)
-      for (const char* member : {"program", "code", "kind"}) j.erase(member);
-    return objects;
+    return JsonLines(in);
   }
 
   // The objects the window's Save JSON writes after Open, Process and Read all.
@@ -60,7 +55,10 @@ class SameAnswerTest : public FormTest {
     const std::vector<nlohmann::json> shown = WindowObjects(file);
     ASSERT_FALSE(read.empty());
     ASSERT_EQ(shown.size(), read.size());
-    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(shown[i], read[i]) << "card " << i;
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(WithoutProgramName(shown[i], "tessaro"), WithoutProgramName(read[i], "tessaro-read"))
+          << "card " << i;
+    }
   }
 };
 
