@@ -71,6 +71,10 @@ void ScanSource::LoadPage(int32_t page, Scan& scan) {
   const import::TiffPage& at = chain_.pages[static_cast<size_t>(page)];
   import::ImportedPicture picture = import::ImportGrey(
       import::DecodeTiffPage(pictureBytes_, at, options_.limits), options, Pages());
+  Take(std::move(picture), scan);
+}
+
+void ScanSource::Take(import::ImportedPicture picture, Scan& scan) {
   done_.converted = true;
   done_.report = picture.report;
   import::DescribeImport(done_.report, console_);
@@ -109,15 +113,7 @@ void ScanSource::Load(const std::string& file, Scan& scan) {
   }
   import::ImportedPicture picture =
       import::ImportPicture(scan.FileBytes(), options_.import, options_.limits);
-  done_.converted = true;
-  done_.report = picture.report;
-  import::DescribeImport(done_.report, console_);
-  if (options_.side == ReadSide::Front) {
-    done_.mirrored = true;
-    console_.WriteLine(kMirroredLine);
-    picture.pixels = picture.pixels.Mirrored();
-  }
-  scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
+  Take(std::move(picture), scan);
 }
 
 }  // namespace tessaro

@@ -81,6 +81,8 @@ class ScanSource {
   void Load(const std::string& file, Scan& scan);
   // The import of a page of pictureBytes_ (page, from 0).
   void LoadPage(int32_t page, Scan& scan);
+  // An imported picture described, mirrored for the front, loaded into scan.
+  void Take(import::ImportedPicture picture, Scan& scan);
   // Maps the import's and the limits' errors of load() to ReadError kinds,
   // then checks the scan loaded.
   void Checked(const std::function<void()>& load, Scan& scan);
