@@ -1,11 +1,13 @@
 // Runs count jobs on worker threads and hands their results to the calling
 // thread in job order (0, 1, 2, ...), whatever order the workers finish in.
-// Each result is handed on as soon as every job before it has been handed on,
-// and a worker starts job i only when i < handed + window, so at most
-// `window` results wait at any time (memory stays bounded however many jobs).
+// A job may give its result in parts (RunOrderedParts: the pages of a file),
+// each handed on as soon as every job before it has been handed on, while the
+// job still runs; a worker starts job i only when i < handed + window, so at
+// most `window` jobs' results wait at any time (memory stays bounded however
+// many jobs).
 //
-// work(job, worker) runs on worker `worker` (0 .. threads-1; a worker's own
-// state can be kept by that index); emit(job, result) and tick() run on the
+// work(job, worker, ...) runs on worker `worker` (0 .. threads-1; a worker's
+// own state can be kept by that index); emit(job, part) and tick() run on the
 // calling thread only, so they may write to shared streams without locks.
 // tick() is called at least every tickInterval while waiting (for a progress
 // line). An exception from work or emit ends the batch: the workers are
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -25,19 +28,26 @@
 
 namespace tessaro {
 
-template <typename Result>
-void RunOrdered(size_t count, size_t threads, size_t window,
-                const std::function<Result(size_t job, size_t worker)>& work,
-                const std::function<void(size_t job, Result&& result)>& emit,
-                const std::function<void()>& tick = {},
-                std::chrono::milliseconds tickInterval = std::chrono::milliseconds(200)) {
+// work(job, worker, give) calls give(part) for each part of the job's result
+// in order; the job is done when work returns.
+template <typename Part>
+void RunOrderedParts(
+    size_t count, size_t threads, size_t window,
+    const std::function<void(size_t job, size_t worker, const std::function<void(Part&&)>& give)>&
+        work,
+    const std::function<void(size_t job, Part&& part)>& emit, const std::function<void()>& tick = {},
+    std::chrono::milliseconds tickInterval = std::chrono::milliseconds(200)) {
   threads = std::max<size_t>(1, std::min(threads, count));
   window = std::max(window, threads);
+  struct Slot {
+    std::deque<Part> parts;
+    bool done = false;
+  };
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::optional<Result>> slots(window);  // job i waits in slot i % window
-  size_t next = 0;                                   // the next job a worker takes
-  size_t handed = 0;                                 // jobs handed to emit
+  std::vector<Slot> slots(window);  // job i waits in slot i % window
+  size_t next = 0;                  // the next job a worker takes
+  size_t handed = 0;                // jobs wholly handed to emit
   bool stop = false;
   std::exception_ptr failure;
 
@@ -50,9 +60,13 @@ void RunOrdered(size_t count, size_t threads, size_t window,
         if (stop || next >= count) return;
         job = next++;
       }
-      std::optional<Result> result;
+      Slot& slot = slots[job % window];
       try {
-        result.emplace(work(job, index));
+        work(job, index, [&](Part&& part) {
+          std::lock_guard lock(mutex);
+          slot.parts.push_back(std::move(part));
+          changed.notify_all();
+        });
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -61,7 +75,7 @@ void RunOrdered(size_t count, size_t threads, size_t window,
         return;
       }
       std::lock_guard lock(mutex);
-      slots[job % window] = std::move(result);
+      slot.done = true;
       changed.notify_all();
     }
   };
@@ -72,10 +86,12 @@ void RunOrdered(size_t count, size_t threads, size_t window,
 
   try {
     while (handed < count) {
-      std::optional<Result> result;
+      std::deque<Part> parts;
+      bool done = false;
       {
         std::unique_lock lock(mutex);
-        auto ready = [&] { return stop || slots[handed % window].has_value(); };
+        Slot& slot = slots[handed % window];
+        auto ready = [&] { return stop || !slot.parts.empty() || slot.done; };
         while (!ready()) {
           if (tick) {
             lock.unlock();
@@ -86,15 +102,16 @@ void RunOrdered(size_t count, size_t threads, size_t window,
           changed.wait_for(lock, tickInterval);
         }
         if (stop) break;
-        result = std::move(slots[handed % window]);
-        slots[handed % window].reset();
+        parts.swap(slot.parts);
+        done = slot.done;
+        if (done) slot.done = false;
       }
-      emit(handed, std::move(*result));
-      {
+      for (Part& part : parts) emit(handed, std::move(part));
+      if (done) {
         std::lock_guard lock(mutex);
         ++handed;
+        changed.notify_all();
       }
-      changed.notify_all();
     }
   } catch (...) {
     std::lock_guard lock(mutex);
@@ -109,6 +126,21 @@ void RunOrdered(size_t count, size_t threads, size_t window,
   changed.notify_all();
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// Each job gives one result.
+template <typename Result>
+void RunOrdered(size_t count, size_t threads, size_t window,
+                const std::function<Result(size_t job, size_t worker)>& work,
+                const std::function<void(size_t job, Result&& result)>& emit,
+                const std::function<void()>& tick = {},
+                std::chrono::milliseconds tickInterval = std::chrono::milliseconds(200)) {
+  RunOrderedParts<Result>(
+      count, threads, window,
+      [&work](size_t job, size_t worker, const std::function<void(Result&&)>& give) {
+        give(work(job, worker));
+      },
+      emit, tick, tickInterval);
 }
 
 }  // namespace tessaro

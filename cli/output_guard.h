@@ -25,4 +25,10 @@ bool SameFile(const std::string& a, const std::string& b);
 std::optional<std::string> OutputOverInput(const std::vector<NamedPath>& outputs,
                                            const std::vector<NamedPath>& inputs);
 
+// The same for outputs named by page: "<stem>-page<N><ext>" beside each of
+// bases ("<stem><ext>"), for any page number N: the first input with such a
+// name is refused, as OutputOverInput says it.
+std::optional<std::string> PagedOutputOverInput(const std::vector<NamedPath>& bases,
+                                                const std::vector<NamedPath>& inputs);
+
 }  // namespace tessaro

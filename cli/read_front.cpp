@@ -64,6 +64,14 @@ int StatusOf(ScanFailure kind) {
 
 std::string DefaultCodeTable() { return FindDataFile(kDefaultCodeTableName); }
 
+std::string PageDrawingFile(const std::string& drawing, int32_t page) {
+  std::filesystem::path p(drawing);
+  std::filesystem::path name = p.stem();
+  name += "-page" + std::to_string(page);
+  name += p.extension();
+  return (p.parent_path() / name).string();
+}
+
 std::string DrawingFileFor(const std::string& drawing, size_t index, size_t count) {
   if (count <= 1) return drawing;
   std::filesystem::path p(drawing);
@@ -263,6 +271,8 @@ class FrontReport final : public ScanReport, public CorrectionReport {
   std::optional<CorrectedCard> corrected_;  // for the next card
 };
 
+// The cards of one part of a scan's record (its files and failures are
+// counted once a scan, by the caller).
 void Tally(const ScanRecord& record, BatchTally& tally) {
   record.ForEachCard([&](const CardReading& r) {
     if (r.outcome == CardReading::Outcome::Rejected) {
@@ -272,8 +282,6 @@ void Tally(const ScanRecord& record, BatchTally& tally) {
       if (!r.unknownColumns.empty()) ++tally.doubtful;
     }
   });
-  if (record.HasFailure()) ++tally.failed;
-  ++tally.files;
 }
 
 size_t ThreadsFor(int jobs) {
@@ -373,8 +381,13 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       outputs.push_back({"--drawing", DrawingFileFor(options.drawing, index, files.size())});
     }
   }
-  if (const auto refused = OutputOverInput(outputs, inputs)) {
-    err << "tessaro-read: " << *refused << '\n';
+  std::vector<NamedPath> drawings;
+  for (const NamedPath& output : outputs)
+    if (output.what == "--drawing") drawings.push_back(output);
+  std::optional<std::string> overInput = OutputOverInput(outputs, inputs);
+  if (!overInput) overInput = PagedOutputOverInput(drawings, inputs);
+  if (overInput) {
+    err << "tessaro-read: " << *overInput << '\n';
     return kReadBadScan;
   }
   if (const auto refused = RefusedOutput(options.log, outputs)) {
@@ -437,25 +450,39 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   std::optional<DeckCheck> deck;
   if (options.deck) deck.emplace(options.sequenceFirst, options.sequenceLast);
 
-  auto work = [&](size_t index, size_t) {
+  // A scan's record is given in parts, one a page (a multi-page TIFF's pages
+  // reach the output as they are read), the last closing the scan.
+  auto work = [&](size_t index, size_t, const std::function<void(ScanRecord&&)>& give) {
     ScanRecord record;
     NullConsole quiet;
     ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(record) : quiet;
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
-    if (options.json) record.pictureSha256 = RegularFileSha256(files[index]).value_or("");
-    if (resume && resume->Holds(files[index], record.pictureSha256)) {
+    std::string sha;
+    if (options.json) sha = RegularFileSha256(files[index]).value_or("");
+    record.pictureSha256 = sha;
+    if (resume && resume->Holds(files[index], sha)) {
       record.skipped = true;
       ++skipped;
       ++tally.files;
-      return record;
+      give(std::move(record));
+      return;
     }
+    bool failed = false;
+    auto part = [&] {
+      Tally(record, tally);
+      failed = failed || record.HasFailure();
+      give(std::move(record));
+      record = ScanRecord{};
+      record.pictureSha256 = sha;
+    };
     // Whatever goes wrong in one scan (memory exhausted, a broken
     // invariant) is that scan's failure: the batch goes on.
     try {
       if (beforeScan) beforeScan(files[index]);
       // The corrections are read first: a damaged file is said before the cards.
       std::optional<PictureCorrections> corrections;
+      std::vector<const CardCorrections*> used;
       const std::string correctionsFile = CorrectionsFileFor(files[index]);
       if (options.corrections) {
         try {
@@ -464,25 +491,34 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
           record.Note(std::string(e.what()) + "; read without corrections", true);
         }
       }
-      const ScanResult result = ReadScan(files[index], readOptions, console, log);
-      ReportResult(result, record);
-      if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile);
-      if (result.AnyRead() && !options.drawing.empty()) {
-        try {
-          // The drawing of the last page (a multi-page picture gives one).
-          SavePng(result.pages.back().drawing,
-                  DrawingFileFor(options.drawing, index, files.size()));
-        } catch (const TessaroError& e) {
-          record.Failure(e.what(), ScanFailure::BadScan, nullptr);
+      const std::string drawing =
+          options.drawing.empty() ? std::string() : DrawingFileFor(options.drawing, index, files.size());
+      ReadScanPages(files[index], readOptions, console, log, [&](ScanPage&& page) {
+        ReportPage(page, record);
+        if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile, used);
+        if (page.cardsRead && !drawing.empty()) {
+          // Each page of a multi-page picture has a drawing of its own.
+          const import::ImportReport* report = page.import ? &page.import->report : nullptr;
+          try {
+            SavePng(page.drawing, report && report->pages > 1
+                                      ? PageDrawingFile(drawing, report->page)
+                                      : drawing);
+          } catch (const TessaroError& e) {
+            record.Failure(e.what(), ScanFailure::BadScan, nullptr);
+          }
         }
-      }
+        part();
+      });
+      if (corrections) record.NoteUnused(*corrections, correctionsFile, used);
     } catch (const std::exception& e) {
       record.Failure(e.what(), ScanFailure::BadScan, nullptr);
     } catch (...) {
       record.Failure("Unknown error", ScanFailure::BadScan, nullptr);
     }
     Tally(record, tally);
-    return record;
+    if (failed || record.HasFailure()) ++tally.failed;
+    ++tally.files;
+    give(std::move(record));
   };
   auto replay = [&](size_t index, const ScanRecord& record) {
     if (record.skipped) return;
@@ -517,8 +553,8 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
   auto tick = [&] { progress.Draw(); };
   std::optional<CodeChoice> choice;
   try {
-    RunOrdered<ScanRecord>(files.size(), ThreadsFor(options.jobs),
-                           kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
+    RunOrderedParts<ScanRecord>(files.size(), ThreadsFor(options.jobs),
+                                kResultsPerThread * ThreadsFor(options.jobs), work, emit, tick);
     if (autoCode) {
       std::vector<std::vector<std::string>> textCards;
       for (const auto& [index, record] : held) {

@@ -119,4 +119,8 @@ std::string DefaultCodeTable();
 // The drawing file for scan number index (0-based) of count scans.
 std::string DrawingFileFor(const std::string& drawing, size_t index, size_t count);
 
+// The drawing of page `page` (from 1) of a multi-page picture whose drawing
+// would be `drawing`: "<stem>-page<page><ext>" beside it.
+std::string PageDrawingFile(const std::string& drawing, int32_t page);
+
 }  // namespace tessaro

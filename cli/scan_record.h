@@ -46,11 +46,9 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
 
   // Lays the saved corrections over the decoded cards recorded (a card is
   // found by its page and centroid), and notes on standard error which
-  // columns were corrected and which saved cards matched no card read.
+  // columns were corrected; the saved cards used are added to used.
   void ApplyCorrections(const PictureCorrections& corrections, const std::string& file,
-                        const std::string& from) {
-    std::vector<const CardCorrections*> used;
-    std::vector<Event> notes;
+                        const std::string& from, std::vector<const CardCorrections*>& used) {
     for (Event& e : events_) {
       if (e.kind != Kind::Card || e.reading.outcome != CardReading::Outcome::Decoded) continue;
       const int32_t page = e.import && e.import->converted ? e.import->report.page : 1;
@@ -64,11 +62,22 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
       e.note = file + ": card " + std::to_string(e.reading.card) + ": corrected from " + from +
                " in column(s) " + columns;
     }
+  }
+  // Notes which saved cards matched no card read (none of used).
+  void NoteUnused(const PictureCorrections& corrections, const std::string& from,
+                  const std::vector<const CardCorrections*>& used) {
     for (const CardCorrections& c : corrections.cards)
       if (std::find(used.begin(), used.end(), &c) == used.end())
         Note(from + ": the corrections of card " + std::to_string(c.card) + " (page " +
                  std::to_string(c.page) + ") match no card read; not applied",
              true);
+  }
+  // Both, for a record of the whole picture.
+  void ApplyCorrections(const PictureCorrections& corrections, const std::string& file,
+                        const std::string& from) {
+    std::vector<const CardCorrections*> used;
+    ApplyCorrections(corrections, file, from, used);
+    NoteUnused(corrections, from, used);
   }
 
   // Hands every event on: lines to console, cards and failures to report,

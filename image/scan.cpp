@@ -190,6 +190,8 @@ bool Scan::LoadScanFile(const std::string& name) {
     if (got < kBlockSize) break;
   }
   if (std::ferror(closer.file) != 0) throw IoError(name, SystemText(errno));
+  // Cut while it was read: what was read is no whole version of the file.
+  if (bytes.size() < static_cast<size_t>(size)) throw IoError(name, "the file shrank while it was read");
   errno = 0;
   const int closed = std::fclose(closer.file);
   closer.file = nullptr;

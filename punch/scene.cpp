@@ -3,6 +3,7 @@
 #include "punch/scene.h"
 
 #include <leptonica/allheaders.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,36 @@ void WriteMultipageTiff(const std::string& path, const std::vector<CoverageImage
                              p == 0 ? "w" : "a") != 0)
       throw TessaroError("cannot write page " + std::to_string(p + 1) + " of " + path);
   }
+}
+
+void WriteGreyTiffPages(const std::string& path, const CoverageImage& image,
+                        const std::vector<uint8_t>& tones, int32_t count) {
+  if (tones.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    throw TessaroError("the tones do not fit the picture");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (tif == nullptr) throw TessaroError("cannot write " + path);
+  bool ok = true;
+  const auto dpi = static_cast<float>(image.dpi);
+  for (int32_t p = 0; ok && p < count; ++p) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.height));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi);
+    for (int32_t y = 0; ok && y < image.height; ++y) {
+      auto* row = const_cast<uint8_t*>(tones.data() + static_cast<size_t>(y) * image.width);
+      ok = TIFFWriteScanline(tif, row, static_cast<uint32_t>(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tif) == 1;
+  }
+  TIFFClose(tif);
+  if (!ok) throw TessaroError("cannot write " + path);
 }
 
 }  // namespace tessaro::punch

@@ -62,4 +62,10 @@ CoverageImage PhotographPage(const PageSpec& page, const Camera& camera);
 void WriteMultipageTiff(const std::string& path, const std::vector<CoverageImage>& pages,
                         const PictureSpec& spec);
 
+// count copies of one picture (8-bit grey tones, width * height of the image,
+// row 0 at the top) as the pages of one TIFF (Deflate, the image's
+// resolution), written in one pass whatever the count: a long scanner batch.
+void WriteGreyTiffPages(const std::string& path, const CoverageImage& image,
+                        const std::vector<uint8_t>& tones, int32_t count);
+
 }  // namespace tessaro::punch

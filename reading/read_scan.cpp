@@ -75,13 +75,16 @@ class Reader {
   Reader(const ScanReadOptions& options, ConsoleSink& console, RunLog& log, const ReadStep& step)
       : options_(options), console_(console), log_(log), step_(step) {}
 
-  ScanPage ReadPage(const std::string& file, int32_t page);
+  // The first page of the file (source.Open), or page `page` of the file
+  // source opened (source.OpenPage).
+  ScanPage ReadPage(ScanSource& source, const std::string& file, std::optional<int32_t> page);
+  ScanSourceOptions SourceOptions() const;
 
  private:
   std::unique_ptr<Attempt> NewAttempt() const {
     return std::make_unique<Attempt>(console_, log_, options_, step_);
   }
-  ScanPage ReadPageBody(const std::string& file, int32_t page);
+  ScanPage ReadPageBody(ScanSource& source, const std::string& file, std::optional<int32_t> page);
   // Traces, identifies and reads into attempt.page; false (with the failure
   // there) when no card is there to read.
   // sideGuessed: the mirror image is read because the picture as it is had
@@ -186,9 +189,17 @@ void Reader::WriteScan(const ScanSource& source, const Scan& scan) const {
                                                : EncodeScanBytes(scan.Pixels(), scan.PixelsPerMetre()));
 }
 
-ScanPage Reader::ReadPage(const std::string& file, int32_t page) {
+ScanSourceOptions Reader::SourceOptions() const {
+  ScanSourceOptions sourceOptions{options_.import, options_.side, options_.limits};
+  sourceOptions.keepUnchangedBytes = !options_.writeScan.empty();
+  sourceOptions.importTwoColourBmp = options_.importTwoColourBmp;
+  return sourceOptions;
+}
+
+ScanPage Reader::ReadPage(ScanSource& source, const std::string& file,
+                          std::optional<int32_t> page) {
   try {
-    return ReadPageBody(file, page);
+    return ReadPageBody(source, file, page);
   } catch (const std::bad_alloc&) {
     // Whatever this page holds is released on the way out; the next page or
     // file starts afresh.
@@ -198,16 +209,16 @@ ScanPage Reader::ReadPage(const std::string& file, int32_t page) {
   }
 }
 
-ScanPage Reader::ReadPageBody(const std::string& file, int32_t pageNumber) {
+ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
+                              std::optional<int32_t> pageNumber) {
   std::unique_ptr<Attempt> first = NewAttempt();
   Scan& scan = first->pipeline.scan;
-  ScanSourceOptions sourceOptions{options_.import, options_.side, options_.limits};
-  sourceOptions.import.page = pageNumber;
-  sourceOptions.keepUnchangedBytes = !options_.writeScan.empty();
-  sourceOptions.importTwoColourBmp = options_.importTwoColourBmp;
-  ScanSource source(console_, sourceOptions);
   try {
-    source.Open(file, scan);
+    if (pageNumber) {
+      source.OpenPage(*pageNumber, scan);
+    } else {
+      source.Open(file, scan);
+    }
   } catch (const ReadError& e) {
     if (IsCancel(e)) throw;
     ScanPage failed;
@@ -271,51 +282,66 @@ bool ScanResult::AnyRead() const {
   return false;
 }
 
+void ReadScanPages(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
+                   RunLog& log, const std::function<void(ScanPage&&)>& take,
+                   const ReadStep& step) {
+  Reader reader(options, console, log, step);
+  ScanSource source(console, reader.SourceOptions());
+  ScanPage first = reader.ReadPage(source, file, std::nullopt);
+  if (options.openOnly) {
+    take(std::move(first));
+    return;
+  }
+  // Every page of a multi-page picture is read as a scan of its own, in
+  // one pass over the bytes read once, up to the page limit; a file with
+  // more pages says so, and so does a file whose page chain is cut short.
+  // A page's failure names the page.
+  const int32_t pages = source.Pages();
+  auto named = [pages](ScanPage page, int32_t number) {
+    if (pages > 1 && page.failure)
+      page.failure->message = "page " + std::to_string(number + 1) + " of " +
+                              std::to_string(pages) + ": " + page.failure->message;
+    return page;
+  };
+  take(named(std::move(first), 0));
+  for (int32_t page = 1; page < pages; ++page)
+    take(named(reader.ReadPage(source, file, page), page));
+  std::string beyond;
+  if (source.MorePages())
+    beyond = "more than " + std::to_string(import::kMaxPages) + " pages: the pages after page " +
+             std::to_string(import::kMaxPages) + " are not read";
+  if (source.PagesCut())
+    beyond = "the file ends inside the directory of page " + std::to_string(pages + 1) +
+             ": it is cut short, the pages from page " + std::to_string(pages + 1) +
+             " on are not read";
+  if (!beyond.empty()) {
+    ScanPage last;
+    last.failure = PageFailure{beyond, ScanFailure::BadScan, std::nullopt, std::nullopt};
+    take(std::move(last));
+  }
+}
+
 ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
                     RunLog& log, const ReadStep& step) {
   ScanResult result;
-  Reader reader(options, console, log, step);
-  if (options.openOnly) {
-    result.pages.push_back(reader.ReadPage(file, options.import.page));
-    return result;
-  }
-  // Every page of a multi-page picture is read as a scan of its own, up to
-  // the page limit; a file with more pages says so. A page's failure names
-  // the page.
-  const int32_t counted = import::PageCountOfFile(file, options.limits, import::kMaxPages + 1);
-  if (counted <= 1) {
-    result.pages.push_back(reader.ReadPage(file, options.import.page));
-    return result;
-  }
-  const int32_t pages = std::min(counted, import::kMaxPages);
-  for (int32_t page = 0; page < pages; ++page) {
-    ScanPage read = reader.ReadPage(file, page);
-    if (read.failure)
-      read.failure->message = "page " + std::to_string(page + 1) + " of " +
-                              std::to_string(pages) + ": " + read.failure->message;
-    result.pages.push_back(std::move(read));
-  }
-  if (counted > import::kMaxPages) {
-    ScanPage beyond;
-    beyond.failure = PageFailure{"more than " + std::to_string(import::kMaxPages) +
-                                     " pages: the pages after page " +
-                                     std::to_string(import::kMaxPages) + " are not read",
-                                 ScanFailure::BadScan, std::nullopt, std::nullopt};
-    result.pages.push_back(std::move(beyond));
-  }
+  ReadScanPages(
+      file, options, console, log, [&](ScanPage&& page) { result.pages.push_back(std::move(page)); },
+      step);
   return result;
 }
 
+void ReportPage(const ScanPage& page, ScanReport& report) {
+  const ScanImport* import = page.import ? &*page.import : nullptr;
+  for (const ScanCard& card : page.cards)
+    if (card.reading.outcome != CardReading::Outcome::CodeTableFailed)
+      report.Card(card.reading, import);
+  if (page.failure)
+    report.Failure(page.failure->message, page.failure->kind,
+                   page.failure->import ? &*page.failure->import : nullptr);
+}
+
 void ReportResult(const ScanResult& result, ScanReport& report) {
-  for (const ScanPage& page : result.pages) {
-    const ScanImport* import = page.import ? &*page.import : nullptr;
-    for (const ScanCard& card : page.cards)
-      if (card.reading.outcome != CardReading::Outcome::CodeTableFailed)
-        report.Card(card.reading, import);
-    if (page.failure)
-      report.Failure(page.failure->message, page.failure->kind,
-                     page.failure->import ? &*page.failure->import : nullptr);
-  }
+  for (const ScanPage& page : result.pages) ReportPage(page, report);
 }
 
 }  // namespace tessaro

@@ -136,6 +136,15 @@ struct ScanResult {
 ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
                     RunLog& log, const ReadStep& step = {});
 
+// The same, page by page: take is called with each page as soon as it is
+// read (a multi-page TIFF is opened and read once, its directory chain
+// walked once; see ScanSource::OpenPage), and the page is not held after.
+// A chain cut short or longer than import::kMaxPages ends with a failure
+// that says so (BadScan).
+void ReadScanPages(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
+                   RunLog& log, const std::function<void(ScanPage&&)>& take,
+                   const ReadStep& step = {});
+
 // A visitor of a result in reading order: each page's cards, then its
 // failure.
 class ScanReport {
@@ -149,5 +158,6 @@ class ScanReport {
 };
 
 void ReportResult(const ScanResult& result, ScanReport& report);
+void ReportPage(const ScanPage& page, ScanReport& report);
 
 }  // namespace tessaro

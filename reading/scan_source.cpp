@@ -22,11 +22,11 @@ bool IsTwoColourBitmap(const std::vector<uint8_t>& fileBytes) {
 
 }  // namespace
 
-void ScanSource::Open(const std::string& file, Scan& scan) {
+void ScanSource::Checked(const std::function<void()>& load, Scan& scan) {
   done_ = ScanImport{};
   unchanged_.clear();
   try {
-    Load(file, scan);
+    load();
   } catch (const ReadError&) {
     throw;
   } catch (const LimitError& e) {
@@ -48,6 +48,44 @@ void ScanSource::Open(const std::string& file, Scan& scan) {
   }
 }
 
+void ScanSource::Open(const std::string& file, Scan& scan) {
+  pictureBytes_.clear();
+  chain_ = import::TiffPageChain{};
+  Checked([&] { Load(file, scan); }, scan);
+}
+
+int32_t ScanSource::Pages() const {
+  return chain_.pages.size() > 1 ? static_cast<int32_t>(chain_.pages.size()) : 1;
+}
+
+void ScanSource::OpenPage(int32_t page, Scan& scan) {
+  Checked([&] { LoadPage(page, scan); }, scan);
+}
+
+void ScanSource::LoadPage(int32_t page, Scan& scan) {
+  if (page < 0 || page >= static_cast<int32_t>(chain_.pages.size()) || pictureBytes_.empty())
+    throw TessaroError("the file has no page " + std::to_string(page + 1));
+  scan.Limits = options_.limits;
+  import::ImportOptions options = options_.import;
+  options.page = page;
+  const import::TiffPage& at = chain_.pages[static_cast<size_t>(page)];
+  import::ImportedPicture picture = import::ImportGrey(
+      import::DecodeTiffPage(pictureBytes_, at, options_.limits), options, Pages());
+  Take(std::move(picture), scan);
+}
+
+void ScanSource::Take(import::ImportedPicture picture, Scan& scan) {
+  done_.converted = true;
+  done_.report = picture.report;
+  import::DescribeImport(done_.report, console_);
+  if (options_.side == ReadSide::Front) {
+    done_.mirrored = true;
+    console_.WriteLine(kMirroredLine);
+    picture.pixels = picture.pixels.Mirrored();
+  }
+  scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
+}
+
 void ScanSource::Load(const std::string& file, Scan& scan) {
   scan.Limits = options_.limits;
   if (!scan.LoadScanFile(file)) throw ReadError(ReadError::Kind::Missing, "does Not exist");
@@ -65,17 +103,17 @@ void ScanSource::Load(const std::string& file, Scan& scan) {
     scan.CheckScanHeader();  // its header report, as for any scan refused
     throw ReadError(ReadError::Kind::NotProper, kNotProperMessage);
   }
+  chain_ = import::WalkTiffPages(scan.FileBytes(), import::kMaxPages);
+  if (chain_.pages.size() > 1 || (chain_.cut && !chain_.pages.empty())) {
+    // The pages are decoded from the bytes read now, never from the file again.
+    pictureBytes_ = scan.FileBytes();
+    scan.Release();
+    LoadPage(options_.import.page, scan);
+    return;
+  }
   import::ImportedPicture picture =
       import::ImportPicture(scan.FileBytes(), options_.import, options_.limits);
-  done_.converted = true;
-  done_.report = picture.report;
-  import::DescribeImport(done_.report, console_);
-  if (options_.side == ReadSide::Front) {
-    done_.mirrored = true;
-    console_.WriteLine(kMirroredLine);
-    picture.pixels = picture.pixels.Mirrored();
-  }
-  scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
+  Take(std::move(picture), scan);
 }
 
 }  // namespace tessaro

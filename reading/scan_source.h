@@ -10,6 +10,7 @@
 // what the import did, "Mirrored: ...", then the scan check's header report.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/console.h"
@@ -55,6 +56,20 @@ class ScanSource {
   // before it is decoded). Done() then tells what was done before.
   void Open(const std::string& file, Scan& scan);
 
+  // A TIFF of several pages: Open reads the file once, walks its directory
+  // chain once and keeps the bytes read, and OpenPage decodes another page
+  // from them, so that the file is neither opened nor walked again (a file
+  // replaced or cut while its pages are read gives no page of another
+  // version). Pages(): how many the file has (1 for any other picture, or
+  // when it could not be read), at most import::kMaxPages; MorePages(): it
+  // has more; PagesCut(): its chain points past the end of what was read.
+  int32_t Pages() const;
+  bool MorePages() const { return chain_.more; }
+  bool PagesCut() const { return chain_.cut; }
+  // Page `page` (from 0) of the file the last Open read, loaded into scan as
+  // Open loads it, with the same ReadError kinds.
+  void OpenPage(int32_t page, Scan& scan);
+
   // What the last Open did (up to its failure, if it failed).
   const ScanImport& Done() const { return done_; }
   // With keepUnchangedBytes: the file's bytes when it is a proper scan
@@ -64,11 +79,20 @@ class ScanSource {
 
  private:
   void Load(const std::string& file, Scan& scan);
+  // The import of a page of pictureBytes_ (page, from 0).
+  void LoadPage(int32_t page, Scan& scan);
+  // An imported picture described, mirrored for the front, loaded into scan.
+  void Take(import::ImportedPicture picture, Scan& scan);
+  // Maps the import's and the limits' errors of load() to ReadError kinds,
+  // then checks the scan loaded.
+  void Checked(const std::function<void()>& load, Scan& scan);
 
   ConsoleSink& console_;
   ScanSourceOptions options_;
   ScanImport done_;
   std::vector<uint8_t> unchanged_;
+  std::vector<uint8_t> pictureBytes_;  // a TIFF of several pages, as read
+  import::TiffPageChain chain_;
 };
 
 }  // namespace tessaro

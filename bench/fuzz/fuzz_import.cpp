@@ -2,7 +2,8 @@
 // file that is not a proper scan: the header check against the limits,
 // decoding, threshold, polarity, the resolution's trace, and the trace of the
 // scan that comes out (with its budget); every page of a multi-page TIFF (the
-// first kFuzzPages), as the reader reads them. Built by bench/fuzz.sh, not by
+// first kFuzzPages) as the reader reads them: its directory chain walked
+// once, each later page decoded from its own directory. Built by bench/fuzz.sh, not by
 // CMake. The pixel limit is kept small (kFuzzMaxPixels) so that every input
 // the limits let through decodes in little memory; run with -rss_limit_mb.
 #include <algorithm>
@@ -25,7 +26,9 @@ using namespace tessaro;
 constexpr int64_t kFuzzMaxPixels = 4000000;
 constexpr int32_t kFuzzPages = 4;
 
-void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options);
+// at: the page's directory (a later page of a TIFF), else the first picture.
+void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options,
+                const import::TiffPage* at, int32_t pages);
 
 }  // namespace
 
@@ -36,21 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && (data[0] & 0x10) != 0) options.threshold = data[0];
   const int32_t pages = import::PageCount(bytes);
   if (pages < 1 || pages > import::kMaxPages) __builtin_trap();
-  for (int32_t page = 0; page < std::min(pages, kFuzzPages); ++page) {
+  // The reader's pass: the chain walked once, each page from its directory.
+  const import::TiffPageChain chain = import::WalkTiffPages(bytes);
+  if (chain.pages.size() > 1 && static_cast<int32_t>(chain.pages.size()) != pages) __builtin_trap();
+  ImportPage(bytes, options, nullptr, pages);
+  for (int32_t page = 1; page < std::min(pages, kFuzzPages); ++page) {
     options.page = page;
-    ImportPage(bytes, options);
+    ImportPage(bytes, options, &chain.pages[static_cast<size_t>(page)], pages);
   }
   return 0;
 }
 
 namespace {
 
-void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options) {
+void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options,
+                const import::TiffPage* at, int32_t pages) {
   import::ImportedPicture picture;
   try {
     PictureLimits limits;
     limits.maxPixels = kFuzzMaxPixels;
-    picture = import::ImportPicture(bytes, options, limits);
+    picture = at ? import::ImportGrey(import::DecodeTiffPage(bytes, *at, limits), options, pages)
+                 : import::ImportPicture(bytes, options, limits);
   } catch (const TessaroError&) {
     return;  // undecodable, over a limit or over the trace budget: refused
   }

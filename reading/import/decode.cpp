@@ -54,6 +54,37 @@ void CheckDecodedSize(const GreyPicture& grey) {
   }
 }
 
+// The decoded picture in 8-bit grey, with the resolution it states.
+GreyPicture GreyOf(PixPtr pix, const std::string& format) {
+  GreyPicture grey;
+  grey.width = pixGetWidth(pix.get());
+  grey.height = pixGetHeight(pix.get());
+  grey.depth = pixGetDepth(pix.get());
+  grey.format = format;
+  CheckDecodedSize(grey);
+  l_int32 xres = 0, yres = 0;
+  pixGetResolution(pix.get(), &xres, &yres);
+  // Pixels that are not square cannot be read; such a file states no usable
+  // resolution.
+  grey.fileDpi = (xres > 0 && xres == yres && xres <= kMaxDpi) ? xres : 0;
+
+  PixPtr eight(pixConvertTo8(pix.get(), 0));
+  // Leptonica converts every depth it decodes; it gives nothing only when the
+  // grey copy cannot be allocated.
+  if (!eight) throw std::bad_alloc();
+  if (pixGetDepth(eight.get()) != 8) throw TessaroError("cannot convert the picture to grey");
+  pix.reset();
+  const l_uint32* data = pixGetData(eight.get());
+  const l_int32 wpl = pixGetWpl(eight.get());
+  grey.tone.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
+  for (int32_t y = 0; y < grey.height; ++y) {
+    const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
+    uint8_t* out = grey.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width);
+    for (int32_t x = 0; x < grey.width; ++x) out[x] = static_cast<uint8_t>(GET_DATA_BYTE(line, x));
+  }
+  return grey;
+}
+
 }  // namespace
 
 GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
@@ -82,49 +113,46 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
     CheckDecodedSize(*direct);
     return *std::move(direct);
   }
-  // The size comes from the header alone (the page's own for a later page
-  // of a TIFF), before anything is decoded: a small file may declare a
-  // picture that would not fit in memory.
+  // A later page of a TIFF is found in one walk of its chain.
+  if (page > 0) {
+    const TiffPageChain chain = WalkTiffPages(fileBytes, page + 1);
+    if (static_cast<int32_t>(chain.pages.size()) <= page)
+      throw TessaroError(cannot + ": the file has no page " + std::to_string(page + 1));
+    return DecodeTiffPage(fileBytes, chain.pages[static_cast<size_t>(page)], limits);
+  }
+  // The size comes from the header alone, before anything is decoded: a
+  // small file may declare a picture that would not fit in memory.
   l_int32 w = 0, h = 0, bps = 0, spp = 0, colourMap = 0;
-  l_int32 headerFormat = 0, resolution = 0;
-  const l_ok header = page > 0
-                          ? readHeaderMemTiff(fileBytes.data(), fileBytes.size(), page, &w, &h,
-                                              &bps, &spp, &resolution, &colourMap, &headerFormat)
-                          : pixReadHeaderMem(fileBytes.data(), fileBytes.size(), &headerFormat, &w,
-                                             &h, &bps, &spp, &colourMap);
-  if (header != 0) throw failure();
+  l_int32 headerFormat = 0;
+  if (pixReadHeaderMem(fileBytes.data(), fileBytes.size(), &headerFormat, &w, &h, &bps, &spp,
+                       &colourMap) != 0)
+    throw failure();
   CheckPictureSize(w, h, limits);
-  PixPtr pix(page > 0 ? pixReadMemTiff(fileBytes.data(), fileBytes.size(), page)
-                      : pixReadMem(fileBytes.data(), fileBytes.size()));
+  PixPtr pix(pixReadMem(fileBytes.data(), fileBytes.size()));
   if (!pix) throw failure();
 
-  GreyPicture grey;
-  grey.width = pixGetWidth(pix.get());
-  grey.height = pixGetHeight(pix.get());
-  grey.depth = pixGetDepth(pix.get());
-  grey.format = FormatName(format);
-  CheckDecodedSize(grey);
-  l_int32 xres = 0, yres = 0;
-  pixGetResolution(pix.get(), &xres, &yres);
-  // Pixels that are not square cannot be read; such a file states no usable
-  // resolution.
-  grey.fileDpi = (xres > 0 && xres == yres && xres <= kMaxDpi) ? xres : 0;
+  return GreyOf(std::move(pix), FormatName(format));
+}
 
-  PixPtr eight(pixConvertTo8(pix.get(), 0));
-  // Leptonica converts every depth it decodes; it gives nothing only when the
-  // grey copy cannot be allocated.
-  if (!eight) throw std::bad_alloc();
-  if (pixGetDepth(eight.get()) != 8) throw TessaroError("cannot convert the picture to grey");
-  pix.reset();
-  const l_uint32* data = pixGetData(eight.get());
-  const l_int32 wpl = pixGetWpl(eight.get());
-  grey.tone.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
-  for (int32_t y = 0; y < grey.height; ++y) {
-    const l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
-    uint8_t* out = grey.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width);
-    for (int32_t x = 0; x < grey.width; ++x) out[x] = static_cast<uint8_t>(GET_DATA_BYTE(line, x));
+GreyPicture DecodeTiffPage(const std::vector<uint8_t>& fileBytes, const TiffPage& page,
+                           const PictureLimits& limits) {
+  const QuietLeptonica quiet;
+  const std::string cannot = "cannot decode the picture (BMP, PNG, TIFF, JPEG or PNM expected)";
+  // The size its own directory states, before anything is decoded; a page
+  // that states none in a form read here is not decoded at all.
+  if (page.width < 1 || page.height < 1)
+    throw TessaroError(cannot + ": the page states no size");
+  CheckPictureSize(page.width, page.height, limits);
+  DecoderMessages messages;
+  size_t offset = static_cast<size_t>(page.offset);
+  PixPtr pix(offset > 0 && offset < fileBytes.size()
+                 ? pixReadMemFromMultipageTiff(fileBytes.data(), fileBytes.size(), &offset)
+                 : nullptr);
+  if (!pix) {
+    const std::string caught = messages.Finish();
+    throw TessaroError(caught.empty() ? cannot : cannot + ": " + caught);
   }
-  return grey;
+  return GreyOf(std::move(pix), "TIFF");
 }
 
 }  // namespace tessaro::import

@@ -37,16 +37,27 @@ const char* PolarityName(Polarity polarity) {
   return "auto";
 }
 
-ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
-                              const PictureLimits& limits) {
+namespace {
+
+void CheckImportOptions(const ImportOptions& options) {
   if (options.threshold && (*options.threshold < 0 || *options.threshold > 255)) {
     throw TessaroError("the threshold must be 0 to 255");
   }
   if (options.dpi && !(*options.dpi >= kMinDpi && *options.dpi <= kMaxDpi)) {
     throw TessaroError("the resolution must be at least 0.0254 and at most 100000 dpi");
   }
-  GreyPicture grey = DecodeGrey(fileBytes, options.page, limits);
+}
 
+}  // namespace
+
+ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
+                              const PictureLimits& limits) {
+  CheckImportOptions(options);
+  return ImportGrey(DecodeGrey(fileBytes, options.page, limits), options, PageCount(fileBytes));
+}
+
+ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32_t pages) {
+  CheckImportOptions(options);
   ImportedPicture result;
   ImportReport& report = result.report;
   report.format = grey.format;
@@ -55,7 +66,7 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
   report.height = grey.height;
   report.fileDpi = grey.fileDpi;
   report.page = options.page + 1;
-  report.pages = PageCount(fileBytes);
+  report.pages = pages;
   report.thresholdGiven = options.threshold.has_value();
 
   Bitmap picture;  // white 0, black 1, as the reader takes it

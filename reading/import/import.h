@@ -128,14 +128,28 @@ struct ImportedPicture {
 // --- The steps ---
 
 // The pages a picture holds: those of a TIFF (counted in its directory
-// chain, at most `limit`), 1 for any other picture. A reader counts to
-// kMaxPages + 1 to tell a file whose later pages it will not read.
+// chain, at most `limit`), 1 for any other picture.
 inline constexpr int32_t kMaxPages = 10000;
 int32_t PageCount(const std::vector<uint8_t>& fileBytes, int32_t limit = kMaxPages);
-// The same for a file; 1 when it cannot be read, is no regular file or is
-// over the file size limit (the reading says why).
-int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits = {},
-                        int32_t limit = kMaxPages);
+
+// One page of a TIFF: where its directory lies in the file and the size it
+// states (0 when it states none).
+struct TiffPage {
+  uint64_t offset = 0;
+  int64_t width = 0, height = 0;
+};
+
+// A TIFF's directory chain, walked once from the header: its pages (at most
+// `limit`), whether the chain goes on beyond them, and whether it points past
+// the end of the bytes (a file cut short). No page for bytes that are no
+// TIFF (nor for a BigTIFF, which the decoder reads as one picture); a chain
+// that loops ends where it closes.
+struct TiffPageChain {
+  std::vector<TiffPage> pages;
+  bool more = false;
+  bool cut = false;
+};
+TiffPageChain WalkTiffPages(const std::vector<uint8_t>& fileBytes, int32_t limit = kMaxPages);
 
 // TessaroError when the bytes are no picture Leptonica can decode (with the
 // decoder's own words, which never reach standard error), LimitError when
@@ -143,6 +157,12 @@ int32_t PageCountOfFile(const std::string& path, const PictureLimits& limits = {
 // page: from 0, of a TIFF; 0 for any other picture.
 GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page = 0,
                        const PictureLimits& limits = {});
+
+// One page of a TIFF whose chain was walked (WalkTiffPages), decoded from its
+// own directory: the chain before it is not walked again. Its size is checked
+// against the limits from that directory before anything is decoded.
+GreyPicture DecodeTiffPage(const std::vector<uint8_t>& fileBytes, const TiffPage& page,
+                           const PictureLimits& limits = {});
 
 std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
 
@@ -225,6 +245,9 @@ bool IsProperScan(const std::vector<uint8_t>& bytes);
 // over the limits (checked from its header before decoding).
 ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
                               const PictureLimits& limits = {});
+
+// The same from a picture already decoded: page options.page of `pages`.
+ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32_t pages = 1);
 
 // What the import did, as console lines: the picture, the threshold, the
 // polarity, the resolution and where it came from.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -72,14 +74,14 @@ TEST(Pages, CountedInTheTiffsDirectoryChain) {
   punch::PictureSpec spec;
   spec.look.grey = true;
   punch::WriteMultipageTiff(path, {page, page, page}, spec);
-  EXPECT_EQ(PageCountOfFile(path), 3);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(PageCount(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})), 3);
   spec.format = punch::PictureFormat::Png;
   EXPECT_EQ(PageCount(punch::EncodePicture(page, spec)), 1);
   // A chain that points back at itself counts its pages once.
   std::vector<uint8_t> loop = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
   EXPECT_EQ(PageCount(loop), 1);
   EXPECT_EQ(PageCount({'I', 'I', 42, 0, 200, 0, 0, 0}), 1);  // the directory beyond the end
-  EXPECT_EQ(PageCountOfFile(folder.File("missing.tif")), 1);
 }
 
 TEST(Perspective, CornersOfATrapezoidAndItsSkew) {

@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "punch/scene.h"
 #include "testsupport/import_fixture.h"
 
 namespace tessaro {
@@ -404,6 +406,99 @@ TEST(Pages, TheFailureOfAPageOfAMultiPageTiffNamesThePage) {
   EXPECT_TRUE(Contains(run.err, tiff + ": page 2 of 3: cannot decode")) << run.err;
   EXPECT_TRUE(Contains(run.err, tiff + ": page 1 of 3: ")) << run.err;
   EXPECT_TRUE(Contains(run.err, tiff + ": page 3 of 3: ")) << run.err;
+}
+
+// A TIFF with one card a page, each page's text its own.
+std::string CardPagesTiff(const TempFolder& folder, const std::string& name,
+                          const std::vector<std::string>& texts) {
+  const std::string path = folder.File(name);
+  std::vector<punch::CoverageImage> pages;
+  for (const std::string& text : texts) pages.push_back(punch::RenderCoverage(OneCard(Pad72(text), 100)));
+  punch::WriteMultipageTiff(path, pages, punch::PictureSpec{});
+  return path;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const std::vector<std::string> kPageTexts = {"FIRST PAGE", "SECOND PAGE", "THIRD PAGE"};
+
+TEST(Pages, EachPageOfATiffIsReadWithADrawingOfItsOwnNamedByThePage) {
+  TempFolder folder;
+  const std::string tiff = CardPagesTiff(folder, "deck.tif", kPageTexts);
+  const std::string drawing = folder.File("seen.png");
+  const ProgramRun run = RunArgs(
+      folder, {Program("tessaro-read"), "--code-table", CodeTablePath(), "--drawing", drawing, tiff});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{Pad72(kPageTexts[0]), Pad72(kPageTexts[1]),
+                                                       Pad72(kPageTexts[2])}));
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_EQ(KindOf(folder.File("seen-page" + std::to_string(page) + ".png")), S_IFREG) << page;
+  EXPECT_EQ(KindOf(drawing), 0u);
+
+  // In a batch the TIFF's page drawings are seen-1-page1.png, ...: one would
+  // land on the second input, refused before anything is read.
+  const std::string input = folder.File("seen-1-page2.png");
+  fs::copy_file(folder.File("seen-page2.png"), input);
+  const std::string before = Slurp(input);
+  const ProgramRun refused = RunArgs(folder, {Program("tessaro-read"), "--code-table",
+                                              CodeTablePath(), "--drawing", drawing, tiff, input});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(Contains(refused.err, "is the same file as scan " + input + ": refused")) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(Slurp(input), before);
+}
+
+TEST(Pages, ATiffReplacedWhileItsPagesAreReadGivesThePagesOfTheVersionOpened) {
+  TempFolder folder;
+  const std::string tiff = CardPagesTiff(folder, "deck.tif", kPageTexts);
+  const std::string other = CardPagesTiff(folder, "other.tif", {"OTHER ONE", "OTHER TWO", "OTHER THREE"});
+  ScanReadOptions options;
+  options.codeTable = CodeTablePath();
+  BufferConsole console;
+  RunLog log(console, [] { return 0; });
+  std::vector<std::string> texts;
+  ReadScanPages(tiff, options, console, log, [&](ScanPage&& page) {
+    for (const ScanCard& card : page.cards) texts.push_back(card.reading.text.substr(0, 72));
+    EXPECT_FALSE(page.failure) << page.failure->message;
+    // The first page is out as soon as it is read; the file is then replaced.
+    if (texts.size() == 1) fs::rename(other, tiff);
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{Pad72(kPageTexts[0]), Pad72(kPageTexts[1]),
+                                              Pad72(kPageTexts[2])}));
+}
+
+TEST(Pages, ATiffCutShortSaysWhereWithStatusTwoAfterThePagesBeforeTheCut) {
+  TempFolder folder;
+  const std::string whole = Slurp(CardPagesTiff(folder, "deck.tif", kPageTexts));
+  const import::TiffPageChain chain =
+      import::WalkTiffPages(std::vector<uint8_t>(whole.begin(), whole.end()));
+  ASSERT_EQ(chain.pages.size(), 3u);
+  const size_t third = static_cast<size_t>(chain.pages[2].offset);
+  const size_t second = static_cast<size_t>(chain.pages[1].offset);
+  struct Case {
+    const char* what;
+    size_t size;
+  };
+  for (const Case& c : {Case{"inside the third page's directory", third + 20},
+                        Case{"at the third page's directory", third},
+                        Case{"between the second and third directories", (second + third) / 2}}) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = folder.File("cut.tif");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, c.size);
+    const ProgramRun run =
+        RunArgs(folder, {Program("tessaro-read"), "--code-table", CodeTablePath(), cut});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, cut + ": the file ends inside the directory of page 3")) << run.err;
+    const std::vector<std::string> out = Lines(run.out);
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0], Pad72(kPageTexts[0]));
+    for (const std::string& line : out) EXPECT_NE(line, Pad72(kPageTexts[2]));
+  }
 }
 
 TEST(Numbers, NotANumberAndInfinityAreBadValues) {
