@@ -8,6 +8,7 @@
 // Saving the cards (Save text, Save JSON, Save) also writes the corrections
 // beside the picture; Read all lays them over the cards again.
 #include <algorithm>
+#include <map>
 
 #include "reading/apply_corrections.h"
 #include "reading/code_table.h"
@@ -173,6 +174,7 @@ void TForm1::ApplyCorrection(size_t card, int32_t column,
   }
   undo_.push_back({card, column, before, to});
   correctionsChanged_ = true;
+  if (FolderDeck()) changedPicture_[static_cast<size_t>(keptPicture_[card])] = true;
   Relist(card);
   SelectedText = KeptCards[card].reading.text;
 }
@@ -222,36 +224,50 @@ void TForm1::NextDoubtful1Click() {
   });
 }
 
-int32_t TForm1::OpenedPage() const {
-  return OpenedImport && OpenedImport->converted ? OpenedImport->report.page : 1;
-}
-
-void TForm1::LoadSavedCorrections() {
-  const std::optional<PictureCorrections> saved = LoadCorrections(CorrectionsFileFor(ScanFileName));
-  if (!saved) return;
+std::optional<std::string> TForm1::LoadSavedCorrections() {
+  // Each picture's file is read once; a damaged one leaves its cards as read.
+  std::map<std::string, std::optional<PictureCorrections>> saved;
+  std::optional<std::string> damaged;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
-    if (KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
-    const CardCorrections* c = saved->Find(OpenedPage(), KeptCards[i].reading.centroid);
+    const std::string& picture = CardPicture(i);
+    if (!saved.contains(picture)) {
+      try {
+        saved[picture] = LoadCorrections(CorrectionsFileFor(picture));
+      } catch (const CorrectionsError& e) {
+        saved[picture] = std::nullopt;
+        if (!damaged) damaged = e.what();
+      }
+    }
+    if (!saved[picture] || KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
+    const CardCorrections* c = saved[picture]->Find(CardPage(i), KeptCards[i].reading.centroid);
     if (c == nullptr) continue;
     edits_[i].corrections = c->columns;
     Relist(i);
   }
+  return damaged;
 }
 
 void TForm1::SaveCorrectionsFile() {
   if (!correctionsChanged_) return;
-  PictureCorrections all;
+  // One file beside each picture whose corrections changed (a folder's deck
+  // has several pictures); a damaged file is never replaced unasked.
+  std::map<std::string, PictureCorrections> all;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
+    if (FolderDeck() && !changedPicture_[static_cast<size_t>(keptPicture_[i])]) continue;
+    PictureCorrections& picture = all[CardPicture(i)];
     if (edits_[i].corrections.empty()) continue;
     CardCorrections c;
-    c.page = OpenedPage();
+    c.page = CardPage(i);
     c.card = KeptCards[i].reading.card;
     c.centroid = KeptCards[i].reading.centroid;
     c.columns = edits_[i].corrections;
-    all.cards.push_back(std::move(c));
+    picture.cards.push_back(std::move(c));
   }
-  SaveCorrections(CorrectionsFileFor(ScanFileName), all);
+  if (!FolderDeck()) all.try_emplace(ScanFileName);
+  for (const auto& [picture, corrections] : all)
+    SaveCorrections(CorrectionsFileFor(picture), corrections);
   correctionsChanged_ = false;
+  changedPicture_.assign(changedPicture_.size(), false);
 }
 
 }  // namespace tessaro

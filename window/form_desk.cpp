@@ -19,13 +19,16 @@ constexpr const char* kProgramName = "Tessaro";
 constexpr const char* kHelpText =
     "Tessaro reads pictures of IBM 80-column punched cards.\n\n"
     "File > Open (Ctrl+O): a picture of cards (BMP, PNG, TIFF, JPEG, PNM).\n"
+    "File > Open folder (Ctrl+Shift+O): its pictures; Page Down and Page Up\n"
+    "  open the next and the previous one; Edit > Read all pictures lists\n"
+    "  every card of the folder, the deck the saves then write.\n"
     "Edit > Process: finds the cards in it.\n"
     "Edit > Read all cards: reads every card into the list beside the picture;\n"
     "  a line marked ? has doubtful columns, ! is to be scanned again.\n"
     "Edit > Select, then a click on a card: reads that card.\n"
     "File > Save text, Save JSON: writes the cards read; Save (Ctrl+S) writes\n"
     "  them again where they were saved last.\n"
-    "Edit > Copy (Ctrl+C): the chosen card's text.\n"
+    "Edit > Copy (Ctrl+C): the chosen card's text; Copy all: every card's.\n"
     "View: fit, 100 %, zoom in and out (Ctrl and the mouse wheel).\n"
     "Esc stops the work running. Ctrl+Q quits.";
 

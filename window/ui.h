@@ -56,6 +56,9 @@ class DialogProvider {
   // the chosen name in fileName (which comes in as the suggestion).
   virtual bool AskSaveFileName(const std::string& caption, const std::string& filter,
                                std::string& fileName) = 0;
+  // A dialog that chooses a folder, starting at `folder` (the working
+  // directory when empty); true with the chosen folder in it.
+  virtual bool AskFolder(const std::string& caption, std::string& folder) = 0;
 };
 
 class MenuItem {
