@@ -53,6 +53,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       GoToColumn1(Correct1.AddItem("&Go to column")),
       NextDoubtful1(Correct1.AddItem("Next &doubtful column")),
       BlankColumn1(Correct1.AddItem("&Blank column")),
+      PunchView1(Correct1.AddItem("P&unch view")),
       Help1(window.AddMenu("&Help")),
       HelpText1(Help1.AddItem("&Help")),
       About1(Help1.AddItem("&About")),

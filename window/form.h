@@ -83,6 +83,10 @@ class TForm1 final : public ShownPicture {
   ui::MenuItem& GoToColumn1;      // Ctrl+G, then the column's number and Enter
   ui::MenuItem& NextDoubtful1;    // F3
   ui::MenuItem& BlankColumn1;     // Delete
+  // Ctrl+P: the cursor's column shown as its punches; a row's key (0-9,
+  // '-' for row 11, '&' for row 12) punches or clears that cell, also into
+  // patterns no character has.
+  ui::MenuItem& PunchView1;
   // The Help menu (window/form_desk.cpp).
   ui::Menu& Help1;
   ui::MenuItem& HelpText1;
@@ -139,6 +143,11 @@ class TForm1 final : public ShownPicture {
   void NextDoubtful1Click();
   void GoToColumn1Click();
   void SetCursorColumn(char character);
+  void PunchView1Click();
+  bool PunchView() const { return punchView_; }
+  // Punches or clears a cell of the cursor's column (marks index 0..11 for
+  // the rows 12, 11, 0, 1, ..., 9).
+  void TogglePunch(size_t row);
   void Undo1Click();
   void Redo1Click();
   // The column cursor: the card chosen in the list (-1: none) and its column.
@@ -254,6 +263,9 @@ class TForm1 final : public ShownPicture {
   int32_t chosenCard_ = -1;
   int32_t cursorColumn_ = 1;
   std::optional<std::string> goTo_;  // the column number typed after Ctrl+G
+  bool punchView_ = false;
+  // Sets the cursor's column to a correction (nullopt: back to what was read).
+  void CorrectCursorColumn(ColumnCorrection to);
   struct Step {
     size_t card;
     int32_t column;

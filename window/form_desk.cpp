@@ -28,6 +28,9 @@ constexpr const char* kHelpText =
     "Edit > Select, then a click on a card: reads that card.\n"
     "File > Save text, Save JSON: writes the cards read; Save (Ctrl+S) writes\n"
     "  them again where they were saved last.\n"
+    "Correct: a column cursor on the card chosen (arrows, Ctrl+G, F3); a\n"
+    "  character typed sets the column; Ctrl+P: a row key (0-9, - for 11,\n"
+    "  & for 12) punches or clears one cell. Ctrl+Z, Ctrl+Y: undo, redo.\n"
     "Edit > Copy (Ctrl+C): the chosen card's text; Copy all: every card's.\n"
     "View: fit, 100 %, zoom in and out (Ctrl and the mouse wheel).\n"
     "Esc stops the work running. Ctrl+Q quits.";
