@@ -272,7 +272,8 @@ class TForm1 final : public ShownPicture {
     std::optional<ColumnCorrection> before, after;
   };
   std::vector<Step> undo_, redo_;
-  // The caption: the program's name, and the name of the file open.
+  // The caption: the program's name, and the name of the file open with the
+  // zoom it is shown at ("deck.bmp (50 %) - Tessaro").
   void ShowFileInCaption();
   // What Save text and Save JSON write, to the file named.
   void WriteText(const std::string& name);
@@ -324,6 +325,8 @@ class TForm1 final : public ShownPicture {
   void OpenScanFile(std::function<void(const ScanResult&)> landed = {});
   // A picture newly shown: fitted when larger than the view, else at 100 %.
   void ZoomForNewPicture();
+  // The image control's zoom, shown in the caption.
+  void SetViewZoom(double zoom);
 
   ui::Application& app_;
   ConsoleSink& console_;

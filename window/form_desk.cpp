@@ -2,6 +2,7 @@
 // where and as they were saved last (else asks as Save text does), Ctrl+Q
 // quits, F1 shows a short help and Help > About the version; the caption
 // names the file open.
+#include <cmath>
 #include <filesystem>
 
 #include "window/form.h"
@@ -48,8 +49,11 @@ void TForm1::SetUpDesk() {
 }
 
 void TForm1::ShowFileInCaption() {
+  if (!read_) return;  // no picture open: the caption stays
   const std::string name = std::filesystem::path(ScanFileName).filename().string();
-  Form1.SetCaption(name.empty() ? kProgramName : name + " - " + kProgramName);
+  const std::string zoom = std::to_string(std::lround(Image1.Zoom() * 100)) + " %";
+  Form1.SetCaption(name.empty() ? kProgramName
+                                : name + " (" + zoom + ") - " + kProgramName);
 }
 
 void TForm1::Save1Click() {

@@ -55,19 +55,19 @@ TEST_F(FolderTest, PagesThroughTheFolderAndSavesItsDeck) {
   // The pictures in the order of their names; the first is open.
   OpenFolder("scans");
   EXPECT_EQ(form->FolderPictures(), (std::vector<std::string>{"scans/a.bmp", "scans/b.bmp"}));
-  EXPECT_EQ(window->Caption(), "a.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "a.bmp - Tessaro");
   EXPECT_TRUE(form->Process1.Enabled());
   ASSERT_TRUE(form->ReadFolder1.Enabled());
 
   // Page Down and Page Up, as typed; no step beyond either end.
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(window->Caption(), "b.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "b.bmp - Tessaro");
   EXPECT_EQ(form->FolderPicture(), 1);
   Key(Qt::Key_PageDown);
   ExpectStatus(kBlack, "The last picture of the folder is open");
-  EXPECT_EQ(window->Caption(), "b.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "b.bmp - Tessaro");
   Key(Qt::Key_PageUp);
-  EXPECT_EQ(window->Caption(), "a.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "a.bmp - Tessaro");
   Key(Qt::Key_PageUp);
   ExpectStatus(kBlack, "The first picture of the folder is open");
 
@@ -93,14 +93,14 @@ TEST_F(FolderTest, PagesThroughTheFolderAndSavesItsDeck) {
   // Page Down within the deck: the next picture and its first card, not read again.
   console.Clear();
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(window->Caption(), "b.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "b.bmp - Tessaro");
   EXPECT_EQ(form->ChosenCard(), 2);
   EXPECT_EQ(window->CardList().SelectedLine(), 2);
   EXPECT_EQ(console.Text(), "");
   ExpectStatus(kBlack, kSecond[0]);
   // A card of the other picture chosen: that picture is shown.
   form->CardLineChosen(1);
-  EXPECT_EQ(window->Caption(), "a.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "a.bmp - Tessaro");
   EXPECT_EQ(form->ShownCard()->reading.text, kFirst[1]);
   EXPECT_EQ(form->OpenPage()->scan->ScanWidth, window->Image().Picture().Width());
 
@@ -164,11 +164,11 @@ TEST_F(FolderTest, F3GoesOnToTheNextPictureOfTheDeck) {
   form->ReadFolder1.Click();
   FinishWork();
   ExpectStatus(kRed, "3 cards read, 1 with doubtful columns from 2 of 2 pictures");
-  EXPECT_EQ(window->Caption(), "a.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "a.bmp - Tessaro");
   form->NextDoubtful1.Click();
   EXPECT_EQ(form->ChosenCard(), 2);
   EXPECT_EQ(form->CursorColumn(), 13);
-  EXPECT_EQ(window->Caption(), "b.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "b.bmp - Tessaro");
 }
 
 TEST_F(FolderTest, EscKeepsThePicturesReadAndSaysSo) {
@@ -218,7 +218,7 @@ TEST_F(FolderTest, AFolderWithoutPicturesOrACancelChangesNothing) {
     form->OpenFolder1.Click();
     FinishWork();
     EXPECT_EQ(form->Edit1.Text(), c.status);
-    EXPECT_EQ(window->Caption(), "deck.bmp - Tessaro");
+    EXPECT_EQ(CaptionName(), "deck.bmp - Tessaro");
     EXPECT_TRUE(form->FolderPictures().empty());
     EXPECT_TRUE(form->Process1.Enabled());
   }
