@@ -28,7 +28,7 @@
 #include "cli/png_writer.h"
 #include "cli/progress.h"
 #include "cli/resume.h"
-#include "cli/scan_list.h"
+#include "reading/scan_list.h"
 #include "cli/scan_record.h"
 #include "reading/apply_corrections.h"
 #include "reading/card_json.h"

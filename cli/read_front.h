@@ -5,7 +5,7 @@
 // JSON object, or a card picture), and a line per failure to `err`. Returns
 // the exit status.
 //
-// Files and folders (see scan_list.h) are read on `jobs` threads, each scan
+// Files and folders (see reading/scan_list.h) are read on `jobs` threads, each scan
 // with its own reading chain; everything a scan gives is written in the
 // order of the input, whatever order the threads finish in, as soon as its
 // turn comes. `out` and `err` are written by the calling thread only.

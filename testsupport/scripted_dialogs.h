@@ -65,6 +65,18 @@ class ScriptedDialogs final : public DialogProvider {
   }
   const std::vector<std::string>& SaveCaptions() const { return saveCaptions_; }
 
+  // Folder dialogs too; nothing queued is a cancel. The folder each one
+  // started at is recorded.
+  void QueueFolder(std::string folder) { folders_.emplace_back(std::move(folder)); }
+  bool AskFolder(const std::string&, std::string& folder) override {
+    folderStarts_.push_back(folder);
+    if (folders_.empty()) return false;
+    folder = std::move(folders_.front());
+    folders_.pop_front();
+    return true;
+  }
+  const std::vector<std::string>& FolderStarts() const { return folderStarts_; }
+
   const std::vector<Box>& MessageBoxes() const { return messageBoxes_; }
   const std::vector<std::string>& ErrorBoxes() const { return errorBoxes_; }
 
@@ -74,6 +86,8 @@ class ScriptedDialogs final : public DialogProvider {
   std::vector<std::string> errorBoxes_;
   std::deque<std::string> saves_;
   std::vector<std::string> saveCaptions_;
+  std::deque<std::string> folders_;
+  std::vector<std::string> folderStarts_;
 };
 
 }  // namespace tessaro::ui

@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/deck_check.h"
 #include "cli/read_front.h"
-#include "cli/scan_list.h"
+#include "reading/scan_list.h"
 #include "reading/json_text.h"
 #include "base/atomic_file.h"
 #include "image/leptonica_support.h"

@@ -24,6 +24,9 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       Edit1(window.Status()),
       File1(window.AddMenu("&File")),
       Open1(File1.AddItem("&Open")),
+      OpenFolder1(File1.AddItem("Open &folder")),
+      NextPicture1(File1.AddItem("&Next picture")),
+      PreviousPicture1(File1.AddItem("&Previous picture")),
       Save1(File1.AddItem("&Save")),
       SaveText1(File1.AddItem("Save &text")),
       SaveJson1(File1.AddItem("Save &JSON")),
@@ -32,7 +35,9 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       Process1(Exit2.AddItem("&Process")),
       Select1(Exit2.AddItem("&Select")),
       ReadAll1(Exit2.AddItem("&Read all cards")),
+      ReadFolder1(Exit2.AddItem("Read all p&ictures")),
       Copy1(Exit2.AddItem("&Copy")),
+      CopyAll1(Exit2.AddItem("Copy &all")),
       Undo1(Exit2.AddItem("&Undo")),
       Redo1(Exit2.AddItem("Re&do")),
       View1(window.AddMenu("&View")),
@@ -48,6 +53,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       GoToColumn1(Correct1.AddItem("&Go to column")),
       NextDoubtful1(Correct1.AddItem("Next &doubtful column")),
       BlankColumn1(Correct1.AddItem("&Blank column")),
+      PunchView1(Correct1.AddItem("P&unch view")),
       Help1(window.AddMenu("&Help")),
       HelpText1(Help1.AddItem("&Help")),
       About1(Help1.AddItem("&About")),
@@ -68,6 +74,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
   SetUpKeeping();
   SetUpDesk();
   SetUpCorrecting();
+  SetUpFolder();
   Form1.SetOnFileDropped([this](const std::string& name) { FileDropped(name); });
   Starten();
 }
@@ -223,6 +230,7 @@ void TForm1::StartWork(bool cancellable, std::function<void()> work,
         std::optional<std::string> failure = *error;
         const std::optional<std::string> doneError = Guarded([&] { done(*end); });
         if (!failure) failure = doneError;
+        if (working_ && !failure) return;  // done went on with more work
         EndCommand(failure);
       });
   if (!started) {
@@ -242,18 +250,22 @@ void TForm1::Open1Click() {
     ui::OpenPictureDialog& dialog = app_.Dialogs().OpenDialog();
     if (!dialog.Execute()) return;
     ScanFileName = dialog.FileName();
-    OpenScanFile();
+    OpenScanFile([this](const ScanResult& r) {
+      if (r.pages.front().opened) LeaveFolder();
+    });
   });
 }
 
 void TForm1::FileDropped(const std::string& fileName) {
   RunCommand([this, fileName] {
     ScanFileName = fileName;
-    OpenScanFile();
+    OpenScanFile([this](const ScanResult& r) {
+      if (r.pages.front().opened) LeaveFolder();
+    });
   });
 }
 
-void TForm1::OpenScanFile() {
+void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
   if (ScanFileName.size() <= 4) {
     Report(kRed, ScanFileName + " : Not a proper filename !!");
     return;
@@ -265,8 +277,9 @@ void TForm1::OpenScanFile() {
       [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
         *result = ReadScan(file, options, console_, log_, step);
       },
-      [this, result](const WorkEnd& end) {
+      [this, result, landed = std::move(landed)](const WorkEnd& end) {
         if (end.cancelled || end.failed) return;  // the window as it was before Open
+        if (landed) landed(*result);
         Opened(result);
       });
 }

@@ -51,6 +51,10 @@ class TForm1 final {
   ui::StatusField& Edit1;
   ui::Menu& File1;
   ui::MenuItem& Open1;
+  // A folder of pictures (window/form_folder.cpp).
+  ui::MenuItem& OpenFolder1;
+  ui::MenuItem& NextPicture1;      // Page Down
+  ui::MenuItem& PreviousPicture1;  // Page Up
   ui::MenuItem& Save1;  // Ctrl+S (window/form_desk.cpp)
   ui::MenuItem& SaveText1;
   ui::MenuItem& SaveJson1;
@@ -59,7 +63,9 @@ class TForm1 final {
   ui::MenuItem& Process1;
   ui::MenuItem& Select1;
   ui::MenuItem& ReadAll1;
+  ui::MenuItem& ReadFolder1;  // Read all pictures of the folder open
   ui::MenuItem& Copy1;
+  ui::MenuItem& CopyAll1;
   ui::MenuItem& Undo1;  // Ctrl+Z, a correction (window/form_correct.cpp)
   ui::MenuItem& Redo1;  // Ctrl+Y
   ui::Menu& View1;
@@ -77,6 +83,10 @@ class TForm1 final {
   ui::MenuItem& GoToColumn1;      // Ctrl+G, then the column's number and Enter
   ui::MenuItem& NextDoubtful1;    // F3
   ui::MenuItem& BlankColumn1;     // Delete
+  // Ctrl+P: the cursor's column shown as its punches; a row's key (0-9,
+  // '-' for row 11, '&' for row 12) punches or clears that cell, also into
+  // patterns no character has.
+  ui::MenuItem& PunchView1;
   // The Help menu (window/form_desk.cpp).
   ui::Menu& Help1;
   ui::MenuItem& HelpText1;
@@ -96,7 +106,23 @@ class TForm1 final {
   void SaveText1Click();
   void SaveJson1Click();
   void Copy1Click();
+  void CopyAll1Click();
   void CardLineChosen(int32_t index);
+  // Folders (window/form_folder.cpp): Open folder lists its pictures as
+  // tessaro-read does (reading/scan_list.h) and opens the first; Page Down and
+  // Page Up open the next and previous one. Read all pictures reads them all
+  // off the window's thread, one at a time (Esc keeps the pictures read so
+  // far), and lists every card of the folder: the deck that Save text, Save
+  // JSON and Copy all then write, with each picture's corrections.
+  void OpenFolder1Click();
+  void NextPicture1Click();
+  void PreviousPicture1Click();
+  void ReadFolder1Click();
+  // The folder open and its pictures (empty when none is open), the one shown.
+  const std::vector<std::string>& FolderPictures() const;
+  int32_t FolderPicture() const { return folder_ ? folder_->current : -1; }
+  // The picture each kept card is on (the picture open, or one of the folder's).
+  const std::string& CardPicture(size_t card) const;
   // View (window/form_view.cpp).
   void FitToWindow1Click();
   void ActualSize1Click();
@@ -117,6 +143,11 @@ class TForm1 final {
   void NextDoubtful1Click();
   void GoToColumn1Click();
   void SetCursorColumn(char character);
+  void PunchView1Click();
+  bool PunchView() const { return punchView_; }
+  // Punches or clears a cell of the cursor's column (marks index 0..11 for
+  // the rows 12, 11, 0, 1, ..., 9).
+  void TogglePunch(size_t row);
   void Undo1Click();
   void Redo1Click();
   // The column cursor: the card chosen in the list (-1: none) and its column.
@@ -204,6 +235,7 @@ class TForm1 final {
   void SetUpKeeping();
   void SetUpDesk();
   void SetUpCorrecting();
+  void SetUpFolder();
   // Kept card `index` chosen: its grid, its status, the list's line (no
   // command frame; CardLineChosen and the cursor's moves use it).
   void ShowKeptCard(int32_t index);
@@ -213,9 +245,9 @@ class TForm1 final {
   void ShowCursor();
   // The corrections saved beside the picture laid over the kept cards; a
   // damaged file is said in red and the cards stay as read.
-  void LoadSavedCorrections();
+  // Returns the reason of a damaged file, if any.
+  std::optional<std::string> LoadSavedCorrections();
   void SaveCorrectionsFile();
-  int32_t OpenedPage() const;  // of a multi-page picture, from 1
   void ApplyCorrection(size_t card, int32_t column, const std::optional<ColumnCorrection>& to);
   void UpdateCorrectCommands();
   std::vector<CardEdits> edits_;
@@ -226,13 +258,17 @@ class TForm1 final {
   int32_t chosenCard_ = -1;
   int32_t cursorColumn_ = 1;
   std::optional<std::string> goTo_;  // the column number typed after Ctrl+G
+  bool punchView_ = false;
+  // Sets the cursor's column to a correction (nullopt: back to what was read).
+  void CorrectCursorColumn(ColumnCorrection to);
   struct Step {
     size_t card;
     int32_t column;
     std::optional<ColumnCorrection> before, after;
   };
   std::vector<Step> undo_, redo_;
-  // The caption: the program's name, and the name of the file open.
+  // The caption: the program's name, and the name of the file open with the
+  // zoom it is shown at ("deck.bmp (50 %) - Tessaro").
   void ShowFileInCaption();
   // What Save text and Save JSON write, to the file named.
   void WriteText(const std::string& name);
@@ -241,17 +277,51 @@ class TForm1 final {
   enum class SavedAs { Nothing, Text, Json };
   SavedAs savedAs_ = SavedAs::Nothing;
   std::string savedName_;
-  // Lists the cards read by Read all cards.
-  void ListKeptCards(std::vector<ScanCard> kept);
+  // Lists the cards read by Read all cards; for a folder's deck, `pictures`
+  // holds each card's picture in the folder; moreStatus goes after the count.
+  void ListKeptCards(std::vector<ScanCard> kept, std::vector<int32_t> pictures = {},
+                     const std::string& moreStatus = "");
+  std::string ListLine(size_t card) const;
+  // The folder open: its path, its pictures, the one shown; after Read all
+  // pictures each picture's read (nullptr: not read).
+  struct Folder {
+    std::string path;
+    std::vector<std::string> pictures;
+    int32_t current = 0;
+    std::vector<std::shared_ptr<const ScanResult>> reads;
+  };
+  std::optional<Folder> folder_;
+  // The kept cards are the folder's deck: each card's picture in the folder.
+  std::vector<int32_t> keptPicture_;
+  size_t pictureWidth_ = 0;  // of the list's picture column
+  std::vector<bool> changedPicture_;  // corrections made since read or saved
+  bool FolderDeck() const { return !keptPicture_.empty(); }
+  const ScanImport* CardImport(size_t card) const;
+  int32_t CardPage(size_t card) const;  // of a multi-page picture, from 1
+  // Opens picture k of the folder: shown from the deck's read, else read as
+  // Open reads it.
+  void GoToPicture(int32_t k);
+  // A picture opened by Open or dropped: the folder is closed.
+  void LeaveFolder();
+  void ShowDeckPicture(int32_t k);
+  void ReadFolderPicture(size_t k);
+  void ListFolderDeck(size_t read, bool cancelled);
+  void UpdateFolderCommands();
+  // The save dialog's suggestion: beside the picture, or the folder's name.
+  std::string SaveSuggestion(const char* extension) const;
   // Drops the cards kept and the selection (a new scan or a new Process).
   void ForgetKeptCards();
   // Save and Copy enabled when there is something to save or copy.
   void UpdateKeepCommands();
   // Open's work on ScanFileName (also for a dropped file): the read off the
   // window's thread.
-  void OpenScanFile();
+  // `landed` runs when the read ended (not cancelled, not failed), before
+  // the picture is shown.
+  void OpenScanFile(std::function<void(const ScanResult&)> landed = {});
   // A picture newly shown: fitted when larger than the view, else at 100 %.
   void ZoomForNewPicture();
+  // The image control's zoom, shown in the caption.
+  void SetViewZoom(double zoom);
 
   ui::Application& app_;
   ConsoleSink& console_;

@@ -2,12 +2,15 @@
 // (Correct menu: Right, Left, Home, End, Ctrl+G and a column number, F3 to
 // the next doubtful column, on through the following cards), a typed
 // character sets the cursor's column (its punches through the code table)
-// and moves on, Delete blanks it, Ctrl+Z and Ctrl+Y undo and redo. The
+// and moves on, Delete blanks it, Ctrl+Z and Ctrl+Y undo and redo; in the
+// punch view (Ctrl+P) a row's key punches or clears one cell instead. The
 // status line shows the cursor: the card, the column, its character, and
 // what was read when corrected. A corrected column is no longer doubtful.
 // Saving the cards (Save text, Save JSON, Save) also writes the corrections
 // beside the picture; Read all lays them over the cards again.
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "reading/apply_corrections.h"
 #include "reading/code_table.h"
@@ -30,6 +33,27 @@ bool Contains(const std::vector<int32_t>& columns, int32_t column) {
   return std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
+// The rows of the marks (rows 12, 11, 0, 1, ..., 9) and the key of each.
+constexpr const char* kRowNames[12] = {"12", "11", "0", "1", "2", "3",
+                                       "4",  "5",  "6", "7", "8", "9"};
+constexpr const char* kRowKeys = "&-0123456789";
+
+std::string PunchedRows(const std::string& marks) {
+  std::string rows;
+  for (size_t row = 0; row < marks.size() && row < 12; ++row)
+    if (marks[row] == 'O') rows += std::string(" ") + kRowNames[row];
+  return rows.empty() ? " none" : rows;
+}
+
+// The character of the table that has these punches; "?" when none has,
+// " " for no punch.
+std::string CharacterOf(const CodeTableEntries& table, const std::string& marks) {
+  if (marks == kBlankPunches) return " ";
+  for (size_t e = 1; e < table.size(); ++e)
+    if (table[e].size() >= 13 && table[e].substr(1, 12) == marks) return table[e].substr(0, 1);
+  return "?";
+}
+
 }  // namespace
 
 void TForm1::SetUpCorrecting() {
@@ -40,6 +64,8 @@ void TForm1::SetUpCorrecting() {
   GoToColumn1.SetShortcuts({"Ctrl+G"});
   NextDoubtful1.SetShortcuts({"F3"});
   BlankColumn1.SetShortcuts({"Del"});
+  PunchView1.SetShortcuts({"Ctrl+P"});
+  PunchView1.SetOnClick([this] { PunchView1Click(); });
   Undo1.SetShortcuts({"Ctrl+Z"});
   Redo1.SetShortcuts({"Ctrl+Y"});
   NextColumn1.SetOnClick([this] { RunCommand([this] { MoveCursor(cursorColumn_ + 1); }); });
@@ -60,7 +86,7 @@ void TForm1::UpdateCorrectCommands() {
                        KeptCards[static_cast<size_t>(chosenCard_)].reading.outcome ==
                            CardReading::Outcome::Decoded;
   for (ui::MenuItem* item : {&NextColumn1, &PreviousColumn1, &FirstColumn1, &LastColumn1,
-                             &GoToColumn1, &BlankColumn1})
+                             &GoToColumn1, &BlankColumn1, &PunchView1})
     item->SetEnabled(decoded);
   NextDoubtful1.SetEnabled(!KeptCards.empty());
   Undo1.SetEnabled(!undo_.empty());
@@ -82,6 +108,7 @@ void TForm1::ShowCursor() {
     text += " corrected, read \"" + edits.asRead.text.substr(index, 1) + "\"";
   else if (doubtful)
     text += " doubtful";
+  if (punchView_ && index < r.punched.size()) text += ", punches" + PunchedRows(r.punched[index]);
   Report(doubtful ? kRed : kBlack, text);
 }
 
@@ -104,6 +131,12 @@ void TForm1::GoToColumn1Click() {
 
 bool TForm1::Typed(const std::string& text) {
   if (running_ || chosenCard_ < 0) return false;
+  if (punchView_ && !goTo_) {
+    const char* key = text.size() == 1 ? std::strchr(kRowKeys, text[0]) : nullptr;
+    if (key == nullptr || text[0] == '\0') return false;
+    RunCommand([this, row = static_cast<size_t>(key - kRowKeys)] { TogglePunch(row); });
+    return true;
+  }
   if (goTo_) {
     RunCommand([this, text] {
       if (text == "\r") {
@@ -130,7 +163,6 @@ void TForm1::SetCursorColumn(char character) {
   // A letter typed in lower case means the card's capital.
   if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
   ColumnCorrection to;
-  to.column = cursorColumn_;
   to.corrected = std::string(1, character);
   if (character == ' ') {
     to.punches = kBlankPunches;
@@ -143,8 +175,15 @@ void TForm1::SetCursorColumn(char character) {
     }
     to.punches = table.entries[entry].substr(1, 12);
   }
+  CorrectCursorColumn(std::move(to));
+  MoveCursor(cursorColumn_ + 1);
+}
+
+void TForm1::CorrectCursorColumn(ColumnCorrection to) {
+  const auto card = static_cast<size_t>(chosenCard_);
   const CardEdits& edits = edits_[card];
   const auto index = static_cast<size_t>(cursorColumn_ - 1);
+  to.column = cursorColumn_;
   to.read = edits.asRead.text.substr(index, 1);
   // Set back to what was read: no correction is left.
   const bool asRead = to.corrected == to.read && index < edits.asRead.punched.size() &&
@@ -152,7 +191,29 @@ void TForm1::SetCursorColumn(char character) {
   ApplyCorrection(card, cursorColumn_, asRead ? std::nullopt : std::optional(to));
   redo_.clear();
   UpdateCorrectCommands();
-  MoveCursor(cursorColumn_ + 1);
+}
+
+void TForm1::PunchView1Click() {
+  RunCommand([this] {
+    punchView_ = !punchView_;
+    goTo_.reset();
+    ShowCursor();
+  });
+}
+
+void TForm1::TogglePunch(size_t row) {
+  if (chosenCard_ < 0) return;
+  const CardReading& r = KeptCards[static_cast<size_t>(chosenCard_)].reading;
+  const auto index = static_cast<size_t>(cursorColumn_ - 1);
+  if (r.outcome != CardReading::Outcome::Decoded || index >= r.punched.size()) return;
+  ColumnCorrection to;
+  to.punches = r.punched[index];
+  to.punches.resize(12, ' ');
+  to.punches[row] = to.punches[row] == 'O' ? ' ' : 'O';
+  const CodeTableFile table = ReadCodeTableFile(kDefaultCodeTableName);
+  to.corrected = table.load ? CharacterOf(table.entries, to.punches) : "?";
+  CorrectCursorColumn(std::move(to));
+  ShowCursor();
 }
 
 void TForm1::ApplyCorrection(size_t card, int32_t column,
@@ -173,6 +234,7 @@ void TForm1::ApplyCorrection(size_t card, int32_t column,
   }
   undo_.push_back({card, column, before, to});
   correctionsChanged_ = true;
+  if (FolderDeck()) changedPicture_[static_cast<size_t>(keptPicture_[card])] = true;
   Relist(card);
   SelectedText = KeptCards[card].reading.text;
 }
@@ -222,36 +284,50 @@ void TForm1::NextDoubtful1Click() {
   });
 }
 
-int32_t TForm1::OpenedPage() const {
-  return OpenedImport && OpenedImport->converted ? OpenedImport->report.page : 1;
-}
-
-void TForm1::LoadSavedCorrections() {
-  const std::optional<PictureCorrections> saved = LoadCorrections(CorrectionsFileFor(ScanFileName));
-  if (!saved) return;
+std::optional<std::string> TForm1::LoadSavedCorrections() {
+  // Each picture's file is read once; a damaged one leaves its cards as read.
+  std::map<std::string, std::optional<PictureCorrections>> saved;
+  std::optional<std::string> damaged;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
-    if (KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
-    const CardCorrections* c = saved->Find(OpenedPage(), KeptCards[i].reading.centroid);
+    const std::string& picture = CardPicture(i);
+    if (!saved.contains(picture)) {
+      try {
+        saved[picture] = LoadCorrections(CorrectionsFileFor(picture));
+      } catch (const CorrectionsError& e) {
+        saved[picture] = std::nullopt;
+        if (!damaged) damaged = e.what();
+      }
+    }
+    if (!saved[picture] || KeptCards[i].reading.outcome != CardReading::Outcome::Decoded) continue;
+    const CardCorrections* c = saved[picture]->Find(CardPage(i), KeptCards[i].reading.centroid);
     if (c == nullptr) continue;
     edits_[i].corrections = c->columns;
     Relist(i);
   }
+  return damaged;
 }
 
 void TForm1::SaveCorrectionsFile() {
   if (!correctionsChanged_) return;
-  PictureCorrections all;
+  // One file beside each picture whose corrections changed (a folder's deck
+  // has several pictures); a damaged file is never replaced unasked.
+  std::map<std::string, PictureCorrections> all;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
+    if (FolderDeck() && !changedPicture_[static_cast<size_t>(keptPicture_[i])]) continue;
+    PictureCorrections& picture = all[CardPicture(i)];
     if (edits_[i].corrections.empty()) continue;
     CardCorrections c;
-    c.page = OpenedPage();
+    c.page = CardPage(i);
     c.card = KeptCards[i].reading.card;
     c.centroid = KeptCards[i].reading.centroid;
     c.columns = edits_[i].corrections;
-    all.cards.push_back(std::move(c));
+    picture.cards.push_back(std::move(c));
   }
-  SaveCorrections(CorrectionsFileFor(ScanFileName), all);
+  if (!FolderDeck()) all.try_emplace(ScanFileName);
+  for (const auto& [picture, corrections] : all)
+    SaveCorrections(CorrectionsFileFor(picture), corrections);
   correctionsChanged_ = false;
+  changedPicture_.assign(changedPicture_.size(), false);
 }
 
 }  // namespace tessaro

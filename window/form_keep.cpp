@@ -7,9 +7,11 @@
 // File > Save text writes the cards read, one line each; File > Save JSON
 // the objects tessaro-read --json writes. Edit > Copy copies the text of the
 // card read last or chosen in the list.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
@@ -33,23 +35,30 @@ namespace {
 constexpr int kListNumberWidth = 4;
 constexpr int kPieceNumberWidth = 6;
 
-std::string CardLine(int32_t place, const CardReading& r, bool corrected) {
+// A folder's deck has the picture's name after the place, in a column of
+// `pictureWidth` characters.
+std::string CardLine(int32_t place, const std::string& picture, size_t pictureWidth,
+                     const CardReading& r, bool corrected) {
   const bool decoded = r.outcome == CardReading::Outcome::Decoded;
   const char mark = !decoded ? '!' : r.Doubtful() ? '?' : corrected ? '*' : ' ';
-  char head[40];
-  std::snprintf(head, sizeof head, "%*d %*d %c ", kListNumberWidth, place, kPieceNumberWidth,
-                r.card, mark);
+  char number[16];
+  std::snprintf(number, sizeof number, "%*d ", kListNumberWidth, place);
+  std::string head = number;
+  if (pictureWidth > 0) {
+    head += picture;
+    head.append(pictureWidth + 1 - std::min(picture.size(), pictureWidth), ' ');
+  }
+  char piece[24];
+  std::snprintf(piece, sizeof piece, "%*d %c ", kPieceNumberWidth, r.card, mark);
+  head += piece;
   if (!decoded) return head + std::string(kRescanMessage);
   std::string line = head + r.text;
   if (r.Doubtful()) line += "  " + DoubtDetail(r.doubtfulColumns, DoubtReasonsText(r));
   return line;
 }
 
-// The scan's name with another extension, as the save dialog's suggestion.
-std::string Suggestion(const std::string& scanFile, const char* extension) {
-  std::filesystem::path path(scanFile);
-  path.replace_extension(extension);
-  return path.string();
+std::string PictureName(const std::string& picture) {
+  return std::filesystem::path(picture).filename().string();
 }
 
 // Written whole to a temporary file and renamed into place: a full disk
@@ -89,11 +98,16 @@ void TForm1::SetUpKeeping() {
   SaveJson1.SetOnClick([this] { SaveJson1Click(); });
   Copy1.SetOnClick([this] { Copy1Click(); });
   Copy1.SetShortcuts({"Ctrl+C"});
+  CopyAll1.SetOnClick([this] { CopyAll1Click(); });
   Form1.CardList().SetOnLineChosen([this](int32_t index) { CardLineChosen(index); });
 }
 
 void TForm1::ForgetKeptCards() {
   KeptCards.clear();
+  keptPicture_.clear();
+  changedPicture_.clear();
+  pictureWidth_ = 0;
+  if (folder_) folder_->reads.clear();
   edits_.clear();
   undo_.clear();
   redo_.clear();
@@ -111,6 +125,7 @@ void TForm1::UpdateKeepCommands() {
   SaveText1.SetEnabled(!KeptCards.empty());
   SaveJson1.SetEnabled(!KeptCards.empty());
   Copy1.SetEnabled(SelectedText.has_value());
+  CopyAll1.SetEnabled(!KeptCards.empty());
 }
 
 void TForm1::ReadAll1Click() {
@@ -130,26 +145,26 @@ void TForm1::ReadAll1Click() {
   });
 }
 
-void TForm1::ListKeptCards(std::vector<ScanCard> kept) {
+void TForm1::ListKeptCards(std::vector<ScanCard> kept, std::vector<int32_t> pictures,
+                           const std::string& moreStatus) {
   KeptCards = std::move(kept);
+  keptPicture_ = std::move(pictures);
+  pictureWidth_ = 0;
+  for (size_t i = 0; i < keptPicture_.size(); ++i)
+    pictureWidth_ = std::max(pictureWidth_, PictureName(CardPicture(i)).size());
+  changedPicture_.assign(folder_ ? folder_->pictures.size() : 0, false);
   edits_.clear();
   for (const ScanCard& card : KeptCards) edits_.push_back({card.reading, {}});
   undo_.clear();
   redo_.clear();
   chosenCard_ = -1;
   correctionsChanged_ = false;
-  std::optional<std::string> damaged;
-  try {
-    LoadSavedCorrections();
-  } catch (const CorrectionsError& e) {
-    damaged = e.what();
-  }
+  const std::optional<std::string> damaged = LoadSavedCorrections();
   std::vector<std::string> lines;
   int32_t refused = 0;
   int32_t doubtful = 0;
   for (const ScanCard& card : KeptCards) {
-    lines.push_back(CardLine(static_cast<int32_t>(lines.size()) + 1, card.reading,
-                             !edits_[lines.size()].corrections.empty()));
+    lines.push_back(ListLine(lines.size()));
     if (card.reading.outcome != CardReading::Outcome::Decoded)
       ++refused;
     else if (card.reading.Doubtful())
@@ -166,7 +181,8 @@ void TForm1::ListKeptCards(std::vector<ScanCard> kept) {
   Report(refused == 0 && doubtful == 0 ? kBlack : kRed,
          std::to_string(KeptCards.size() - static_cast<size_t>(refused)) + " cards read" +
              (doubtful == 0 ? "" : ", " + std::to_string(doubtful) + " with doubtful columns") +
-             (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again"));
+             (refused == 0 ? "" : ", " + std::to_string(refused) + " to be scanned again") +
+             moreStatus);
   if (damaged) Report(kRed, *damaged);
   UpdateCorrectCommands();
 }
@@ -181,12 +197,15 @@ void TForm1::Relist(size_t index) {
     ApplyCorrections(laid, card.reading);
   }
   std::vector<std::string> lines = Form1.CardList().Lines();
-  if (index < lines.size())
-    lines[index] =
-        CardLine(static_cast<int32_t>(index) + 1, card.reading, !edits.corrections.empty());
+  if (index < lines.size()) lines[index] = ListLine(index);
   const int32_t selected = Form1.CardList().SelectedLine();
   Form1.CardList().SetLines(lines);
   Form1.CardList().SelectLine(selected);
+}
+
+std::string TForm1::ListLine(size_t card) const {
+  return CardLine(static_cast<int32_t>(card) + 1, PictureName(CardPicture(card)), pictureWidth_,
+                  KeptCards[card].reading, !edits_[card].corrections.empty());
 }
 
 void TForm1::CardLineChosen(int32_t index) {
@@ -194,7 +213,11 @@ void TForm1::CardLineChosen(int32_t index) {
 }
 
 void TForm1::ShowKeptCard(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= KeptCards.size() || !read_) return;
+  if (index < 0 || static_cast<size_t>(index) >= KeptCards.size()) return;
+  // A card of another picture of the folder's deck: that picture shown first.
+  if (FolderDeck() && keptPicture_[static_cast<size_t>(index)] != folder_->current)
+    ShowDeckPicture(keptPicture_[static_cast<size_t>(index)]);
+  if (!read_) return;
   const ScanCard& card = KeptCards[static_cast<size_t>(index)];
   const ScanPage& page = read_->pages.front();
   chosenCard_ = index;
@@ -218,7 +241,7 @@ void TForm1::ShowKeptCard(int32_t index) {
 
 void TForm1::SaveText1Click() {
   RunCommand([this] {
-    std::string name = Suggestion(ScanFileName, ".txt");
+    std::string name = SaveSuggestion(".txt");
     if (!app_.Dialogs().AskSaveFileName("Save text", "Text (*.txt);;All files (*)", name)) return;
     WriteText(name);
   });
@@ -237,7 +260,7 @@ void TForm1::WriteText(const std::string& name) {
 
 void TForm1::SaveJson1Click() {
   RunCommand([this] {
-    std::string name = Suggestion(ScanFileName, ".json");
+    std::string name = SaveSuggestion(".json");
     if (!app_.Dialogs().AskSaveFileName("Save JSON", "JSON lines (*.json);;All files (*)", name))
       return;
     WriteJson(name);
@@ -245,22 +268,25 @@ void TForm1::SaveJson1Click() {
 }
 
 void TForm1::WriteJson(const std::string& name) {
-  const ScanImport* import = OpenedImport ? &*OpenedImport : nullptr;
-  // The picture's digest as the command-line reader gives it (--resume).
-  const std::optional<std::string> sha256 = RegularFileSha256(ScanFileName);
+  // The picture's digest as the command-line reader gives it (--resume),
+  // once per picture.
+  std::map<std::string, std::optional<std::string>> sha256;
   const RunProvenance run;
   std::vector<std::string> lines;
   for (size_t i = 0; i < KeptCards.size(); ++i) {
     const ScanCard& inFile = KeptCards[i];
+    const std::string& picture = CardPicture(i);
+    if (!sha256.contains(picture)) sha256[picture] = RegularFileSha256(picture);
+    const std::optional<std::string>& digest = sha256[picture];
     const bool decoded = inFile.reading.outcome == CardReading::Outcome::Decoded;
     CardReading reading = inFile.reading;
     const CardKind kind = ClassifyCard(reading.punched, run.text);
     // A binary card's columns mean no characters: only its holes can be in doubt.
     if (decoded && kind == CardKind::Binary) KeepHoleDoubtOnly(reading);
-    nlohmann::json j = CardJson(ScanFileName, reading, import);
+    nlohmann::json j = CardJson(picture, reading, CardImport(i));
     j["program"] = run.program;
     j["code"] = run.code;
-    j["picture_sha256"] = sha256 ? nlohmann::json(*sha256) : nlohmann::json(nullptr);
+    j["picture_sha256"] = digest ? nlohmann::json(*digest) : nlohmann::json(nullptr);
     if (decoded) j["kind"] = CardKindName(kind);
     if (!edits_[i].corrections.empty() && decoded) {
       CorrectedCard corrected{edits_[i].asRead.text, edits_[i].corrections};
@@ -273,6 +299,15 @@ void TForm1::WriteJson(const std::string& name) {
   savedAs_ = SavedAs::Json;
   savedName_ = name;
   Report(kBlack, std::to_string(lines.size()) + " cards saved in " + name);
+}
+
+void TForm1::CopyAll1Click() {
+  RunCommand([this] {
+    std::string all;
+    for (const ScanCard& card : KeptCards)
+      if (card.reading.outcome == CardReading::Outcome::Decoded) all += card.reading.text + '\n';
+    if (!KeptCards.empty()) app_.SetClipboardText(all);
+  });
 }
 
 void TForm1::Copy1Click() {

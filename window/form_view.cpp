@@ -1,6 +1,7 @@
 // The View menu: the picture fitted to the window, at 100 %, zoomed in and
-// out through the steps of window/zoom.h (also Ctrl and the wheel). Like
-// every command, refused while another runs.
+// out through the steps of window/zoom.h (also Ctrl and the wheel, about the
+// pointer); the caption shows the zoom. Like every command, refused while
+// another runs.
 #include "window/form.h"
 #include "window/zoom.h"
 
@@ -20,28 +21,33 @@ void TForm1::SetUpView() {
 void TForm1::ZoomForNewPicture() {
   const bool larger =
       LargerThanView(Image1.Width(), Image1.Height(), Image1.ViewWidth(), Image1.ViewHeight());
-  Image1.SetZoom(
+  SetViewZoom(
       larger ? FitZoom(Image1.Width(), Image1.Height(), Image1.ViewWidth(), Image1.ViewHeight())
              : 1.0);
 }
 
+void TForm1::SetViewZoom(double zoom) {
+  Image1.SetZoom(zoom);
+  ShowFileInCaption();
+}
+
 void TForm1::FitToWindow1Click() {
   RunCommand([this] {
-    Image1.SetZoom(
+    SetViewZoom(
         FitZoom(Image1.Width(), Image1.Height(), Image1.ViewWidth(), Image1.ViewHeight()));
   });
 }
 
 void TForm1::ActualSize1Click() {
-  RunCommand([this] { Image1.SetZoom(1.0); });
+  RunCommand([this] { SetViewZoom(1.0); });
 }
 
 void TForm1::ZoomIn1Click() {
-  RunCommand([this] { Image1.SetZoom(ZoomInStep(Image1.Zoom())); });
+  RunCommand([this] { SetViewZoom(ZoomInStep(Image1.Zoom())); });
 }
 
 void TForm1::ZoomOut1Click() {
-  RunCommand([this] { Image1.SetZoom(ZoomOutStep(Image1.Zoom())); });
+  RunCommand([this] { SetViewZoom(ZoomOutStep(Image1.Zoom())); });
 }
 
 void TForm1::WheelZoom(int32_t steps) {
@@ -49,7 +55,7 @@ void TForm1::WheelZoom(int32_t steps) {
     double zoom = Image1.Zoom();
     for (int32_t i = 0; i < steps; ++i) zoom = ZoomInStep(zoom);
     for (int32_t i = 0; i > steps; --i) zoom = ZoomOutStep(zoom);
-    Image1.SetZoom(zoom);
+    SetViewZoom(zoom);
   });
 }
 

@@ -57,6 +57,9 @@ class DialogProvider {
   // the chosen name in fileName (which comes in as the suggestion).
   virtual bool AskSaveFileName(const std::string& caption, const std::string& filter,
                                std::string& fileName) = 0;
+  // A dialog that chooses a folder, starting at `folder` (the working
+  // directory when empty); true with the chosen folder in it.
+  virtual bool AskFolder(const std::string& caption, std::string& folder) = 0;
 };
 
 class MenuItem {
@@ -126,7 +129,9 @@ class ImageView {
   virtual int32_t ViewHeight() const = 0;
   // Scrolls so that the picture pixel is in view (centred where it can be).
   virtual void ScrollTo(int32_t x, int32_t y) = 0;
-  // The wheel turned with Ctrl held: steps > 0 towards the user's "in".
+  // The wheel turned with Ctrl held: steps > 0 towards the user's "in". A
+  // SetZoom inside the handler keeps the picture point under the pointer
+  // where it is (elsewhere SetZoom keeps the one at the middle of the view).
   using WheelZoomHandler = std::function<void(int32_t steps)>;
   virtual void SetOnWheelZoom(WheelZoomHandler onWheelZoom) = 0;
 

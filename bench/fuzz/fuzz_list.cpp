@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/scan_list.h"
+#include "reading/scan_list.h"
 
 namespace {
 

@@ -58,6 +58,17 @@ bool QtDialogProvider::AskSaveFileName(const std::string& caption, const std::st
   return true;
 }
 
+bool QtDialogProvider::AskFolder(const std::string& caption, std::string& folder) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(caption),
+                     folder.empty() ? QDir::currentPath() : QString::fromStdString(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  folder = dialog.selectedFiles().first().toStdString();
+  return true;
+}
+
 void QtDialogProvider::ShowErrorBox(const std::string& text) {
   ShowBox(QMessageBox::Critical, text, QGuiApplication::applicationDisplayName());
 }

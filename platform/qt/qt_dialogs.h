@@ -33,6 +33,8 @@ class QtDialogProvider final : public ui::DialogProvider {
   // A non-native save dialog starting at the suggested name.
   bool AskSaveFileName(const std::string& caption, const std::string& filter,
                        std::string& fileName) override;
+  // A non-native folder dialog (folders only).
+  bool AskFolder(const std::string& caption, std::string& folder) override;
 
  private:
   QtOpenPictureDialog open_;

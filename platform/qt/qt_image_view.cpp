@@ -177,7 +177,7 @@ class ImageWidget final : public QWidget {
   }
 
   std::function<void(QMouseEvent*)> onPress;
-  std::function<void(int32_t)> onWheelZoom;
+  std::function<void(int32_t, QPointF)> onWheelZoom;  // steps, the pointer
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -227,7 +227,7 @@ class ImageWidget final : public QWidget {
     wheel_ += event->angleDelta().y();
     const int32_t steps = wheel_ / kWheelNotch;
     wheel_ -= steps * kWheelNotch;
-    if (steps != 0) onWheelZoom(steps);
+    if (steps != 0) onWheelZoom(steps, event->position());
     event->accept();
   }
 
@@ -352,8 +352,11 @@ QtImageView::QtImageView(QtApplication& app, QScrollArea* scrollArea)
     MousePressed(button, static_cast<int32_t>(std::floor(at.x() / zoom_)),
                  static_cast<int32_t>(std::floor(at.y() / zoom_)));
   };
-  widget_->onWheelZoom = [this](int32_t steps) {
-    if (onWheelZoom_) app_.RunGuarded([&] { onWheelZoom_(steps); });
+  widget_->onWheelZoom = [this](int32_t steps, QPointF at) {
+    if (!onWheelZoom_) return;
+    wheelAt_ = at;
+    app_.RunGuarded([&] { onWheelZoom_(steps); });
+    wheelAt_.reset();
   };
 }
 
@@ -408,16 +411,19 @@ void QtImageView::SetCursor(ui::ImageCursor cursor) {
 void QtImageView::SetZoom(double zoom) {
   zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
   if (zoom == zoom_) return;
-  // Keep the picture point at the middle of the view where it is.
+  // Keep the picture point under the wheel's pointer, else the one at the
+  // middle of the view, where it is in the view.
   QScrollBar* h = scrollArea_->horizontalScrollBar();
   QScrollBar* v = scrollArea_->verticalScrollBar();
-  const double cx = (h->value() + ViewWidth() / 2.0) / zoom_;
-  const double cy = (v->value() + ViewHeight() / 2.0) / zoom_;
+  const QPointF inView = wheelAt_ ? QPointF(wheelAt_->x() - h->value(), wheelAt_->y() - v->value())
+                                  : QPointF(ViewWidth() / 2.0, ViewHeight() / 2.0);
+  const double cx = (h->value() + inView.x()) / zoom_;
+  const double cy = (v->value() + inView.y()) / zoom_;
   zoom_ = zoom;
   widget_->SetZoom(zoom);
   Resize();
-  h->setValue(static_cast<int>(cx * zoom_ - ViewWidth() / 2.0));
-  v->setValue(static_cast<int>(cy * zoom_ - ViewHeight() / 2.0));
+  h->setValue(static_cast<int>(std::lround(cx * zoom_ - inView.x())));
+  v->setValue(static_cast<int>(std::lround(cy * zoom_ - inView.y())));
 }
 
 // Without scroll bars: a picture that fits needs none.

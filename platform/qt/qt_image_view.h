@@ -7,8 +7,10 @@
 // the scale shown; from 100 % up only the part being painted is converted.
 #pragma once
 
+#include <QPointF>
 #include <QScrollArea>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "window/ui.h"
@@ -67,6 +69,7 @@ class QtImageView final : public ui::ImageView {
   ui::ImageCursor cursor_ = ui::ImageCursor::Default;
   MouseDownHandler onMouseDown_;
   WheelZoomHandler onWheelZoom_;
+  std::optional<QPointF> wheelAt_;  // the pointer, in the widget, while the handler runs
 };
 
 }  // namespace tessaro::qt

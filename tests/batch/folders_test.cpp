@@ -7,7 +7,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "cli/scan_list.h"
+#include "reading/scan_list.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace tessaro {

@@ -118,6 +118,52 @@ TEST_F(CorrectTest, ColumnsCorrectedByKeysAreSavedAndShownAgain) {
       << err.str();
 }
 
+TEST_F(CorrectTest, PunchViewTogglesCellsIntoPatternsNoCharacterHas) {
+  ReadDeck();
+  window->QtCardList().Widget()->setFocus();
+  Key(Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(form->PunchView());
+  ExpectStatus(kBlack, "Card 1, column 1: \"F\", punches 12 6");
+
+  // Row 7 added: 12-6-7 is no character's; the cursor stays on the column.
+  Key(Qt::Key_7);
+  EXPECT_EQ(form->CursorColumn(), 1);
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("?IRST 123"));
+  ExpectStatus(kBlack, "Card 1, column 1: \"?\" corrected, read \"F\", punches 12 6 7");
+  // Row 6 cleared: 12-7 is G. Keys that name no row are left to the window.
+  Key(Qt::Key_6);
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("GIRST 123"));
+  Key(Qt::Key_Q);
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("GIRST 123"));
+  // Back to the punches read: no correction left.
+  Key(Qt::Key_6);
+  Key(Qt::Key_7);
+  EXPECT_TRUE(form->Edits()[0].corrections.empty());
+  EXPECT_EQ(form->KeptCards[0].reading.text, kDeck[0]);
+
+  // Row 12 ('&') cleared on column 2 (I is 12-9): 9 alone, saved with its punches.
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Ampersand);
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("F9RST 123"));
+  Key(Qt::Key_Minus);  // 11-9 is R
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("FRRST 123"));
+  Key(Qt::Key_0);      // 11-0-9: none
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("F?RST 123"));
+  dialogs.QueueSave("deck.txt");
+  form->SaveText1.Click();
+  const std::optional<PictureCorrections> saved = LoadCorrections("deck.bmp.tessaro.json");
+  ASSERT_TRUE(saved && saved->cards.size() == 1 && saved->cards[0].columns.size() == 1);
+  EXPECT_EQ(saved->cards[0].columns[0].punches, " OO        O");
+  EXPECT_EQ(saved->cards[0].columns[0].corrected, "?");
+
+  // Ctrl+P again: typed characters set columns as before.
+  Key(Qt::Key_P, Qt::ControlModifier);
+  EXPECT_FALSE(form->PunchView());
+  Key(Qt::Key_A);
+  EXPECT_EQ(form->KeptCards[0].reading.text, Pad72("FARST 123"));
+  EXPECT_EQ(form->CursorColumn(), 3);
+}
+
 TEST_F(CorrectTest, ADamagedCorrectionsFileIsSaidAndLeftAlone) {
   std::ofstream("deck.bmp.tessaro.json") << "{\"version\": 1, \"cards\": ";
   ReadDeck();

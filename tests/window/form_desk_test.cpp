@@ -38,7 +38,7 @@ TEST_F(DeskTest, KeysOpenSaveHelpAndQuit) {
   EXPECT_FALSE(form->Save1.Enabled());
   ReadAll(lines);
   EXPECT_EQ(dialogs.Open().ExecuteCount(), 1);
-  EXPECT_EQ(window->Caption(), "deck.bmp - Tessaro");
+  EXPECT_EQ(CaptionName(), "deck.bmp - Tessaro");
   ASSERT_EQ(form->KeptCards.size(), 2u);
   ASSERT_TRUE(form->Save1.Enabled());
 

@@ -213,6 +213,15 @@ class FormTest : public ::testing::Test {
     EXPECT_EQ(form->Edit1.FontColour(), colour) << form->Edit1.Text();
   }
 
+  // The caption without the zoom it shows ("deck.bmp - Tessaro").
+  std::string CaptionName() const {
+    std::string caption = window->Caption();
+    const size_t open = caption.find(" ("), close = caption.find(" %)");
+    if (open != std::string::npos && close != std::string::npos && open < close)
+      caption.erase(open, close + 3 - open);
+    return caption;
+  }
+
   void ExpectWindowCursorDefault() {
     EXPECT_EQ(window->Cursor(), ui::WindowCursor::Default);
     EXPECT_NE(window->Widget()->cursor().shape(), Qt::WaitCursor);

@@ -125,7 +125,7 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
 
   // A cancelled dialog changes nothing: the cards found stay.
   OpenFile(good);
-  EXPECT_EQ(window->Caption(), good + " - Tessaro");
+  EXPECT_EQ(CaptionName(), good + " - Tessaro");
   form->Process1.Click();
   FinishWork();
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
@@ -133,7 +133,7 @@ TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   form->Open1.Click();
   ExpectCommands(/*process=*/false, /*select=*/true, /*armed=*/false);
   EXPECT_EQ(form->ScanFileName, good);
-  EXPECT_EQ(window->Caption(), good + " - Tessaro");
+  EXPECT_EQ(CaptionName(), good + " - Tessaro");
 }
 
 TEST_F(FormTest, ProcessDrawsTheCardsInTheirColoursAndOpenRefusesOtherCommandsMeanwhile) {

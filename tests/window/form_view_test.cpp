@@ -26,9 +26,9 @@ class ViewTest : public FormTest {
     QTest::keyClick(window->Widget(), key, modifiers);
     QApplication::processEvents();
   }
-  void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
+  // The wheel turned over the widget's point `at` (the picture at the zoom).
+  void Wheel(int delta, Qt::KeyboardModifiers modifiers, QPointF at = QPointF(10, 10)) {
     QWidget* widget = window->QtImage().Widget();
-    const QPointF at(10, 10);
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
@@ -85,6 +85,36 @@ TEST_F(ViewTest, APageLargerThanTheWindowOpensFittedAndZoomsByMenuKeysAndWheel) 
   Key(Qt::Key_0);
   Accelerate(Qt::Key_V, Qt::Key_F);
   EXPECT_DOUBLE_EQ(Zoom(), fitted);
+}
+
+TEST_F(ViewTest, TheWheelZoomsAboutThePointerAndTheCaptionShowsTheZoom) {
+  OpenFile(WritePage("deck.bmp", punch::DeckPage(kLines, kDpi)));
+  form->ActualSize1.Click();
+  EXPECT_EQ(window->Caption(), "deck.bmp (100 %) - Tessaro");
+  // A picture point right and below the middle of the view, scrolled to.
+  QWidget* widget = window->QtImage().Widget();
+  window->Image().ScrollTo(300, 250);
+  QApplication::processEvents();
+  const QPoint scrolled = -widget->pos();  // the widget moves in the view as it scrolls
+  ASSERT_GT(scrolled.x() + scrolled.y(), 0);
+  const QPointF pointer(scrolled.x() + window->Image().ViewWidth() * 0.8,
+                        scrolled.y() + window->Image().ViewHeight() * 0.7);
+  const QPointF picturePoint = pointer / Zoom();
+  const QPoint onScreen = widget->mapToGlobal(pointer.toPoint());
+  for (int delta : {120, 120, -240}) {  // 1.5, 2, 1: the view can scroll at each
+    SCOPED_TRACE(delta);
+    Wheel(delta, Qt::ControlModifier, QPointF(widget->mapFromGlobal(onScreen)));
+    QApplication::processEvents();
+    // The same picture point is under the pointer, within a screen pixel.
+    const QPointF under = QPointF(widget->mapFromGlobal(onScreen)) / Zoom();
+    EXPECT_NEAR(under.x(), picturePoint.x(), 1.0 / Zoom() + 0.5);
+    EXPECT_NEAR(under.y(), picturePoint.y(), 1.0 / Zoom() + 0.5);
+  }
+  EXPECT_EQ(window->Caption(), "deck.bmp (" + std::to_string(std::lround(Zoom() * 100)) +
+                                   " %) - Tessaro");
+  form->ZoomIn1.Click();
+  EXPECT_EQ(window->Caption(), "deck.bmp (" + std::to_string(std::lround(Zoom() * 100)) +
+                                   " %) - Tessaro");
 }
 
 TEST_F(ViewTest, APictureSmallerThanTheWindowOpensAt100Percent) {

@@ -1,4 +1,4 @@
-#include "cli/scan_list.h"
+#include "reading/scan_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
