@@ -6,10 +6,30 @@
 
 namespace tessaro::import {
 
-std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture) {
+void ToneCounter::Add(const uint8_t* tones, size_t count) {
+  // Four tables taken in turn: a run of one tone (a plain ground) then does
+  // not wait on the count it has just raised.
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    ++counts_[0][tones[i]];
+    ++counts_[1][tones[i + 1]];
+    ++counts_[2][tones[i + 2]];
+    ++counts_[3][tones[i + 3]];
+  }
+  for (; i < count; ++i) ++counts_[0][tones[i]];
+}
+
+std::array<int64_t, 256> ToneCounter::Histogram() const {
   std::array<int64_t, 256> histogram{};
-  for (uint8_t t : picture.tone) ++histogram[t];
+  for (const auto& table : counts_)
+    for (size_t t = 0; t < 256; ++t) histogram[t] += table[t];
   return histogram;
+}
+
+std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture) {
+  ToneCounter counter;
+  counter.Add(picture.tone.data(), picture.tone.size());
+  return counter.Histogram();
 }
 
 int32_t OtsuThreshold(const std::array<int64_t, 256>& histogram) {

@@ -2,6 +2,7 @@
 // judging of their white regions, and the choice.
 #include "reading/import/card_seeking.h"
 
+#include "reading/import/packing.h"
 #include "reading/import/regions.h"
 
 #include <algorithm>
@@ -12,9 +13,21 @@
 namespace tessaro::import {
 namespace {
 
+// sums[x] += tones[x] for x < count, in stretches of a fixed length that the
+// compiler vectorises.
+void AddTones(uint32_t* __restrict sums, const uint8_t* __restrict tones, int32_t count) {
+  constexpr int32_t kStretch = 64;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch)
+    for (int32_t i = 0; i < kStretch; ++i) sums[x + i] += tones[x + i];
+  for (; x < count; ++x) sums[x] += tones[x];
+}
+
 // The grey picture reduced by block averages so that its larger side is at
 // most kJudgedSide; factor is the block's side. The histogram of the whole
-// picture is counted in the same pass.
+// picture is counted in the same pass, a row at a time while it is in the
+// cache: each row is added into column sums (a loop the compiler vectorises)
+// that become the block's averages once its last row is in.
 GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
                     std::array<int64_t, 256>& histogram) {
   factor = std::max<int32_t>(
@@ -27,33 +40,33 @@ GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
     histogram = GreyHistogram(picture);
     return picture;
   }
-  histogram.fill(0);
-  out.tone.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
-  std::vector<uint32_t> sums(static_cast<size_t>(out.width));
-  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  ToneCounter counter;
+  out.tone.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   const int32_t covered = out.width * factor;  // columns inside whole blocks
+  // A column's sum over a block's rows; factor * 255 fits in 32 bits.
+  std::vector<uint32_t> columns(static_cast<size_t>(covered));
+  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  // sum / n as (sum * reciprocal) >> 32, exact while every sum (at most
+  // 255 n) stays below 2^32 / n.
+  const uint64_t reciprocal = (uint64_t{1} << 32) / n + 1;
+  const bool exact = uint64_t{255} * n * n < (uint64_t{1} << 32);
   for (int32_t oy = 0; oy < out.height; ++oy) {
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(columns.begin(), columns.end(), 0u);
     for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
       const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-      for (int32_t ox = 0; ox < out.width; ++ox) {
-        uint32_t sum = 0;
-        for (int32_t x = ox * factor; x < (ox + 1) * factor; ++x) {
-          sum += row[x];
-          ++histogram[row[x]];
-        }
-        sums[static_cast<size_t>(ox)] += sum;
-      }
-      for (int32_t x = covered; x < picture.width; ++x) ++histogram[row[x]];
+      counter.Add(row, picture.width);
+      AddTones(columns.data(), row, covered);
     }
-    for (int32_t ox = 0; ox < out.width; ++ox)
-      out.tone[static_cast<size_t>(oy) * out.width + ox] =
-          static_cast<uint8_t>(sums[static_cast<size_t>(ox)] / n);
+    uint8_t* reduced = out.tone.data() + static_cast<size_t>(oy) * out.width;
+    for (int32_t ox = 0; ox < out.width; ++ox) {
+      uint32_t sum = 0;
+      for (int32_t k = 0; k < factor; ++k) sum += columns[static_cast<size_t>(ox * factor + k)];
+      reduced[ox] = static_cast<uint8_t>(exact ? (sum * reciprocal) >> 32 : sum / n);
+    }
   }
-  for (int32_t y = out.height * factor; y < picture.height; ++y) {
-    const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-    for (int32_t x = 0; x < picture.width; ++x) ++histogram[row[x]];
-  }
+  for (int32_t y = out.height * factor; y < picture.height; ++y)
+    counter.Add(picture.tone.data() + static_cast<size_t>(y) * picture.width, picture.width);
+  histogram = counter.Histogram();
   return out;
 }
 
@@ -274,13 +287,18 @@ GroundTone MeasureGround(const GreyPicture& picture) {
 
   // The cards lie on the side of the ground that holds more of the pixels
   // that are clearly not ground.
+  // g.At(u, v) as a + b u + c v, with b u of each column worked out once.
+  std::vector<double> across(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) across[static_cast<size_t>(x)] = g.b * (w > 1 ? x / (w - 1.0) : 0.0);
   int64_t above = 0, below = 0;
   for (int32_t y = 0; y < h; ++y) {
+    const double down = g.c * (h > 1 ? y / (h - 1.0) : 0.0);
+    const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * w;
     for (int32_t x = 0; x < w; ++x) {
-      const double ground = g.At(w > 1 ? x / (w - 1.0) : 0.0, h > 1 ? y / (h - 1.0) : 0.0);
-      const double t = picture.tone[static_cast<size_t>(y) * w + x];
-      if (t > ground + g.margin) ++above;
-      if (t < ground - g.margin) ++below;
+      const double ground = g.a + across[static_cast<size_t>(x)] + down;
+      const double t = tone[x];
+      above += t > ground + g.margin;
+      below += t < ground - g.margin;
     }
   }
   g.above = above >= below;
@@ -311,22 +329,39 @@ BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandi
 Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
   const int32_t w = picture.width, h = picture.height;
   const GroundTone& g = candidate.ground;
+  const auto tones = [&](int32_t y) {
+    return picture.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+  };
+  if (!candidate.adaptive) {
+    // Black where the tone is not light, or where it is when inverted; the
+    // tones compared as bytes (a threshold of 255 leaves none light).
+    const uint8_t t = static_cast<uint8_t>(std::clamp(candidate.threshold, 0, 255));
+    const bool none = candidate.threshold >= 255, all = candidate.threshold < 0;
+    const bool blackWhenLight = candidate.inverted;
+    if (none || all)
+      return Bitmap::Written(w, h, [&](int32_t, uint64_t* row) {
+        const uint64_t word = (none != blackWhenLight) ? ~uint64_t{0} : 0;
+        std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, word);
+      });
+    if (blackWhenLight)
+      return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
+        PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone > t; });
+      });
+    return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
+      PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone <= t; });
+    });
+  }
   return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-    const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const uint8_t* tone = tones(y);
     const double v = h > 1 ? y / (h - 1.0) : 0.0;
     for (int32_t x0 = 0; x0 < w; x0 += Bitmap::kWordBits) {
       const int32_t x1 = std::min(w, x0 + Bitmap::kWordBits);
       uint64_t black = 0;
       for (int32_t x = x0; x < x1; ++x) {
-        bool white;
-        if (candidate.adaptive) {
-          const double u = w > 1 ? x / (w - 1.0) : 0.0;
-          const double t = tone[x];
-          const double ground = g.At(u, v);
-          white = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
-        } else {
-          white = (tone[x] > candidate.threshold) != candidate.inverted;
-        }
+        const double u = w > 1 ? x / (w - 1.0) : 0.0;
+        const double t = tone[x];
+        const double ground = g.At(u, v);
+        const bool white = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
         black = (black << 1) | (white ? 0u : 1u);
       }
       row[x0 / Bitmap::kWordBits] = black << (Bitmap::kWordBits - (x1 - x0));
@@ -347,7 +382,7 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
   const double fileResolution = picture.fileDpi > 0 ? picture.fileDpi / kMmPerInch / factor : 0.0;
   const double cardPixels = kCardAreaMm2 * fileResolution * fileResolution;
   auto judge = [&](ThresholdCandidate c) {
-    c.survey = SurveyRegions(BinarizeCandidate(judged, c), minimumPixels, cardPixels);
+    c.survey = SurveyRegions(BitmapOfCandidate(judged, c), minimumPixels, cardPixels);
     result.candidates.push_back(std::move(c));
   };
 

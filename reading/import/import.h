@@ -146,6 +146,17 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page = 0,
 
 std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
 
+// A histogram of tones counted a stretch at a time (GreyHistogram's, of a
+// picture given row by row).
+class ToneCounter {
+ public:
+  void Add(const uint8_t* tones, size_t count);
+  std::array<int64_t, 256> Histogram() const;
+
+ private:
+  std::array<std::array<int64_t, 256>, 4> counts_{};
+};
+
 // Otsu's threshold: the tone t that maximises the variance between the
 // classes [0, t] and [t + 1, 255]. Where several tones give the same
 // maximum (an empty stretch of the histogram between two peaks), the middle

@@ -38,13 +38,36 @@ void JoinRows(const std::vector<Run>& runs, std::vector<int32_t>& parent) {
       size_t a = above;
       for (size_t r = i; r < end; ++r) {
         while (a < aboveEnd && runs[a].x1 + reach <= runs[r].x0) ++a;
-        for (size_t k = a; k < aboveEnd && runs[k].x0 < runs[r].x1 + reach; ++k)
-          Join(parent, static_cast<int32_t>(k), static_cast<int32_t>(r));
+        // Run r is still a root of its own: the first run above that touches
+        // it gives its root, the others are joined to that.
+        int32_t root = -1;
+        for (size_t k = a; k < aboveEnd && runs[k].x0 < runs[r].x1 + reach; ++k) {
+          if (root < 0) {
+            root = Find(parent, static_cast<int32_t>(k));
+            parent[r] = root;
+          } else {
+            Join(parent, static_cast<int32_t>(k), root);
+            root = Find(parent, root);
+          }
+        }
       }
     }
     above = i;
     aboveEnd = end;
     i = end;
+  }
+}
+
+// Clears the bits of pixels x0 <= x < x1 of a bitmap row (white there).
+void ClearBits(uint64_t* row, int32_t x0, int32_t x1) {
+  constexpr int32_t kBits = Bitmap::kWordBits;
+  for (int32_t x = x0; x < x1;) {
+    const int32_t k = x / kBits, end = std::min(x1, (k + 1) * kBits);
+    const int32_t n = end - x;
+    const uint64_t mask = (n == kBits ? ~uint64_t{0} : ((uint64_t{1} << n) - 1))
+                          << (kBits - (end - k * kBits));
+    row[k] &= ~mask;
+    x = end;
   }
 }
 
@@ -153,12 +176,22 @@ CardRegion RegionAt(const Bitmap& bitmap, int32_t x, int32_t y) {
                    static_cast<size_t>(runs[i].y - region.originY) * static_cast<size_t>(w);
     std::fill(row + (runs[i].x0 - region.originX), row + (runs[i].x1 - region.originX), 1);
   }
+  // The same window as a bitmap, black but for the region's runs.
+  size_t next = 0;
+  const Bitmap bits = Bitmap::Written(w, h, [&](int32_t wy, uint64_t* row) {
+    const int32_t y = wy + region.originY;
+    std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, ~uint64_t{0});
+    while (next < runs.size() && runs[next].y < y) ++next;
+    for (; next < runs.size() && runs[next].y == y; ++next)
+      if (labels.label[next] == wanted)
+        ClearBits(row, runs[next].x0 - region.originX, runs[next].x1 - region.originX);
+  });
 
   // The trace of the window alone gives the outline of the region alone in
   // the whole picture, moved: the window's margin is black like the rest of
   // the picture round the region, and where the window meets the picture's
   // edge the trace takes the outside as black in both.
-  region.outlineArea = LargestOutlineArea(window);
+  region.outlineArea = LargestOutlineArea(bits);
   return region;
 }
 
