@@ -92,47 +92,47 @@ bool Better(const RegionSurvey& b, const RegionSurvey& a) {
 
 }  // namespace
 
-RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
-  return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
-}
+namespace {
 
-RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
-  return SurveyRuns(WhiteRuns(bitmap), minimumPixels, cardPixels);
-}
+// One region's pixel count and moments, summed over its runs about the
+// picture's origin (whole numbers, exact in a double while below 2^53, so
+// that the order of the sums does not matter), and its first pixel.
+struct RegionSums {
+  double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  int32_t x0 = -1, y0 = -1;
 
-RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
-  RegionSurvey survey;
-  const RunLabels labels = LabelRuns(runs);
-  // Each region's pixel count and moments, summed over its runs about the
-  // picture's origin (whole numbers, exact in a double while below 2^53),
-  // then taken about the region's first pixel to keep the sums small.
-  struct Sums {
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int32_t x0 = -1, y0 = -1;
-  };
-  std::vector<Sums> sums(static_cast<size_t>(labels.regions));
-  // Sum of k for k < x, and of k^2.
-  const auto s1 = [](double x) { return x * (x - 1) / 2; };
-  const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const Run& r = runs[i];
-    Sums& m = sums[static_cast<size_t>(labels.label[i])];
-    if (m.x0 < 0) {
-      m.x0 = r.x0;
-      m.y0 = r.y;
-    }
-    const double n = r.x1 - r.x0, y = r.y;
-    const double sx = s1(r.x1) - s1(r.x0);
-    m.n += n;
-    m.sx += sx;
-    m.sy += n * y;
-    m.sxx += s2(r.x1) - s2(r.x0);
-    m.syy += n * y * y;
-    m.sxy += sx * y;
+  void AddRun(int32_t y, int32_t x0, int32_t x1) {
+    // Sum of k for k < x, and of k^2.
+    const auto s1 = [](double x) { return x * (x - 1) / 2; };
+    const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
+    const double count = x1 - x0, row = y;
+    const double across = s1(x1) - s1(x0);
+    n += count;
+    sx += across;
+    sy += count * row;
+    sxx += s2(x1) - s2(x0);
+    syy += count * row * row;
+    sxy += across * row;
   }
-  for (const Sums& m : sums) {
+  void Add(const RegionSums& o) {
+    n += o.n;
+    sx += o.sx;
+    sy += o.sy;
+    sxx += o.sxx;
+    syy += o.syy;
+    sxy += o.sxy;
+  }
+};
+
+// The card-shaped regions among the regions' sums, in the order of their
+// first pixels (the first of equally large ones is the largest).
+template <typename Each>
+RegionSurvey SurveyOfSums(Each each, double minimumPixels, double cardPixels) {
+  RegionSurvey survey;
+  each([&](const RegionSums& m) {
     const double n = m.n;
-    if (n < minimumPixels) continue;
+    if (n < minimumPixels) return;
+    // The moments taken about the region's first pixel, to keep them small.
     const double x0 = m.x0, y0 = m.y0;
     const double sx = m.sx - n * x0, sy = m.sy - n * y0;
     const double sxx = m.sxx - 2 * x0 * m.sx + n * x0 * x0;
@@ -143,14 +143,14 @@ RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, doub
     const double mean = 0.5 * (cxx + cyy);
     const double spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
     const double major = mean + spread, minor = mean - spread;
-    if (!(minor > 0.0)) continue;
+    if (!(minor > 0.0)) return;
     // A solid a x b rectangle has the variances a^2/12 and b^2/12.
     const double aspect = std::sqrt(major / minor);
     const double solidity = n / (12.0 * std::sqrt(major * minor));
     const bool cardShaped = aspect >= kCardAspect / kCardAspectTolerance &&
                             aspect <= kCardAspect * kCardAspectTolerance &&
                             solidity >= kMinimumSolidity && solidity <= kMaximumSolidity;
-    if (!cardShaped) continue;
+    if (!cardShaped) return;
     ++survey.cards;
     survey.cardPixels += n;
     if (cardPixels > 0.0 && n >= kFitLow * cardPixels && n <= kFitHigh * cardPixels)
@@ -160,8 +160,125 @@ RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, doub
       survey.largestCardX = m.x0;
       survey.largestCardY = m.y0;
     }
-  }
+  });
   return survey;
+}
+
+int32_t Root(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[static_cast<size_t>(i)] != i) {
+    parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    i = parent[static_cast<size_t>(i)];
+  }
+  return i;
+}
+
+}  // namespace
+
+RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
+  return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
+  // The runs are labelled as they are found, row after row, without being
+  // kept: a run touching none of the row above (8-connected) opens a label,
+  // one touching several joins their labels, the smaller staying the root,
+  // so that a region's root is the label of its first run. The sums are
+  // kept by label and gathered into the roots at the end.
+  struct Open {
+    int32_t x0, x1, label;
+  };
+  std::vector<Open> above, current;
+  std::vector<int32_t> parent;
+  std::vector<RegionSums> sums;
+  const int32_t w = bitmap.Width();
+  constexpr int32_t kBits = Bitmap::kWordBits;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    current.clear();
+    size_t a = 0;  // the first run above that may touch the next run
+    const auto addRun = [&](int32_t x0, int32_t x1) {
+      while (a < above.size() && above[a].x1 + 1 <= x0) ++a;
+      int32_t root = -1;
+      for (size_t k = a; k < above.size() && above[k].x0 < x1 + 1; ++k) {
+        const int32_t r = Root(parent, above[k].label);
+        if (root < 0) {
+          root = r;
+        } else if (r < root) {
+          parent[static_cast<size_t>(root)] = r;
+          root = r;
+        } else if (r > root) {
+          parent[static_cast<size_t>(r)] = root;
+        }
+      }
+      if (root < 0) {
+        root = static_cast<int32_t>(parent.size());
+        parent.push_back(root);
+        sums.emplace_back();
+        sums.back().x0 = x0;
+        sums.back().y0 = y;
+      }
+      sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
+      current.push_back({x0, x1, root});
+    };
+    const std::span<const uint64_t> row = bitmap.Row(y);
+    int32_t open = -1;  // a run open at the end of the previous word, from x
+    for (size_t k = 0; k < row.size(); ++k) {
+      const int32_t base = static_cast<int32_t>(k) * kBits;
+      // White pixels as 1 bits, leftmost pixel in the top bit; none beyond the width.
+      uint64_t white = ~row[k];
+      if (base + kBits > w) white &= ~uint64_t{0} << (base + kBits - w);
+      int32_t at = 0;
+      while (at < kBits) {
+        const uint64_t rest = at == 0 ? white : white << at;
+        if (open < 0) {
+          if (rest == 0) break;
+          at += std::countl_zero(rest);
+          open = base + at;
+        } else {
+          const uint64_t black = ~rest;
+          const int32_t length = black == 0 ? kBits - at : std::countl_zero(black);
+          if (at + length >= kBits) {
+            at = kBits;
+          } else {
+            at += length;
+            addRun(open, base + at);
+            open = -1;
+          }
+        }
+      }
+    }
+    if (open >= 0) addRun(open, w);
+    std::swap(above, current);
+  }
+  // Every label's parent is a smaller label: from the last down, each adds
+  // its sums to its root.
+  for (size_t l = sums.size(); l-- > 0;) {
+    const int32_t root = Root(parent, static_cast<int32_t>(l));
+    if (root != static_cast<int32_t>(l)) sums[static_cast<size_t>(root)].Add(sums[l]);
+  }
+  return SurveyOfSums(
+      [&](const auto& visit) {
+        for (size_t l = 0; l < sums.size(); ++l)
+          if (parent[l] == static_cast<int32_t>(l)) visit(sums[l]);
+      },
+      minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
+  const RunLabels labels = LabelRuns(runs);
+  std::vector<RegionSums> sums(static_cast<size_t>(labels.regions));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    RegionSums& m = sums[static_cast<size_t>(labels.label[i])];
+    if (m.x0 < 0) {
+      m.x0 = runs[i].x0;
+      m.y0 = runs[i].y;
+    }
+    m.AddRun(runs[i].y, runs[i].x0, runs[i].x1);
+  }
+  return SurveyOfSums(
+      [&](const auto& visit) {
+        for (const RegionSums& m : sums) visit(m);
+      },
+      minimumPixels, cardPixels);
 }
 
 BinaryPicture OnlyRegionAt(const BinaryPicture& picture, int32_t x0, int32_t y0) {
