@@ -1,6 +1,7 @@
 // Two colours from grey: the histogram, Otsu's threshold, the threshold
 // applied, and the polarity test on the border.
 #include <cstdint>
+#include <cstring>
 
 #include "reading/import/import.h"
 
@@ -9,12 +10,19 @@ namespace tessaro::import {
 void ToneCounter::Add(const uint8_t* tones, size_t count) {
   // Four tables taken in turn: a run of one tone (a plain ground) then does
   // not wait on the count it has just raised.
+  // Eight tones are loaded as one word and taken out of it by shifts.
   size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    ++counts_[0][tones[i]];
-    ++counts_[1][tones[i + 1]];
-    ++counts_[2][tones[i + 2]];
-    ++counts_[3][tones[i + 3]];
+  for (; i + 8 <= count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, tones + i, sizeof v);
+    ++counts_[0][v & 0xff];
+    ++counts_[1][(v >> 8) & 0xff];
+    ++counts_[2][(v >> 16) & 0xff];
+    ++counts_[3][(v >> 24) & 0xff];
+    ++counts_[0][(v >> 32) & 0xff];
+    ++counts_[1][(v >> 40) & 0xff];
+    ++counts_[2][(v >> 48) & 0xff];
+    ++counts_[3][v >> 56];
   }
   for (; i < count; ++i) ++counts_[0][tones[i]];
 }

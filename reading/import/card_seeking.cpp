@@ -106,11 +106,20 @@ struct RegionSums {
     const auto s1 = [](double x) { return x * (x - 1) / 2; };
     const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
     const double count = x1 - x0, row = y;
-    const double across = s1(x1) - s1(x0);
+    double across, squares;
+    if (x1 < (1 << 17)) {
+      // The same whole numbers, without a division by 6 in doubles.
+      const int64_t a = x0, b = x1;
+      across = static_cast<double>(b * (b - 1) / 2 - a * (a - 1) / 2);
+      squares = static_cast<double>((b - 1) * b * (2 * b - 1) / 6 - (a - 1) * a * (2 * a - 1) / 6);
+    } else {
+      across = s1(x1) - s1(x0);
+      squares = s2(x1) - s2(x0);
+    }
     n += count;
     sx += across;
     sy += count * row;
-    sxx += s2(x1) - s2(x0);
+    sxx += squares;
     syy += count * row * row;
     sxy += across * row;
   }
