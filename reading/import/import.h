@@ -218,6 +218,8 @@ std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution,
 
 // The picture of a proper scan, and back.
 BinaryPicture PictureOfScan(const Scan& scan);
+// The picture of a bitmap (black bits 0, white 1), of any size.
+BinaryPicture PictureOfBitmap(const Bitmap& pixels);
 
 // The scan file of a proper scan mirrored left-right (a card's front as its
 // back), with the scan's resolution; TessaroError when it is not proper.

@@ -166,19 +166,9 @@ CardRegion RegionAt(const Bitmap& bitmap, int32_t x, int32_t y) {
   region.originY = std::max(0, top - 1);
   const int32_t w = std::min(bitmap.Width(), right + 1) - region.originX;
   const int32_t h = std::min(bitmap.Height(), bottom + 1) - region.originY;
-  BinaryPicture& window = region.window;
-  window.width = w;
-  window.height = h;
-  window.white.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (labels.label[i] != wanted) continue;
-    uint8_t* row = window.white.data() +
-                   static_cast<size_t>(runs[i].y - region.originY) * static_cast<size_t>(w);
-    std::fill(row + (runs[i].x0 - region.originX), row + (runs[i].x1 - region.originX), 1);
-  }
-  // The same window as a bitmap, black but for the region's runs.
+  // The window, black but for the region's runs.
   size_t next = 0;
-  const Bitmap bits = Bitmap::Written(w, h, [&](int32_t wy, uint64_t* row) {
+  region.window = Bitmap::Written(w, h, [&](int32_t wy, uint64_t* row) {
     const int32_t y = wy + region.originY;
     std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, ~uint64_t{0});
     while (next < runs.size() && runs[next].y < y) ++next;
@@ -191,7 +181,7 @@ CardRegion RegionAt(const Bitmap& bitmap, int32_t x, int32_t y) {
   // the whole picture, moved: the window's margin is black like the rest of
   // the picture round the region, and where the window meets the picture's
   // edge the trace takes the outside as black in both.
-  region.outlineArea = LargestOutlineArea(bits);
+  region.outlineArea = LargestOutlineArea(region.window);
   return region;
 }
 

@@ -37,7 +37,7 @@ RunLabels LabelRuns(const std::vector<Run>& runs);
 // window of the picture one pixel larger than it on every side (less where
 // the picture ends), whose top left pixel is (originX, originY).
 struct CardRegion {
-  BinaryPicture window;
+  Bitmap window;  // the region white (0), all else black
   int32_t originX = 0, originY = 0;
   double pixels = 0.0;       // the region's white pixels
   double outlineArea = 0.0;  // inside its outer outline: its pixels, holes and all in them
