@@ -199,8 +199,6 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
   std::vector<Open> above, current;
   std::vector<int32_t> parent;
   std::vector<RegionSums> sums;
-  const int32_t w = bitmap.Width();
-  constexpr int32_t kBits = Bitmap::kWordBits;
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     current.clear();
     size_t a = 0;  // the first run above that may touch the next run
@@ -228,34 +226,7 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
       sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
       current.push_back({x0, x1, root});
     };
-    const std::span<const uint64_t> row = bitmap.Row(y);
-    int32_t open = -1;  // a run open at the end of the previous word, from x
-    for (size_t k = 0; k < row.size(); ++k) {
-      const int32_t base = static_cast<int32_t>(k) * kBits;
-      // White pixels as 1 bits, leftmost pixel in the top bit; none beyond the width.
-      uint64_t white = ~row[k];
-      if (base + kBits > w) white &= ~uint64_t{0} << (base + kBits - w);
-      int32_t at = 0;
-      while (at < kBits) {
-        const uint64_t rest = at == 0 ? white : white << at;
-        if (open < 0) {
-          if (rest == 0) break;
-          at += std::countl_zero(rest);
-          open = base + at;
-        } else {
-          const uint64_t black = ~rest;
-          const int32_t length = black == 0 ? kBits - at : std::countl_zero(black);
-          if (at + length >= kBits) {
-            at = kBits;
-          } else {
-            at += length;
-            addRun(open, base + at);
-            open = -1;
-          }
-        }
-      }
-    }
-    if (open >= 0) addRun(open, w);
+    ForEachWhiteRun(bitmap, y, addRun);
     std::swap(above, current);
   }
   // Every label's parent is a smaller label: from the last down, each adds

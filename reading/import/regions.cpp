@@ -92,39 +92,8 @@ std::vector<Run> WhiteRuns(const BinaryPicture& picture) {
 
 std::vector<Run> WhiteRuns(const Bitmap& bitmap) {
   std::vector<Run> runs;
-  const int32_t w = bitmap.Width();
-  constexpr int32_t kBits = Bitmap::kWordBits;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    const std::span<const uint64_t> row = bitmap.Row(y);
-    // A run open at the end of the previous word, from x0.
-    int32_t open = -1;
-    for (size_t k = 0; k < row.size(); ++k) {
-      const int32_t base = static_cast<int32_t>(k) * kBits;
-      // White pixels as 1 bits, leftmost pixel in the top bit; none beyond the width.
-      uint64_t white = ~row[k];
-      if (base + kBits > w) white &= ~uint64_t{0} << (base + kBits - w);
-      int32_t at = 0;  // bits of this word looked at
-      while (at < kBits) {
-        const uint64_t rest = at == 0 ? white : white << at;
-        if (open < 0) {
-          if (rest == 0) break;
-          at += std::countl_zero(rest);
-          open = base + at;
-        } else {
-          const uint64_t black = ~rest;
-          const int32_t length = black == 0 ? kBits - at : std::countl_zero(black);
-          if (at + length >= kBits) {
-            at = kBits;  // the run goes on into the next word
-          } else {
-            at += length;
-            runs.push_back({y, open, base + at});
-            open = -1;
-          }
-        }
-      }
-    }
-    if (open >= 0) runs.push_back({y, open, w});
-  }
+  for (int32_t y = 0; y < bitmap.Height(); ++y)
+    ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { runs.push_back({y, x0, x1}); });
   return runs;
 }
 
