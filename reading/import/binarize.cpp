@@ -1,15 +1,43 @@
 // Two colours from grey: the histogram, Otsu's threshold, the threshold
 // applied, and the polarity test on the border.
 #include <cstdint>
+#include <cstring>
 
 #include "reading/import/import.h"
 
 namespace tessaro::import {
 
-std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture) {
+void ToneCounter::Add(const uint8_t* tones, size_t count) {
+  // Four tables taken in turn: a run of one tone (a plain ground) then does
+  // not wait on the count it has just raised.
+  // Eight tones are loaded as one word and taken out of it by shifts.
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, tones + i, sizeof v);
+    ++counts_[0][v & 0xff];
+    ++counts_[1][(v >> 8) & 0xff];
+    ++counts_[2][(v >> 16) & 0xff];
+    ++counts_[3][(v >> 24) & 0xff];
+    ++counts_[0][(v >> 32) & 0xff];
+    ++counts_[1][(v >> 40) & 0xff];
+    ++counts_[2][(v >> 48) & 0xff];
+    ++counts_[3][v >> 56];
+  }
+  for (; i < count; ++i) ++counts_[0][tones[i]];
+}
+
+std::array<int64_t, 256> ToneCounter::Histogram() const {
   std::array<int64_t, 256> histogram{};
-  for (uint8_t t : picture.tone) ++histogram[t];
+  for (const auto& table : counts_)
+    for (size_t t = 0; t < 256; ++t) histogram[t] += table[t];
   return histogram;
+}
+
+std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture) {
+  ToneCounter counter;
+  counter.Add(picture.tone.data(), picture.tone.size());
+  return counter.Histogram();
 }
 
 int32_t OtsuThreshold(const std::array<int64_t, 256>& histogram) {

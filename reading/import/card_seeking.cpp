@@ -2,6 +2,7 @@
 // judging of their white regions, and the choice.
 #include "reading/import/card_seeking.h"
 
+#include "reading/import/packing.h"
 #include "reading/import/regions.h"
 
 #include <algorithm>
@@ -12,9 +13,21 @@
 namespace tessaro::import {
 namespace {
 
+// sums[x] += tones[x] for x < count, in stretches of a fixed length that the
+// compiler vectorises.
+void AddTones(uint32_t* __restrict sums, const uint8_t* __restrict tones, int32_t count) {
+  constexpr int32_t kStretch = 64;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch)
+    for (int32_t i = 0; i < kStretch; ++i) sums[x + i] += tones[x + i];
+  for (; x < count; ++x) sums[x] += tones[x];
+}
+
 // The grey picture reduced by block averages so that its larger side is at
 // most kJudgedSide; factor is the block's side. The histogram of the whole
-// picture is counted in the same pass.
+// picture is counted in the same pass, a row at a time while it is in the
+// cache: each row is added into column sums (a loop the compiler vectorises)
+// that become the block's averages once its last row is in.
 GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
                     std::array<int64_t, 256>& histogram) {
   factor = std::max<int32_t>(
@@ -27,33 +40,33 @@ GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
     histogram = GreyHistogram(picture);
     return picture;
   }
-  histogram.fill(0);
-  out.tone.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
-  std::vector<uint32_t> sums(static_cast<size_t>(out.width));
-  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  ToneCounter counter;
+  out.tone.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   const int32_t covered = out.width * factor;  // columns inside whole blocks
+  // A column's sum over a block's rows; factor * 255 fits in 32 bits.
+  std::vector<uint32_t> columns(static_cast<size_t>(covered));
+  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
+  // sum / n as (sum * reciprocal) >> 32, exact while every sum (at most
+  // 255 n) stays below 2^32 / n.
+  const uint64_t reciprocal = (uint64_t{1} << 32) / n + 1;
+  const bool exact = uint64_t{255} * n * n < (uint64_t{1} << 32);
   for (int32_t oy = 0; oy < out.height; ++oy) {
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(columns.begin(), columns.end(), 0u);
     for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
       const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-      for (int32_t ox = 0; ox < out.width; ++ox) {
-        uint32_t sum = 0;
-        for (int32_t x = ox * factor; x < (ox + 1) * factor; ++x) {
-          sum += row[x];
-          ++histogram[row[x]];
-        }
-        sums[static_cast<size_t>(ox)] += sum;
-      }
-      for (int32_t x = covered; x < picture.width; ++x) ++histogram[row[x]];
+      counter.Add(row, picture.width);
+      AddTones(columns.data(), row, covered);
     }
-    for (int32_t ox = 0; ox < out.width; ++ox)
-      out.tone[static_cast<size_t>(oy) * out.width + ox] =
-          static_cast<uint8_t>(sums[static_cast<size_t>(ox)] / n);
+    uint8_t* reduced = out.tone.data() + static_cast<size_t>(oy) * out.width;
+    for (int32_t ox = 0; ox < out.width; ++ox) {
+      uint32_t sum = 0;
+      for (int32_t k = 0; k < factor; ++k) sum += columns[static_cast<size_t>(ox * factor + k)];
+      reduced[ox] = static_cast<uint8_t>(exact ? (sum * reciprocal) >> 32 : sum / n);
+    }
   }
-  for (int32_t y = out.height * factor; y < picture.height; ++y) {
-    const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-    for (int32_t x = 0; x < picture.width; ++x) ++histogram[row[x]];
-  }
+  for (int32_t y = out.height * factor; y < picture.height; ++y)
+    counter.Add(picture.tone.data() + static_cast<size_t>(y) * picture.width, picture.width);
+  histogram = counter.Histogram();
   return out;
 }
 
@@ -79,47 +92,56 @@ bool Better(const RegionSurvey& b, const RegionSurvey& a) {
 
 }  // namespace
 
-RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
-  return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
-}
+namespace {
 
-RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
-  return SurveyRuns(WhiteRuns(bitmap), minimumPixels, cardPixels);
-}
+// One region's pixel count and moments, summed over its runs about the
+// picture's origin (whole numbers, exact in a double while below 2^53, so
+// that the order of the sums does not matter), and its first pixel.
+struct RegionSums {
+  double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  int32_t x0 = -1, y0 = -1;
 
-RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
-  RegionSurvey survey;
-  const RunLabels labels = LabelRuns(runs);
-  // Each region's pixel count and moments, summed over its runs about the
-  // picture's origin (whole numbers, exact in a double while below 2^53),
-  // then taken about the region's first pixel to keep the sums small.
-  struct Sums {
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int32_t x0 = -1, y0 = -1;
-  };
-  std::vector<Sums> sums(static_cast<size_t>(labels.regions));
-  // Sum of k for k < x, and of k^2.
-  const auto s1 = [](double x) { return x * (x - 1) / 2; };
-  const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const Run& r = runs[i];
-    Sums& m = sums[static_cast<size_t>(labels.label[i])];
-    if (m.x0 < 0) {
-      m.x0 = r.x0;
-      m.y0 = r.y;
+  void AddRun(int32_t y, int32_t x0, int32_t x1) {
+    // Sum of k for k < x, and of k^2.
+    const auto s1 = [](double x) { return x * (x - 1) / 2; };
+    const auto s2 = [](double x) { return (x - 1) * x * (2 * x - 1) / 6; };
+    const double count = x1 - x0, row = y;
+    double across, squares;
+    if (x1 < (1 << 17)) {
+      // The same whole numbers, without a division by 6 in doubles.
+      const int64_t a = x0, b = x1;
+      across = static_cast<double>(b * (b - 1) / 2 - a * (a - 1) / 2);
+      squares = static_cast<double>((b - 1) * b * (2 * b - 1) / 6 - (a - 1) * a * (2 * a - 1) / 6);
+    } else {
+      across = s1(x1) - s1(x0);
+      squares = s2(x1) - s2(x0);
     }
-    const double n = r.x1 - r.x0, y = r.y;
-    const double sx = s1(r.x1) - s1(r.x0);
-    m.n += n;
-    m.sx += sx;
-    m.sy += n * y;
-    m.sxx += s2(r.x1) - s2(r.x0);
-    m.syy += n * y * y;
-    m.sxy += sx * y;
+    n += count;
+    sx += across;
+    sy += count * row;
+    sxx += squares;
+    syy += count * row * row;
+    sxy += across * row;
   }
-  for (const Sums& m : sums) {
+  void Add(const RegionSums& o) {
+    n += o.n;
+    sx += o.sx;
+    sy += o.sy;
+    sxx += o.sxx;
+    syy += o.syy;
+    sxy += o.sxy;
+  }
+};
+
+// The card-shaped regions among the regions' sums, in the order of their
+// first pixels (the first of equally large ones is the largest).
+template <typename Each>
+RegionSurvey SurveyOfSums(Each each, double minimumPixels, double cardPixels) {
+  RegionSurvey survey;
+  each([&](const RegionSums& m) {
     const double n = m.n;
-    if (n < minimumPixels) continue;
+    if (n < minimumPixels) return;
+    // The moments taken about the region's first pixel, to keep them small.
     const double x0 = m.x0, y0 = m.y0;
     const double sx = m.sx - n * x0, sy = m.sy - n * y0;
     const double sxx = m.sxx - 2 * x0 * m.sx + n * x0 * x0;
@@ -130,14 +152,14 @@ RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, doub
     const double mean = 0.5 * (cxx + cyy);
     const double spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
     const double major = mean + spread, minor = mean - spread;
-    if (!(minor > 0.0)) continue;
+    if (!(minor > 0.0)) return;
     // A solid a x b rectangle has the variances a^2/12 and b^2/12.
     const double aspect = std::sqrt(major / minor);
     const double solidity = n / (12.0 * std::sqrt(major * minor));
     const bool cardShaped = aspect >= kCardAspect / kCardAspectTolerance &&
                             aspect <= kCardAspect * kCardAspectTolerance &&
                             solidity >= kMinimumSolidity && solidity <= kMaximumSolidity;
-    if (!cardShaped) continue;
+    if (!cardShaped) return;
     ++survey.cards;
     survey.cardPixels += n;
     if (cardPixels > 0.0 && n >= kFitLow * cardPixels && n <= kFitHigh * cardPixels)
@@ -147,8 +169,96 @@ RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, doub
       survey.largestCardX = m.x0;
       survey.largestCardY = m.y0;
     }
-  }
+  });
   return survey;
+}
+
+int32_t Root(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[static_cast<size_t>(i)] != i) {
+    parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    i = parent[static_cast<size_t>(i)];
+  }
+  return i;
+}
+
+}  // namespace
+
+RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, double cardPixels) {
+  return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
+  // The runs are labelled as they are found, row after row, without being
+  // kept: a run touching none of the row above (8-connected) opens a label,
+  // one touching several joins their labels, the smaller staying the root,
+  // so that a region's root is the label of its first run. The sums are
+  // kept by label and gathered into the roots at the end.
+  struct Open {
+    int32_t x0, x1, label;
+  };
+  std::vector<Open> above, current;
+  std::vector<int32_t> parent;
+  std::vector<RegionSums> sums;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    current.clear();
+    size_t a = 0;  // the first run above that may touch the next run
+    const auto addRun = [&](int32_t x0, int32_t x1) {
+      while (a < above.size() && above[a].x1 + 1 <= x0) ++a;
+      int32_t root = -1;
+      for (size_t k = a; k < above.size() && above[k].x0 < x1 + 1; ++k) {
+        const int32_t r = Root(parent, above[k].label);
+        if (root < 0) {
+          root = r;
+        } else if (r < root) {
+          parent[static_cast<size_t>(root)] = r;
+          root = r;
+        } else if (r > root) {
+          parent[static_cast<size_t>(r)] = root;
+        }
+      }
+      if (root < 0) {
+        root = static_cast<int32_t>(parent.size());
+        parent.push_back(root);
+        sums.emplace_back();
+        sums.back().x0 = x0;
+        sums.back().y0 = y;
+      }
+      sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
+      current.push_back({x0, x1, root});
+    };
+    ForEachWhiteRun(bitmap, y, addRun);
+    std::swap(above, current);
+  }
+  // Every label's parent is a smaller label: from the last down, each adds
+  // its sums to its root.
+  for (size_t l = sums.size(); l-- > 0;) {
+    const int32_t root = Root(parent, static_cast<int32_t>(l));
+    if (root != static_cast<int32_t>(l)) sums[static_cast<size_t>(root)].Add(sums[l]);
+  }
+  return SurveyOfSums(
+      [&](const auto& visit) {
+        for (size_t l = 0; l < sums.size(); ++l)
+          if (parent[l] == static_cast<int32_t>(l)) visit(sums[l]);
+      },
+      minimumPixels, cardPixels);
+}
+
+RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
+  const RunLabels labels = LabelRuns(runs);
+  std::vector<RegionSums> sums(static_cast<size_t>(labels.regions));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    RegionSums& m = sums[static_cast<size_t>(labels.label[i])];
+    if (m.x0 < 0) {
+      m.x0 = runs[i].x0;
+      m.y0 = runs[i].y;
+    }
+    m.AddRun(runs[i].y, runs[i].x0, runs[i].x1);
+  }
+  return SurveyOfSums(
+      [&](const auto& visit) {
+        for (const RegionSums& m : sums) visit(m);
+      },
+      minimumPixels, cardPixels);
 }
 
 BinaryPicture OnlyRegionAt(const BinaryPicture& picture, int32_t x0, int32_t y0) {
@@ -274,13 +384,18 @@ GroundTone MeasureGround(const GreyPicture& picture) {
 
   // The cards lie on the side of the ground that holds more of the pixels
   // that are clearly not ground.
+  // g.At(u, v) as a + b u + c v, with b u of each column worked out once.
+  std::vector<double> across(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) across[static_cast<size_t>(x)] = g.b * (w > 1 ? x / (w - 1.0) : 0.0);
   int64_t above = 0, below = 0;
   for (int32_t y = 0; y < h; ++y) {
+    const double down = g.c * (h > 1 ? y / (h - 1.0) : 0.0);
+    const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * w;
     for (int32_t x = 0; x < w; ++x) {
-      const double ground = g.At(w > 1 ? x / (w - 1.0) : 0.0, h > 1 ? y / (h - 1.0) : 0.0);
-      const double t = picture.tone[static_cast<size_t>(y) * w + x];
-      if (t > ground + g.margin) ++above;
-      if (t < ground - g.margin) ++below;
+      const double ground = g.a + across[static_cast<size_t>(x)] + down;
+      const double t = tone[x];
+      above += t > ground + g.margin;
+      below += t < ground - g.margin;
     }
   }
   g.above = above >= below;
@@ -311,22 +426,39 @@ BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandi
 Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
   const int32_t w = picture.width, h = picture.height;
   const GroundTone& g = candidate.ground;
+  const auto tones = [&](int32_t y) {
+    return picture.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+  };
+  if (!candidate.adaptive) {
+    // Black where the tone is not light, or where it is when inverted; the
+    // tones compared as bytes (a threshold of 255 leaves none light).
+    const uint8_t t = static_cast<uint8_t>(std::clamp(candidate.threshold, 0, 255));
+    const bool none = candidate.threshold >= 255, all = candidate.threshold < 0;
+    const bool blackWhenLight = candidate.inverted;
+    if (none || all)
+      return Bitmap::Written(w, h, [&](int32_t, uint64_t* row) {
+        const uint64_t word = (none != blackWhenLight) ? ~uint64_t{0} : 0;
+        std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, word);
+      });
+    if (blackWhenLight)
+      return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
+        PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone > t; });
+      });
+    return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
+      PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone <= t; });
+    });
+  }
   return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-    const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const uint8_t* tone = tones(y);
     const double v = h > 1 ? y / (h - 1.0) : 0.0;
     for (int32_t x0 = 0; x0 < w; x0 += Bitmap::kWordBits) {
       const int32_t x1 = std::min(w, x0 + Bitmap::kWordBits);
       uint64_t black = 0;
       for (int32_t x = x0; x < x1; ++x) {
-        bool white;
-        if (candidate.adaptive) {
-          const double u = w > 1 ? x / (w - 1.0) : 0.0;
-          const double t = tone[x];
-          const double ground = g.At(u, v);
-          white = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
-        } else {
-          white = (tone[x] > candidate.threshold) != candidate.inverted;
-        }
+        const double u = w > 1 ? x / (w - 1.0) : 0.0;
+        const double t = tone[x];
+        const double ground = g.At(u, v);
+        const bool white = g.above ? (t > ground + g.margin) : (t < ground - g.margin);
         black = (black << 1) | (white ? 0u : 1u);
       }
       row[x0 / Bitmap::kWordBits] = black << (Bitmap::kWordBits - (x1 - x0));
@@ -347,7 +479,7 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
   const double fileResolution = picture.fileDpi > 0 ? picture.fileDpi / kMmPerInch / factor : 0.0;
   const double cardPixels = kCardAreaMm2 * fileResolution * fileResolution;
   auto judge = [&](ThresholdCandidate c) {
-    c.survey = SurveyRegions(BinarizeCandidate(judged, c), minimumPixels, cardPixels);
+    c.survey = SurveyRegions(BitmapOfCandidate(judged, c), minimumPixels, cardPixels);
     result.candidates.push_back(std::move(c));
   };
 

@@ -126,7 +126,7 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
   // One card whose outline is no parallelogram (a photo at a slant) is
   // resampled straight and sought again.
   if (survey.cards == 1 && !options.dpi) {
-    const auto corners = CardCorners(region.window, region.originX, region.originY);
+    const auto corners = CardCorners(PictureOfBitmap(region.window), region.originX, region.originY);
     if (corners && WorthStraightening(*corners, grey.width, grey.height)) {
       Straightened straight = Straighten(grey, *corners);
       if (straight.picture.width > 0) {

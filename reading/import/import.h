@@ -166,6 +166,17 @@ GreyPicture DecodeTiffPage(const std::vector<uint8_t>& fileBytes, const TiffPage
 
 std::array<int64_t, 256> GreyHistogram(const GreyPicture& picture);
 
+// A histogram of tones counted a stretch at a time (GreyHistogram's, of a
+// picture given row by row).
+class ToneCounter {
+ public:
+  void Add(const uint8_t* tones, size_t count);
+  std::array<int64_t, 256> Histogram() const;
+
+ private:
+  std::array<std::array<int64_t, 256>, 4> counts_{};
+};
+
 // Otsu's threshold: the tone t that maximises the variance between the
 // classes [0, t] and [t + 1, 255]. Where several tones give the same
 // maximum (an empty stretch of the histogram between two peaks), the middle
@@ -227,6 +238,8 @@ std::vector<uint8_t> EncodeScan(const BinaryPicture& picture, double resolution,
 
 // The picture of a proper scan, and back.
 BinaryPicture PictureOfScan(const Scan& scan);
+// The picture of a bitmap (black bits 0, white 1), of any size.
+BinaryPicture PictureOfBitmap(const Bitmap& pixels);
 
 // The scan file of a proper scan mirrored left-right (a card's front as its
 // back), with the scan's resolution; TessaroError when it is not proper.

@@ -38,13 +38,36 @@ void JoinRows(const std::vector<Run>& runs, std::vector<int32_t>& parent) {
       size_t a = above;
       for (size_t r = i; r < end; ++r) {
         while (a < aboveEnd && runs[a].x1 + reach <= runs[r].x0) ++a;
-        for (size_t k = a; k < aboveEnd && runs[k].x0 < runs[r].x1 + reach; ++k)
-          Join(parent, static_cast<int32_t>(k), static_cast<int32_t>(r));
+        // Run r is still a root of its own: the first run above that touches
+        // it gives its root, the others are joined to that.
+        int32_t root = -1;
+        for (size_t k = a; k < aboveEnd && runs[k].x0 < runs[r].x1 + reach; ++k) {
+          if (root < 0) {
+            root = Find(parent, static_cast<int32_t>(k));
+            parent[r] = root;
+          } else {
+            Join(parent, static_cast<int32_t>(k), root);
+            root = Find(parent, root);
+          }
+        }
       }
     }
     above = i;
     aboveEnd = end;
     i = end;
+  }
+}
+
+// Clears the bits of pixels x0 <= x < x1 of a bitmap row (white there).
+void ClearBits(uint64_t* row, int32_t x0, int32_t x1) {
+  constexpr int32_t kBits = Bitmap::kWordBits;
+  for (int32_t x = x0; x < x1;) {
+    const int32_t k = x / kBits, end = std::min(x1, (k + 1) * kBits);
+    const int32_t n = end - x;
+    const uint64_t mask = (n == kBits ? ~uint64_t{0} : ((uint64_t{1} << n) - 1))
+                          << (kBits - (end - k * kBits));
+    row[k] &= ~mask;
+    x = end;
   }
 }
 
@@ -69,39 +92,8 @@ std::vector<Run> WhiteRuns(const BinaryPicture& picture) {
 
 std::vector<Run> WhiteRuns(const Bitmap& bitmap) {
   std::vector<Run> runs;
-  const int32_t w = bitmap.Width();
-  constexpr int32_t kBits = Bitmap::kWordBits;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    const std::span<const uint64_t> row = bitmap.Row(y);
-    // A run open at the end of the previous word, from x0.
-    int32_t open = -1;
-    for (size_t k = 0; k < row.size(); ++k) {
-      const int32_t base = static_cast<int32_t>(k) * kBits;
-      // White pixels as 1 bits, leftmost pixel in the top bit; none beyond the width.
-      uint64_t white = ~row[k];
-      if (base + kBits > w) white &= ~uint64_t{0} << (base + kBits - w);
-      int32_t at = 0;  // bits of this word looked at
-      while (at < kBits) {
-        const uint64_t rest = at == 0 ? white : white << at;
-        if (open < 0) {
-          if (rest == 0) break;
-          at += std::countl_zero(rest);
-          open = base + at;
-        } else {
-          const uint64_t black = ~rest;
-          const int32_t length = black == 0 ? kBits - at : std::countl_zero(black);
-          if (at + length >= kBits) {
-            at = kBits;  // the run goes on into the next word
-          } else {
-            at += length;
-            runs.push_back({y, open, base + at});
-            open = -1;
-          }
-        }
-      }
-    }
-    if (open >= 0) runs.push_back({y, open, w});
-  }
+  for (int32_t y = 0; y < bitmap.Height(); ++y)
+    ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { runs.push_back({y, x0, x1}); });
   return runs;
 }
 
@@ -143,22 +135,22 @@ CardRegion RegionAt(const Bitmap& bitmap, int32_t x, int32_t y) {
   region.originY = std::max(0, top - 1);
   const int32_t w = std::min(bitmap.Width(), right + 1) - region.originX;
   const int32_t h = std::min(bitmap.Height(), bottom + 1) - region.originY;
-  BinaryPicture& window = region.window;
-  window.width = w;
-  window.height = h;
-  window.white.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (labels.label[i] != wanted) continue;
-    uint8_t* row = window.white.data() +
-                   static_cast<size_t>(runs[i].y - region.originY) * static_cast<size_t>(w);
-    std::fill(row + (runs[i].x0 - region.originX), row + (runs[i].x1 - region.originX), 1);
-  }
+  // The window, black but for the region's runs.
+  size_t next = 0;
+  region.window = Bitmap::Written(w, h, [&](int32_t wy, uint64_t* row) {
+    const int32_t y = wy + region.originY;
+    std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, ~uint64_t{0});
+    while (next < runs.size() && runs[next].y < y) ++next;
+    for (; next < runs.size() && runs[next].y == y; ++next)
+      if (labels.label[next] == wanted)
+        ClearBits(row, runs[next].x0 - region.originX, runs[next].x1 - region.originX);
+  });
 
   // The trace of the window alone gives the outline of the region alone in
   // the whole picture, moved: the window's margin is black like the rest of
   // the picture round the region, and where the window meets the picture's
   // edge the trace takes the outside as black in both.
-  region.outlineArea = LargestOutlineArea(window);
+  region.outlineArea = LargestOutlineArea(region.window);
   return region;
 }
 

@@ -2,6 +2,10 @@
 // and a proper scan as a picture again.
 #include "image/scan_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "base/errors.h"
 #include "reading/import/import.h"
 
@@ -52,15 +56,31 @@ BinaryPicture PictureOfScan(const Scan& scan) {
   if (!scan.IsProper() || scan.ScanWidth < 1 || scan.ScanHeight < 1) {
     throw TessaroError("not a proper scan with pixels");
   }
-  const Bitmap& pixels = scan.Pixels();
+  return PictureOfBitmap(scan.Pixels());
+}
+
+BinaryPicture PictureOfBitmap(const Bitmap& pixels) {
   BinaryPicture picture;
   picture.width = pixels.Width();
   picture.height = pixels.Height();
   picture.white.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  // Each byte of a row's bits (8 pixels, the first in the top bit) spread to
+  // 8 bytes of white at once.
+  static const std::array<std::array<uint8_t, 8>, 256> spread = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (size_t b = 0; b < 256; ++b)
+      for (size_t i = 0; i < 8; ++i) table[b][i] = ((b >> (7 - i)) & 1) ? 0 : 1;
+    return table;
+  }();
+  const int32_t w = picture.width;
   for (int32_t y = 0; y < picture.height; ++y) {
-    uint8_t* out =
-        picture.white.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-    for (int32_t x = 0; x < picture.width; ++x) out[x] = pixels.Pixel(x, y) ? 0 : 1;
+    uint8_t* out = picture.white.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const std::span<const uint64_t> row = pixels.Row(y);
+    for (int32_t x = 0; x < w; x += 8) {
+      const uint64_t word = row[static_cast<size_t>(x) / Bitmap::kWordBits];
+      const auto& bytes = spread[(word >> (Bitmap::kWordBits - 8 - x % Bitmap::kWordBits)) & 0xff];
+      std::memcpy(out + x, bytes.data(), static_cast<size_t>(std::min(8, w - x)));
+    }
   }
   return picture;
 }

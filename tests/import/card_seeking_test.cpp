@@ -67,6 +67,53 @@ TEST(CardShape, TakesTheCardsProportionsAndSolidityOnly) {
   EXPECT_EQ(SurveyRegions(card, 3000.0, 0.0).fitting, 0);
 }
 
+// The survey of a bitmap labels its runs as it finds them; it must give what
+// the runs labelled afterwards give: a card, regions joined only rows later
+// (a U, a comb), corner contacts, and speckle round them.
+TEST(CardShape, BitmapSurveyIsTheRunsSurvey) {
+  BinaryPicture p = Rectangle(600, 300, 374, 166);
+  uint32_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (size_t i = 0; i < p.white.size(); ++i)
+    if ((next() >> 16) % 10 == 0) p.white[i] ^= 1;  // a tenth of the pixels flipped
+  for (int32_t y = 200; y < 290; ++y)
+    for (int32_t x = 400; x < 590; ++x)  // a comb whose teeth meet at its foot
+      p.white[static_cast<size_t>(y) * 600 + x] = y > 280 || x % 6 == 0;
+  for (int32_t k = 0; k < 8; ++k) p.white[static_cast<size_t>(k) * 600 + 500 + k] = 1;  // diagonal
+  for (const double minimum : {1.0, 50.0, 3000.0}) {
+    const RegionSurvey a = SurveyRegions(BitmapOf(p), minimum, 374.0 * 166.0 * 0.8);
+    const RegionSurvey b = SurveyRegions(p, minimum, 374.0 * 166.0 * 0.8);
+    EXPECT_EQ(a.cards, b.cards) << minimum;
+    EXPECT_EQ(a.fitting, b.fitting) << minimum;
+    EXPECT_EQ(a.cardPixels, b.cardPixels) << minimum;
+    EXPECT_EQ(a.largestCard, b.largestCard) << minimum;
+    EXPECT_EQ(a.largestCardX, b.largestCardX) << minimum;
+    EXPECT_EQ(a.largestCardY, b.largestCardY) << minimum;
+    EXPECT_GE(b.cards, 1) << minimum;  // the speckled card is still one
+  }
+}
+
+// A candidate's bitmap is written 64 tones at a time: it must be the
+// picture thresholded pixel by pixel, at every threshold and polarity,
+// whatever the width.
+TEST(CardShape, CandidateBitmapIsThePictureThresholded) {
+  for (const int32_t width : {1, 63, 64, 65, 200}) {
+    GreyPicture grey;
+    grey.width = width;
+    grey.height = 3;
+    for (int32_t i = 0; i < width * 3; ++i) grey.tone.push_back(static_cast<uint8_t>(i * 37 % 256));
+    for (const int32_t threshold : {0, 1, 127, 254, 255}) {
+      for (const bool inverted : {false, true}) {
+        ThresholdCandidate c;
+        c.threshold = threshold;
+        c.inverted = inverted;
+        EXPECT_TRUE(BitmapOfCandidate(grey, c) == BitmapOf(BinarizeCandidate(grey, c)))
+            << width << " " << threshold << " " << inverted;
+      }
+    }
+  }
+}
+
 TEST(Pages, CountedInTheTiffsDirectoryChain) {
   TempFolder folder;
   const std::string path = folder.File("three.tif");

@@ -63,14 +63,14 @@ TEST(Regions, OutlineAreaIsTheTracesAndTheRegionIsCutOut) {
     for (int32_t y = 0; y < picture.height; ++y) {
       for (int32_t x = 0; x < picture.width; ++x) {
         const int32_t wx = x - region.originX, wy = y - region.originY;
-        const bool inside = wx >= 0 && wy >= 0 && wx < region.window.width && wy < region.window.height;
-        const uint8_t got =
-            inside ? region.window.white[static_cast<size_t>(wy * region.window.width + wx)] : 0;
+        const bool inside =
+            wx >= 0 && wy >= 0 && wx < region.window.Width() && wy < region.window.Height();
+        const uint8_t got = inside && !region.window.Pixel(wx, wy) ? 1 : 0;
         EXPECT_EQ(got, alone.white[static_cast<size_t>(y * picture.width + x)]) << x << "," << y;
       }
     }
   }
-  EXPECT_EQ(RegionAt(BitmapOf(FromRows({"#.", ".."})), 1, 1).window.width, 0);  // not white
+  EXPECT_EQ(RegionAt(BitmapOf(FromRows({"#.", ".."})), 1, 1).window.Width(), 0);  // not white
 }
 
 }  // namespace
