@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "punch/card_shape.h"
+#include "punch/hole_lattice.h"
 
 namespace tessaro::punch {
 
@@ -60,6 +61,10 @@ struct CardSpec {
   // (towards column 80 when positive): a card punched off register. The
   // outline and the print stay where they are.
   double holeShiftColumns = 0.0;
+  // The lattice of the holes: the 80-column card's unless changed (a
+  // look-alike). Column k of the text or of `columns` is its column k; rows
+  // past its own are not punched.
+  HoleLattice lattice;
 };
 
 struct DustSpec {
