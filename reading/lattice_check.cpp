@@ -29,6 +29,9 @@ constexpr double kPitchSearch = 0.3;
 constexpr double kPitchStep = 0.001;
 constexpr double kOwnPitchCoherence = 0.8;
 constexpr double kOtherPitchCoherence = 0.9;
+// Two pieces this many pitches apart across the columns (or along the rows)
+// lie on one column (row) line.
+constexpr double kInLine = 0.04;
 // A hole whose centroid lies this many pitches off its cell's centre.
 constexpr double kOffCell = 0.25;
 // A piece whose principal axes differ by less than this factor is round
@@ -77,6 +80,22 @@ double OtherPitch(const std::vector<double>& positions) {
   return bestCoherence >= kOtherPitchCoherence ? best : 1.0;
 }
 
+// How many of the points (u, v) share a column or a row line with another
+// one: punched holes do, dust mostly does not.
+int32_t InLine(const std::vector<RealPoint>& points) {
+  int32_t n = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t j = 0; j < points.size(); ++j) {
+      if (i != j && (std::abs(points[i].x - points[j].x) < kInLine ||
+                     std::abs(points[i].y - points[j].y) < kInLine)) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
+}
+
 // How far a point lies from the nearest cell centre, in pitches; infinite
 // when it lies off the grid.
 void CellOffset(const GridPlacement& grid, RealPoint p, double& du, double& dv) {
@@ -102,6 +121,7 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   const double holeArea = kHoleWidthMm * kHoleHeightMm * resolution * resolution;
   const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
   std::vector<double> columns, rows;  // of the holes, in the grid's pitches
+  std::vector<RealPoint> round;       // (u, v) of the round pieces
   for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
     if (p == card || pipeline.CandidatePosition(p) != 0) continue;
     const ShapeMoments& m = pipeline.PieceMoments[static_cast<size_t>(p)];
@@ -118,13 +138,14 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
       columns.push_back(u);
       rows.push_back(v);
     }
-    if (!hole)
-      ++f.foreign;
-    else if (du > kOffCell || dv > kOffCell)
+    if (!hole) ++f.foreign;
+    if (!hole || Round(m)) {
+      if (grid.CellCoordinates(m.Centroid, u, v)) round.push_back({u, v});
+    } else if (du > kOffCell || dv > kOffCell) {
       ++f.holesOffCell;
-    else if (Round(m))
-      ++f.roundHoles;
+    }
   }
+  f.roundInLine = InLine(round);
   f.columnPitch = OtherPitch(columns);
   f.rowPitch = OtherPitch(rows);
   return f;
@@ -133,7 +154,7 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
 bool OffTheLattice(const LatticeFigures& f) {
   if (f.columnPitch != 1.0 || f.rowPitch != 1.0) return true;
   const int32_t pieces = f.holes + f.foreign;
-  const int32_t round = f.roundHoles + f.foreign;
+  const int32_t round = f.roundInLine;
   if (round >= kLatticeRoundLeast && round >= kLatticeMisplacedShare * pieces) return true;
   const int32_t misplaced = f.holesOffCell + round;
   return misplaced >= kLatticeMisplacedLeast && misplaced >= kLatticeMisplacedShare * pieces;
