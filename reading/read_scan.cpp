@@ -260,9 +260,11 @@ ScanPage Reader::ReadPageBody(const std::string& file, int32_t pageNumber) {
     if (IsCancel(e)) throw;
     console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
   }
-  if (okMirror && !second->broken && !second->page.cards.empty() &&
-      !AllRefused(second->page.cards))
-    return Taken(*second);
+  // Cards read there, or refused there as no 80-column card (a look-alike
+  // seen from its front).
+  const bool readThere = !second->page.cards.empty() && !AllRefused(second->page.cards);
+  const bool refusedThere = second->page.cards.empty() && second->page.failure.has_value();
+  if (okMirror && !second->broken && (readThere || refusedThere)) return Taken(*second);
   console_.WriteLine("No card passes in the mirror image either");
   if (printed) DoubtSides(first->page.cards, kSideDisputed);
   return Taken(*first);

@@ -4,54 +4,22 @@
 // own message and status 3, no text. A blank 80-column card fits the lattice
 // and reads as blanks with status 0.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "punch/punch.h"
 #include "reading/messages.h"
 #include "testsupport/import_fixture.h"
+#include "testsupport/program_folder.h"
 
 namespace tessaro {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::ProgramRun;
 
-struct ProgramRun {
-  int status;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class LookAlikes : public ::testing::Test {
+class LookAlikes : public testing::ProgramFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessaro-look-alike-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path File(const std::string& name) const { return dir_ / name; }
-
-  ProgramRun Run(const std::string& program, const std::string& arguments) const {
-    const fs::path out = File("run.out"), err = File("run.err");
-    const std::string command = std::string(TESSARO_BINARY_DIR) + "/bin/" + program + " " +
-                                arguments + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  }
-
   // Punches one card with the punch's options into picture, then reads it.
   ProgramRun PunchAndRead(const std::string& picture, const std::string& punchArgs,
                           const std::string& readArgs = "") {
@@ -60,8 +28,6 @@ class LookAlikes : public ::testing::Test {
     EXPECT_EQ(punched.status, 0) << punched.err;
     return Run("tessaro-read", readArgs + " " + path);
   }
-
-  fs::path dir_;
 };
 
 struct LookAlike {
@@ -79,6 +45,7 @@ const LookAlike kLookAlikes[] = {
     {"Round90Grey", "round90.png",
      "--look-alike round-90 --dpi 100 --grey --blur 0.8 --noise 4 --text 'CARD OF 90'"},
     {"Round90Turned", "round90t.jpg", "--look-alike round-90 --dpi 150 --rotate 3 --text HELLO"},
+    {"Round40Front", "round40f.png", "--look-alike round-40 --dpi 100 --grey --front --text HELLO"},
     {"Pitch70", "pitch70.bmp",
      "--look-alike pitch-70 --dpi 100 --text 'THE QUICK BROWN FOX 0123456789'"},
     {"Pitch70Short", "pitch70s.png", "--look-alike pitch-70 --dpi 100 --grey --text HELLO"},
