@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
                "Lit from behind: dark card, bright holes and ground");
   app.add_flag("--white-ground", picture.look.whiteGround,
                "A grey card on a white ground (holes white)");
+  app.add_flag("--white-lid", picture.look.creamOnWhiteLid,
+               "A cream card under a scanner's white lid: holes a few levels lighter than the "
+               "card");
   app.add_option("--blur", picture.look.blurPx,
                  "Gaussian blur, standard deviation in pixels (default 0)")
       ->check(tessaro::kFiniteNumber);
