@@ -20,6 +20,7 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "reading/column_doubt.h"
+#include "reading/lattice_check.h"
 #include "reading/orientation.h"
 #include "reading/pipeline.h"
 #include "reading/read_scan.h"
@@ -58,6 +59,10 @@ Page Read(const punch::PageSpec& spec) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     CardFigures f;
     f.reading = pipeline.ReadCard(p);
+    // Refused as tessaro-read refuses it: holes off the 80 x 12 lattice.
+    if (f.reading.outcome == CardReading::Outcome::Decoded &&
+        OffTheLattice(MeasureLattice(pipeline, p, f.reading)))
+      f.reading.outcome = CardReading::Outcome::Rejected;
     Contour c;
     c.AssignPolygon(pipeline.store.PiecePolygon(p));
     c.ComputeAreaMoments();
@@ -217,6 +222,33 @@ void PrintTally(const char* name, const Tally& t) {
   if (!t.example.empty()) std::printf("    wrong with no report, e.g. \"%s\"\n", t.example.c_str());
 }
 
+// What tessaro-read (--side auto) made of a picture file: cards decoded,
+// and whether anything was reported (a failure, doubt, an unknown column).
+struct FileFigures {
+  int decoded = 0;
+  bool reported = false;
+};
+
+FileFigures ReadPictureFile(const std::string& path) {
+  class Collect final : public ScanReport {
+   public:
+    void Card(const CardReading& reading, const ScanImport*) override {
+      if (reading.outcome == CardReading::Outcome::Decoded) ++got.decoded;
+      if (Reported(reading)) got.reported = true;
+    }
+    void Failure(const std::string&, ScanFailure, const ScanImport*) override {
+      got.reported = true;
+    }
+    FileFigures got;
+  } report;
+  NullConsole quiet;
+  RunLog log(quiet, [] { return 0; });
+  ScanReadOptions options;
+  options.codeTable = CodeTablePath();
+  ReportResult(ReadScan(path, options, quiet, log), report);
+  return report.got;
+}
+
 // One card in a grey PNG read as tessaro-read reads it (--side auto).
 void CountImported(const punch::PageSpec& spec, const std::string& expected, Tally& t) {
   class Collect final : public ScanReport {
@@ -358,6 +390,48 @@ void AdversarialTable(int seeds) {
   std::printf("\n");
 }
 
+// Cards of another lattice, read as tessaro-read reads them (a grey PNG,
+// blurred and noisy at the lowest resolutions): refused, read with a report
+// (exit status 1), or read with no report (the goal: none).
+void LookAlikeTable() {
+  std::printf("== Look-alikes (no 80-column card) ==\n");
+  std::printf("%-36s %6s %8s %9s %7s\n", "lattice", "cards", "refused", "read+rep", "SILENT");
+  const double dpis[] = {60, 100, 150, 300};
+  const double turns[] = {0.0, 2.0, -3.0};
+  const std::string texts[] = {"A", "HELLO", kText};
+  for (const std::string& name : punch::LookAlikeNames()) {
+    int cards = 0, refused = 0, reported = 0, silent = 0;
+    for (double dpi : dpis) {
+      for (double turn : turns) {
+        for (const std::string& text : texts) {
+          punch::PageSpec spec = OneCard(text, dpi, turn);
+          spec.cards[0].lattice = *punch::LookAlikeLattice(name);
+          punch::PictureSpec picture;
+          picture.format = punch::PictureFormat::Png;
+          picture.look.grey = true;
+          picture.look.blurPx = dpi < 100 ? 0.7 : 0.0;
+          picture.look.noise = dpi < 100 ? 4.0 : 0.0;
+          const auto path = std::filesystem::temp_directory_path() / "tessaro-look-alike.png";
+          punch::WriteFileBytes(path.string(),
+                                punch::EncodePicture(punch::RenderCoverage(spec), picture));
+          FileFigures got = ReadPictureFile(path.string());
+          std::filesystem::remove(path);
+          ++cards;
+          if (got.decoded == 0) {
+            ++refused;
+          } else if (got.reported) {
+            ++reported;
+          } else {
+            ++silent;
+          }
+        }
+      }
+    }
+    std::printf("%-36s %6d %8d %9d %7d\n", name.c_str(), cards, refused, reported, silent);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,5 +439,6 @@ int main(int argc, char** argv) {
   const int seeds = argc > 2 ? std::atoi(argv[2]) : 100;
   if (part == "all" || part == "corners") CornerTable();
   if (part == "all" || part == "adversarial") AdversarialTable(seeds);
+  if (part == "all" || part == "lookalikes") LookAlikeTable();
   return 0;
 }

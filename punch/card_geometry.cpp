@@ -12,9 +12,6 @@ namespace {
 // (0, kCutAlongSideIn), with the card on the side where x/a + y/b >= 1.
 const double kCutNorm = std::hypot(kCutAlongTopIn, kCutAlongSideIn);
 
-double ColumnCentre(int k) { return kColumn1In + k * kColumnPitchIn; }  // k = 0..79
-double RowCentre(int r) { return kRow12In + r * kRowPitchIn; }          // r = 0..11
-
 // Indices i in 0..last whose centre (first + i / perInch) lies within reach
 // of v.
 inline bool IndexRange(double v, double reach, double first, double perInch, int last, int& lo,
@@ -43,16 +40,23 @@ PlacedCard::PlacedCard(const CardSpec& card, double dpi, double holeScaleX, doub
       inchPerPixel_(1.0 / dpi),
       front_(card.front),
       shape_(card.shape),
-      holeHalfW_(kHoleWidthIn * holeScaleX / 2.0),
-      holeHalfH_(kHoleHeightIn * holeScaleY / 2.0),
-      holeShift_(card.holeShiftColumns * kColumnPitchIn) {
-  for (size_t k = 0; k < card.columns.size() && k < kColumns; ++k)
-    for (int r = 0; r < kRows && r < static_cast<int>(card.columns[k].size()); ++r)
-      punched_[k][r] = card.columns[k][static_cast<size_t>(r)];
-  for (size_t k = 0; card.columns.empty() && k < card.text.size() && k < kColumns; ++k) {
+      lattice_(card.lattice),
+      holeHalfW_(card.lattice.holeWidthIn * holeScaleX / 2.0),
+      holeHalfH_(card.lattice.holeHeightIn * holeScaleY / 2.0),
+      holeShift_(card.holeShiftColumns * card.lattice.columnPitchIn) {
+  if (lattice_.columns < 1 || lattice_.rows < 1 || !(lattice_.columnPitchIn > 0.0) ||
+      !(lattice_.rowPitchIn > 0.0) || lattice_.tierGapIn < 0.0)
+    throw std::logic_error("a hole lattice needs columns, rows and positive pitches");
+  const size_t columns = static_cast<size_t>(lattice_.columns);
+  const size_t rows = static_cast<size_t>(lattice_.rows);
+  punched_.assign(columns, std::vector<bool>(rows, false));
+  for (size_t k = 0; k < card.columns.size() && k < columns; ++k)
+    for (size_t r = 0; r < rows && r < card.columns[k].size(); ++r)
+      punched_[k][r] = card.columns[k][r];
+  for (size_t k = 0; card.columns.empty() && k < card.text.size() && k < columns; ++k) {
     const std::optional<ColumnCode> code = CardCode(card.text[k]);
     if (!code) throw std::logic_error("card text not checked before placing the card");
-    for (int r = 0; r < kRows; ++r) punched_[k][r] = (*code)[r];
+    for (size_t r = 0; r < rows && r < code->size(); ++r) punched_[k][r] = (*code)[r];
   }
   const double ex = (kCardWidthIn / 2 * std::abs(cos_) + kCardHeightIn / 2 * std::abs(sin_)) * dpi;
   const double ey = (kCardWidthIn / 2 * std::abs(sin_) + kCardHeightIn / 2 * std::abs(cos_)) * dpi;
@@ -94,24 +98,32 @@ double PlacedCard::Depth(double x, double y) const {
   return shape_.IsStandard() ? OutlineDepth(x, y) : ShapedOutlineDepth(shape_, x, y);
 }
 
+double PlacedCard::HoleDepth(double x, double y, double reach) const {
+  int k0, k1, r0, r1;
+  const HoleLattice& l = lattice_;
+  if (!IndexRange(x, holeHalfW_ + reach, l.column1In, 1.0 / l.columnPitchIn, l.columns - 1, k0,
+                  k1) ||
+      !IndexRange(y, holeHalfH_ + reach + l.tierGapIn, l.row1In, 1.0 / l.rowPitchIn, l.rows - 1,
+                  r0, r1))
+    return -reach;
+  double best = -reach;
+  for (int k = k0; k <= k1; ++k) {
+    for (int r = r0; r <= r1; ++r) {
+      if (!punched_[static_cast<size_t>(k)][static_cast<size_t>(r)]) continue;
+      const double dx = x - l.ColumnCentre(k), dy = y - l.RowCentre(r);
+      const double d = l.round ? holeHalfW_ - std::hypot(dx, dy)
+                               : std::min(holeHalfW_ - std::abs(dx), holeHalfH_ - std::abs(dy));
+      best = std::max(best, d);
+    }
+  }
+  return best;
+}
+
 bool PlacedCard::IsMaterial(double px, double py) const {
   double x, y;
   ToFront(px, py, x, y);
   if (!(Depth(x, y) > 0.0)) return false;
-  x -= holeShift_;  // the holes' own frame
-  int k0, k1, r0, r1;
-  if (!IndexRange(x, holeHalfW_, kColumn1In, 1.0 / kColumnPitchIn, kColumns - 1, k0, k1))
-    return true;
-  if (!IndexRange(y, holeHalfH_, kRow12In, 1.0 / kRowPitchIn, kRows - 1, r0, r1)) return true;
-  for (int k = k0; k <= k1; ++k) {
-    for (int r = r0; r <= r1; ++r) {
-      if (!punched_[k][r]) continue;
-      const double d = std::min(holeHalfW_ - std::abs(x - ColumnCentre(k)),
-                                holeHalfH_ - std::abs(y - RowCentre(r)));
-      if (d > 0.0) return false;
-    }
-  }
-  return true;
+  return !(HoleDepth(x - holeShift_, y, 0.0) > 0.0);  // the holes' own frame
 }
 
 Cover PlacedCard::Classify(double px, double py, double halfDiagonal) const {
@@ -121,20 +133,9 @@ Cover PlacedCard::Classify(double px, double py, double halfDiagonal) const {
   const double depth = Depth(x, y);
   if (depth <= -h) return Cover::Ground;
   bool mixed = depth < h;
-  x -= holeShift_;  // the holes' own frame
-  int k0, k1, r0, r1;
-  if (IndexRange(x, holeHalfW_ + h, kColumn1In, 1.0 / kColumnPitchIn, kColumns - 1, k0, k1) &&
-      IndexRange(y, holeHalfH_ + h, kRow12In, 1.0 / kRowPitchIn, kRows - 1, r0, r1)) {
-    for (int k = k0; k <= k1; ++k) {
-      for (int r = r0; r <= r1; ++r) {
-        if (!punched_[k][r]) continue;
-        const double d = std::min(holeHalfW_ - std::abs(x - ColumnCentre(k)),
-                                  holeHalfH_ - std::abs(y - RowCentre(r)));
-        if (d >= h) return Cover::Ground;  // the whole disc lies in this hole
-        if (d > -h) mixed = true;
-      }
-    }
-  }
+  const double d = HoleDepth(x - holeShift_, y, h);  // the holes' own frame
+  if (d >= h) return Cover::Ground;  // the whole disc lies in a hole
+  if (d > -h) mixed = true;
   return mixed ? Cover::Mixed : Cover::Material;
 }
 

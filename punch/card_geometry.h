@@ -9,8 +9,8 @@
 // back or front view, and the punches of its 80 columns.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "punch/punch.h"
 
@@ -68,9 +68,13 @@ class PlacedCard {
   double inchPerPixel_;
   bool front_;
   CardShape shape_;
+  HoleLattice lattice_;
   double holeHalfW_, holeHalfH_;  // inches
   double holeShift_;              // inches along the card (CardSpec::holeShiftColumns)
-  std::array<std::array<bool, kRows>, kColumns> punched_{};
+  // Signed depth of a front-frame point (holes' frame) in the nearest
+  // punched hole within reach: positive inside; -reach when none is near.
+  double HoleDepth(double x, double y, double reach) const;
+  std::vector<std::vector<bool>> punched_;  // [column][row] of the lattice
   int64_t minX_, maxX_, minY_, maxY_;
 };
 

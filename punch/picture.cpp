@@ -26,6 +26,7 @@ struct Tones {
 Tones TonesOf(const PictureLook& look) {
   if (look.backlit) return {30.0, 240.0};
   if (look.whiteGround) return {160.0, 235.0};
+  if (look.creamOnWhiteLid) return {226.0, 240.0};
   return {205.0, 45.0};
 }
 
@@ -36,8 +37,8 @@ void CheckLook(const PictureLook& look) {
   if (!std::isfinite(look.noise) || look.noise < 0.0 || look.noise > 255.0) {
     throw TessaroError("noise must be 0 to 255 tone levels");
   }
-  if (look.backlit && look.whiteGround)
-    throw TessaroError("a picture is backlit or has a white ground, not both");
+  if (look.backlit + look.whiteGround + look.creamOnWhiteLid > 1)
+    throw TessaroError("a picture is backlit, has a white ground or a white lid: one of them");
 }
 
 // Separable Gaussian blur in place; beyond the edge the nearest pixel repeats.
@@ -181,7 +182,8 @@ std::vector<uint8_t> EncodePicture(const CoverageImage& image, const PictureSpec
   const PictureLook& look = spec.look;
   CheckLook(look);
   const bool twoColours = !look.grey && !look.colour && spec.format != PictureFormat::Jpeg;
-  const bool plain = !look.backlit && !look.whiteGround && look.blurPx == 0.0 && look.noise == 0.0;
+  const bool plain = !look.backlit && !look.whiteGround && !look.creamOnWhiteLid &&
+                     look.blurPx == 0.0 && look.noise == 0.0;
   if (twoColours && plain && spec.format == PictureFormat::Bmp) {
     std::vector<uint8_t> bmp = EncodeBmp(image);
     if (spec.fileDpi) PatchBmpResolution(bmp, *spec.fileDpi);

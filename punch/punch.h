@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "punch/card_shape.h"
+#include "punch/hole_lattice.h"
 
 namespace tessaro::punch {
 
@@ -60,6 +61,10 @@ struct CardSpec {
   // (towards column 80 when positive): a card punched off register. The
   // outline and the print stay where they are.
   double holeShiftColumns = 0.0;
+  // The lattice of the holes: the 80-column card's unless changed (a
+  // look-alike). Column k of the text or of `columns` is its column k; rows
+  // past its own are not punched.
+  HoleLattice lattice;
 };
 
 struct DustSpec {
@@ -112,12 +117,15 @@ enum class PictureFormat { Bmp, Png, Jpeg, Tiff };
 //   plain        card 205 on a ground of 45, holes show the ground
 //   backlit      card 30, holes and ground 240 (light shines through)
 //   white ground card 160 on a ground of 235
+//   white lid    a cream card 226 under a scanner's white lid 240: holes only
+//                a few levels lighter than the card
 // A pixel's tone mixes card and ground by its coverage (anti-aliased edges).
 struct PictureLook {
   bool grey = false;    // 8 bits of grey; otherwise two colours (tone >= 128 white)
   bool colour = false;  // 24-bit colour: the grey tone tinted cream (implies grey tones)
   bool backlit = false;
   bool whiteGround = false;
+  bool creamOnWhiteLid = false;
   double blurPx = 0.0;  // Gaussian blur, standard deviation in pixels
   double noise = 0.0;   // added grey noise, standard deviation in tone levels
   uint32_t seed = 1;    // of the noise

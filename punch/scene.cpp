@@ -49,7 +49,7 @@ std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene
 std::vector<uint8_t> EncodeScene(const CoverageImage& image, const SceneLook& scene,
                                  const PictureSpec& spec) {
   PictureSpec plain = spec;
-  plain.look.backlit = plain.look.whiteGround = false;
+  plain.look.backlit = plain.look.whiteGround = plain.look.creamOnWhiteLid = false;
   if (!plain.look.colour) plain.look.grey = true;
   const std::vector<uint8_t> tones =
       FinishTones(SceneTones(image, scene), image.width, image.height, plain.look);

@@ -16,6 +16,10 @@ namespace tessaro {
 
 inline constexpr const char* kNotProperMessage = "Not a proper B/W picture !!";
 inline constexpr const char* kNoCardMessage = "Not (the backside of) any IBM punchcard";
+// A card-shaped region whose holes do not lie on the 80 x 12 lattice
+// (reading/lattice_check.h): refused, no text.
+inline constexpr const char* kNotEightyColumnMessage =
+    "Not an IBM 80-column card: its holes do not lie on the 80 x 12 lattice";
 inline constexpr const char* kClickOnCardMessage = "Now click ON punchcard";
 inline constexpr const char* kRescanMessage =
     "This card should be scanned again: face up and backside down";

@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "base/errors.h"
 #include "image/scan_writer.h"
+#include "reading/lattice_check.h"
 #include "reading/messages.h"
 #include "reading/result_outlines.h"
 #include "shape/contour.h"
@@ -129,10 +130,16 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
         if (pipeline.IsAcceptedCard(p)) cards.push_back(p);
     }
 
+    std::vector<int32_t> offLattice;  // cards of another lattice: refused, not read
     for (int32_t card : cards) {
       ScanCard c;
       c.reading = pipeline.ReadCard(card);
       CardReading& r = c.reading;
+      if (r.outcome == CardReading::Outcome::Decoded &&
+          OffTheLattice(MeasureLattice(pipeline, card, r))) {
+        offLattice.push_back(card);
+        continue;
+      }
       c.outline = pipeline.store.PiecePolygon(card);
       c.gridFitted = r.outcome == CardReading::Outcome::Decoded ||
                      r.outcome == CardReading::Outcome::CodeTableFailed;
@@ -159,6 +166,15 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
         attempt.Fail(std::move(tableMessage), ScanFailure::CodeTable);
         break;
       }
+    }
+    if (!offLattice.empty() && !page.failure) {
+      std::string message = kNotEightyColumnMessage;
+      if (!page.cards.empty()) {
+        std::string named;
+        for (int32_t card : offLattice) named += (named.empty() ? "" : ", ") + std::to_string(card);
+        message = (offLattice.size() == 1 ? "card " : "cards ") + named + ": " + message;
+      }
+      attempt.Fail(std::move(message), ScanFailure::NoCard);
     }
     page.cardsRead = true;
     return true;
@@ -255,9 +271,11 @@ ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
     if (IsCancel(e)) throw;
     console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
   }
-  if (okMirror && !second->broken && !second->page.cards.empty() &&
-      !AllRefused(second->page.cards))
-    return Taken(*second);
+  // Cards read there, or refused there as no 80-column card (a look-alike
+  // seen from its front).
+  const bool readThere = !second->page.cards.empty() && !AllRefused(second->page.cards);
+  const bool refusedThere = second->page.cards.empty() && second->page.failure.has_value();
+  if (okMirror && !second->broken && (readThere || refusedThere)) return Taken(*second);
   console_.WriteLine("No card passes in the mirror image either");
   if (printed) DoubtSides(first->page.cards, CardDoubt::SideDisputed);
   return Taken(*first);

@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
                "Lit from behind: dark card, bright holes and ground");
   app.add_flag("--white-ground", picture.look.whiteGround,
                "A grey card on a white ground (holes white)");
+  app.add_flag("--white-lid", picture.look.creamOnWhiteLid,
+               "A cream card under a scanner's white lid: holes a few levels lighter than the "
+               "card");
   app.add_option("--blur", picture.look.blurPx,
                  "Gaussian blur, standard deviation in pixels (default 0)")
       ->check(tessaro::kFiniteNumber);
@@ -215,6 +218,12 @@ int main(int argc, char** argv) {
   app.add_option("--code-table", codeTable, "Text: punch in the card code of this table file")
       ->excludes(code)
       ->type_name("FILE");
+  std::string lookAlike = "standard";
+  app.add_option("--look-alike", lookAlike,
+                 "Punch the holes on another lattice (a card that is no 80-column card): "
+                 "round-40 (40 columns of round holes), round-90 (45 columns, two tiers of "
+                 "small round holes), pitch-70 (70 columns at 0.1 in); default standard")
+      ->check(CLI::IsMember({"standard", "round-40", "round-90", "pitch-70"}));
   app.add_option("--off-register", holeShift,
                  "Punch every hole this many column pitches along the card from its column "
                  "(towards column 80 when positive; default 0)")
@@ -310,6 +319,7 @@ int main(int argc, char** argv) {
     for (punch::CardSpec& card : page.cards) {
       card.shape = shape;
       card.holeShiftColumns = holeShift;
+      card.lattice = *punch::LookAlikeLattice(lookAlike);
       card.centreXmm += moved.first;
       card.centreYmm += moved.second;
     }

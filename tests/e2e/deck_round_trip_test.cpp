@@ -4,8 +4,6 @@
 // every shipped card code. Also: --code auto, binary cards and the EBCDIC
 // refusal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,49 +16,24 @@
 
 #include "reading/code_table.h"
 #include "reading/deck_formats.h"
+#include "testsupport/program_folder.h"
 
 namespace tessaro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::Slurp;
 
 // Low enough to be quick, high enough for every hole of a dense card.
 constexpr const char* kDpi = "100";
-
-struct ProgramRun {
-  int status;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Spill(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-class Decks : public ::testing::Test {
+class Decks : public testing::ProgramFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessaro-decks-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path File(const std::string& name) const { return dir_ / name; }
-
-  ProgramRun Run(const std::string& program, const std::string& arguments) const {
-    const fs::path out = File("run.out"), err = File("run.err");
-    const std::string command = std::string(TESSARO_BINARY_DIR) + "/bin/" + program + " " +
-                                arguments + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  }
-
   // Punches the deck file into one picture and reads it back in the format.
   ProgramRun PunchAndRead(const std::string& deck, const std::string& punchArgs,
                           const std::string& readArgs, bool front) {
@@ -72,7 +45,6 @@ class Decks : public ::testing::Test {
     return Run("tessaro-read", readArgs + (front ? " --side front " : " ") + picture.string());
   }
 
-  fs::path dir_;
 };
 
 // Cards with every row punched somewhere and patterns no text code has: a

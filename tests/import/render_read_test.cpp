@@ -217,5 +217,24 @@ INSTANTIATE_TEST_SUITE_P(Renders, RenderKind,
                                             ::testing::Values(150.0, 300.0)),
                          CaseName);
 
+// A cream card under a scanner's white lid: its holes only 14 levels
+// lighter than the card, with noise.
+TEST(WhiteLid, CreamCardReadsBack) {
+  const std::string text = AllCharactersLine();
+  punch::PictureSpec spec;
+  spec.format = PictureFormat::Png;
+  spec.look.grey = true;
+  spec.look.creamOnWhiteLid = true;
+  spec.look.noise = 2.0;
+  spec.look.seed = 11;
+  TempFolder folder;
+  const std::string path = folder.File("card.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(Coverage(text, 150.0, false), spec));
+  const FileReading r = ReadFile(path);
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].text, text) << r.console;
+  EXPECT_FALSE(r.cards[0].Doubtful()) << r.cards[0].doubtReason;
+}
+
 }  // namespace
 }  // namespace tessaro
