@@ -117,6 +117,16 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
       reading.AddDoubtReason(CardDoubt::TouchesEdge);
     }
   }
+  // Holes across few columns leave the grid's middle to the fit's step (or
+  // to the model's start): the card's side next to them says which column
+  // they are in.
+  if (std::isnan(reading.gridOffOutline) && !reading.touchesEdge) {
+    CardSides sides = StandardSides();
+    if (reading.orientation == CardOrientation::HalfTurn) sides = HalfTurned(sides);
+    const std::vector<RealPoint> holeCentroids(centroids.begin() + (centroids.empty() ? 0 : 1),
+                                               centroids.end());
+    reading.gridOffOutline = NearSideOffset(card.Polygon, grid, sides, holeCentroids);
+  }
   // Holes that sit half a pitch off where the outline puts the columns read
   // as one column or its neighbour: the grid cannot say which, so no column
   // is sure (never a text shifted in silence).

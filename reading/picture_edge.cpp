@@ -108,4 +108,35 @@ CutCardJudgement JudgeCutCard(const Jordan& outline, const GridPlacement& grid,
   return judged;
 }
 
+double NearSideOffset(const Jordan& outline, const GridPlacement& grid, const CardSides& card,
+                      const std::vector<RealPoint>& holes) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  if (holes.empty()) return kNone;
+  double holesLow = kInf, holesHigh = -kInf, placement = 0.0;
+  for (const RealPoint& hole : holes) {
+    double u = 0.0, v = 0.0;
+    if (!grid.CellCoordinates(hole, u, v)) return kNone;
+    holesLow = std::min(holesLow, u);
+    holesHigh = std::max(holesHigh, u);
+    placement += std::round(u) - u;
+  }
+  // The sides are the outline's extremes along the columns: a straight side
+  // puts them at its corners, and a cut or rounded corner leaves the rest of
+  // the side standing.
+  double sideLow = kInf, sideHigh = -kInf;
+  for (const RealPoint& p : outline) {
+    double u = 0.0, v = 0.0;
+    if (!grid.CellCoordinates(p, u, v)) return kNone;
+    sideLow = std::min(sideLow, u);
+    sideHigh = std::max(sideHigh, u);
+  }
+  if (!(sideHigh >= sideLow)) return kNone;
+  const double middle = (holesLow + holesHigh) / 2.0;
+  const double slid = middle < (kGridColumns - 1) / 2.0 ? sideLow - card.uLow : sideHigh - card.uHigh;
+  // A hole is read in its nearest grid column; the side puts it `slid`
+  // columns from where the grid has it.
+  return placement / static_cast<double>(holes.size()) + slid;
+}
+
 }  // namespace tessaro

@@ -45,4 +45,13 @@ struct CutCardJudgement {
 CutCardJudgement JudgeCutCard(const Jordan& outline, const GridPlacement& grid,
                               const CardSides& card, double width, double height);
 
+// How many column steps the holes, on the average, lie from the grid columns
+// they are read in, where the card's side nearer them puts the columns: a
+// grid fitted to holes that span few columns slides along the card as easily
+// by a column as by none, and the outline's own grid is placed by a model
+// whose column pitch is rounded; only a side says which column is which.
+// NaN when the grid spans no plane or there is no hole.
+double NearSideOffset(const Jordan& outline, const GridPlacement& grid, const CardSides& card,
+                      const std::vector<RealPoint>& holes);
+
 }  // namespace tessaro

@@ -193,7 +193,8 @@ TEST(Doubt, DustMergedWithHolesIsNeverSilent) {
 // comes out shifted. Whatever comes out, it is never a wrong text without a
 // doubt; at half a pitch (where nothing else tells) the card is in doubt as a
 // whole for the grid's distance from the outline, and a small offset is read
-// without any doubt.
+// without any doubt. Holes across few columns (a short text, one character,
+// the far end alone) leave the grid free to slide: the card's side says.
 TEST(Doubt, HolesOffRegisterAreNeverReadShiftedInSilence) {
   enum Whole { kNo, kYes, kEither };
   struct Case {
@@ -202,25 +203,29 @@ TEST(Doubt, HolesOffRegisterAreNeverReadShiftedInSilence) {
   };
   const Case cases[] = {{0.0, kNo},     {0.1, kNo},     {-0.1, kNo},  {0.45, kEither},
                         {0.5, kYes},    {-0.45, kYes},  {-0.5, kYes}, {0.55, kYes}};
-  for (const Case& c : cases) {
-    for (double dpi : {100.0, 150.0}) {
-      punch::PageSpec page = OneCard(kText, dpi, 0.0);
-      page.cards[0].holeShiftColumns = c.shift;
-      const PageReading r = ReadPage(page);
-      ASSERT_EQ(r.cards.size(), 1u) << r.console;
-      const CardReading& card = r.cards[0];
-      const std::string what = "shift " + std::to_string(c.shift) + " at " +
-                               std::to_string(static_cast<int>(dpi)) + " dpi";
-      if (card.outcome != CardReading::Outcome::Decoded) continue;  // refused: said
-      if (card.text != kText) {
-        EXPECT_TRUE(card.Doubtful()) << what << ": " << card.text;
-      }
-      const bool offOutline = card.HasDoubtReason(CardDoubt::GridOffOutline);
-      if (c.wholeCardDoubt != kEither) {
-        EXPECT_EQ(offOutline, c.wholeCardDoubt == kYes) << what << ": " << DoubtReasonsText(card);
-      }
-      if (c.wholeCardDoubt == kNo) {
-        EXPECT_EQ(card.text, kText) << what;
+  const std::string texts[] = {kText, Pad72("OFF REGISTER"), Pad72("A"),
+                               Pad72(std::string(62, ' ') + "FAR END 1")};
+  for (const std::string& text : texts) {
+    for (const Case& c : cases) {
+      for (double dpi : {100.0, 150.0}) {
+        punch::PageSpec page = OneCard(text, dpi, 0.0);
+        page.cards[0].holeShiftColumns = c.shift;
+        const PageReading r = ReadPage(page);
+        ASSERT_EQ(r.cards.size(), 1u) << r.console;
+        const CardReading& card = r.cards[0];
+        const std::string what = "\"" + text.substr(0, 16) + "\" shift " + std::to_string(c.shift) +
+                                 " at " + std::to_string(static_cast<int>(dpi)) + " dpi";
+        if (card.outcome != CardReading::Outcome::Decoded) continue;  // refused: said
+        if (card.text != text) {
+          EXPECT_TRUE(card.Doubtful()) << what << ": " << card.text;
+        }
+        const bool offOutline = card.HasDoubtReason(CardDoubt::GridOffOutline);
+        if (c.wholeCardDoubt != kEither) {
+          EXPECT_EQ(offOutline, c.wholeCardDoubt == kYes) << what << ": " << DoubtReasonsText(card);
+        }
+        if (c.wholeCardDoubt == kNo) {
+          EXPECT_EQ(card.text, text) << what;
+        }
       }
     }
   }
