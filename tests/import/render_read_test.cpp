@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "reading/messages.h"
 #include "testsupport/import_fixture.h"
 
 namespace tessaro {
@@ -233,7 +234,7 @@ TEST(WhiteLid, CreamCardReadsBack) {
   const FileReading r = ReadFile(path);
   ASSERT_EQ(r.cards.size(), 1u) << r.console;
   EXPECT_EQ(r.cards[0].text, text) << r.console;
-  EXPECT_FALSE(r.cards[0].Doubtful()) << r.cards[0].doubtReason;
+  EXPECT_FALSE(r.cards[0].Doubtful()) << DoubtReasonsText(r.cards[0]);
 }
 
 }  // namespace
