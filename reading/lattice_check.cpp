@@ -4,15 +4,16 @@
 #include <limits>
 #include <vector>
 
+#include "shape/card_geometry.h"
 #include "shape/contour.h"
 
 namespace tessaro {
 
 namespace {
 
-// A punch hole of the 80-column card, 0.055 x 0.125 in.
-constexpr double kHoleWidthMm = 1.397;
-constexpr double kHoleHeightMm = 3.175;
+// A punch hole of the 80-column card.
+constexpr double kHoleWidthMm = card::kHoleWidthIn * card::kMmPerInch;
+constexpr double kHoleHeightMm = card::kHoleHeightIn * card::kMmPerInch;
 // A piece counts as a hole of another lattice from this share of a model
 // hole's area to this many holes' area.
 constexpr double kForeignFractionLow = 0.4;
