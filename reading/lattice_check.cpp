@@ -121,6 +121,11 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   const double resolution = pipeline.scan.ScanResolution;  // pixels per mm
   const double holeArea = kHoleWidthMm * kHoleHeightMm * resolution * resolution;
   const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+  // Only a grid fitted to the holes measures their pitch and their places:
+  // the model's start (holes that do not fix a grid, such as digits down a
+  // diagonal of cells) has the model's rounded pitches, a card's holes lie a
+  // part of a pitch off it at the far end.
+  const bool fitted = !std::isnan(reading.qualityLast);
   std::vector<double> columns, rows;  // of the holes, in the grid's pitches
   std::vector<RealPoint> round;       // (u, v) of the round pieces
   for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
@@ -135,14 +140,14 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
     double du, dv;
     CellOffset(grid, m.Centroid, du, dv);
     double u, v;
-    if (hole && grid.CellCoordinates(m.Centroid, u, v)) {
+    if (hole && fitted && grid.CellCoordinates(m.Centroid, u, v)) {
       columns.push_back(u);
       rows.push_back(v);
     }
     if (!hole) ++f.foreign;
     if (!hole || Round(m)) {
       if (grid.CellCoordinates(m.Centroid, u, v)) round.push_back({u, v});
-    } else if (du > kOffCell || dv > kOffCell) {
+    } else if (fitted && (du > kOffCell || dv > kOffCell)) {
       ++f.holesOffCell;
     }
   }

@@ -34,11 +34,18 @@ Jordan MirrorImage(const Jordan& polygon) {
 // rounding; their inverse throws the grid anywhere, down to all cells on one
 // point. A fitted step that is not within this factor of the card's own is
 // no fit of its holes: the fit counts as failed, as for a singular matrix.
+// So is a step turned further than kStepTurn from the card's own: holes
+// along a diagonal of cells (digits 1, 2, 3 ... in consecutive columns)
+// leave the column and row steps free to trade places along it.
 constexpr double kStepSpread = 2.0;
+constexpr double kStepTurnCosine = 0.985;  // 10 degrees
 
 bool PlausibleStep(RealPoint step, RealPoint start) {
-  const double ratio = std::hypot(step.x, step.y) / std::hypot(start.x, start.y);
-  return ratio >= 1.0 / kStepSpread && ratio <= kStepSpread;  // false when not a number
+  const double length = std::hypot(step.x, step.y), startLength = std::hypot(start.x, start.y);
+  const double ratio = length / startLength;
+  const double cosine = (step.x * start.x + step.y * start.y) / (length * startLength);
+  // False when not a number.
+  return ratio >= 1.0 / kStepSpread && ratio <= kStepSpread && cosine >= kStepTurnCosine;
 }
 
 }  // namespace

@@ -78,6 +78,21 @@ TEST_F(LookAlikes, TheSameTextOnAnEightyColumnCardReads) {
   EXPECT_EQ(run.out, "HELLO WORLD 1234" + std::string(72 - 16, ' ') + "\n");
 }
 
+// Digits in consecutive columns put one hole in each cell of a diagonal: the
+// holes fix no grid (the column and row steps trade places along it), and the
+// card is read on the grid its outline gives, an 80-column card all the same.
+TEST_F(LookAlikes, DigitsDownADiagonalAreAnEightyColumnCard) {
+  for (const char* text : {"12345", "0123456789"}) {
+    for (const char* dpi : {"100", "300"}) {
+      SCOPED_TRACE(std::string(text) + " at " + dpi + " dpi");
+      const ProgramRun run =
+          PunchAndRead("digits.bmp", std::string("--dpi ") + dpi + " --text " + text);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, text + std::string(72 - std::string(text).size(), ' ') + "\n");
+    }
+  }
+}
+
 TEST_F(LookAlikes, BlankCardReadsAsBlanks) {
   struct Blank {
     const char* punchArgs;
