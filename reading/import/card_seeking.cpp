@@ -13,63 +13,6 @@
 namespace tessaro::import {
 namespace {
 
-// sums[x] += tones[x] for x < count, in stretches of a fixed length that the
-// compiler vectorises.
-void AddTones(uint32_t* __restrict sums, const uint8_t* __restrict tones, int32_t count) {
-  constexpr int32_t kStretch = 64;
-  int32_t x = 0;
-  for (; x + kStretch <= count; x += kStretch)
-    for (int32_t i = 0; i < kStretch; ++i) sums[x + i] += tones[x + i];
-  for (; x < count; ++x) sums[x] += tones[x];
-}
-
-// The grey picture reduced by block averages so that its larger side is at
-// most kJudgedSide; factor is the block's side. The histogram of the whole
-// picture is counted in the same pass, a row at a time while it is in the
-// cache: each row is added into column sums (a loop the compiler vectorises)
-// that become the block's averages once its last row is in.
-GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
-                    std::array<int64_t, 256>& histogram) {
-  factor = std::max<int32_t>(
-      1, (std::max(picture.width, picture.height) + kJudgedSide - 1) / kJudgedSide);
-  GreyPicture out;
-  out.width = picture.width / factor;
-  out.height = picture.height / factor;
-  if (factor == 1 || out.width < 1 || out.height < 1) {
-    factor = 1;
-    histogram = GreyHistogram(picture);
-    return picture;
-  }
-  ToneCounter counter;
-  out.tone.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  const int32_t covered = out.width * factor;  // columns inside whole blocks
-  // A column's sum over a block's rows; factor * 255 fits in 32 bits.
-  std::vector<uint32_t> columns(static_cast<size_t>(covered));
-  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
-  // sum / n as (sum * reciprocal) >> 32, exact while every sum (at most
-  // 255 n) stays below 2^32 / n.
-  const uint64_t reciprocal = (uint64_t{1} << 32) / n + 1;
-  const bool exact = uint64_t{255} * n * n < (uint64_t{1} << 32);
-  for (int32_t oy = 0; oy < out.height; ++oy) {
-    std::fill(columns.begin(), columns.end(), 0u);
-    for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
-      const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-      counter.Add(row, picture.width);
-      AddTones(columns.data(), row, covered);
-    }
-    uint8_t* reduced = out.tone.data() + static_cast<size_t>(oy) * out.width;
-    for (int32_t ox = 0; ox < out.width; ++ox) {
-      uint32_t sum = 0;
-      for (int32_t k = 0; k < factor; ++k) sum += columns[static_cast<size_t>(ox * factor + k)];
-      reduced[ox] = static_cast<uint8_t>(exact ? (sum * reciprocal) >> 32 : sum / n);
-    }
-  }
-  for (int32_t y = out.height * factor; y < picture.height; ++y)
-    counter.Add(picture.tone.data() + static_cast<size_t>(y) * picture.width, picture.width);
-  histogram = counter.Histogram();
-  return out;
-}
-
 // The fraction of the picture's outermost ring lighter than the threshold.
 double RingLightFraction(const GreyPicture& picture, int32_t threshold) {
   const int32_t w = picture.width, h = picture.height;
@@ -384,22 +327,108 @@ GroundTone MeasureGround(const GreyPicture& picture) {
 
   // The cards lie on the side of the ground that holds more of the pixels
   // that are clearly not ground.
-  // g.At(u, v) as a + b u + c v, with b u of each column worked out once.
-  std::vector<double> across(static_cast<size_t>(w));
-  for (int32_t x = 0; x < w; ++x) across[static_cast<size_t>(x)] = g.b * (w > 1 ? x / (w - 1.0) : 0.0);
-  int64_t above = 0, below = 0;
+  const GroundSides sides = CountGroundSides(picture, g);
+  g.above = sides.above >= sides.below;
+  return g;
+}
+
+namespace {
+
+// Tones of count pixels above h (0..254), in stretches of a fixed length
+// that the compiler vectorises.
+int64_t CountAbove(const uint8_t* __restrict tone, int32_t count, uint8_t h) {
+  constexpr int32_t kStretch = 64;
+  int64_t total = 0;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < kStretch; ++i) n += tone[x + i] > h ? 1u : 0u;
+    total += n;
+  }
+  for (; x < count; ++x) total += tone[x] > h;
+  return total;
+}
+
+// Tones of count pixels below l (1..255).
+int64_t CountBelow(const uint8_t* __restrict tone, int32_t count, uint8_t l) {
+  constexpr int32_t kStretch = 64;
+  int64_t total = 0;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < kStretch; ++i) n += tone[x + i] < l ? 1u : 0u;
+    total += n;
+  }
+  for (; x < count; ++x) total += tone[x] < l;
+  return total;
+}
+
+}  // namespace
+
+GroundSides CountGroundSides(const GreyPicture& picture, const GroundTone& g) {
+  const int32_t w = picture.width, h = picture.height;
+  GroundSides sides;
+  // g.At(u, v) as (a + b u) + c v, with a + b u of each column worked out once.
+  std::vector<double> along(static_cast<size_t>(std::max(0, w)));
+  for (int32_t x = 0; x < w; ++x)
+    along[static_cast<size_t>(x)] = g.a + g.b * (w > 1 ? x / (w - 1.0) : 0.0);
+  const bool finite = std::isfinite(g.a) && std::isfinite(g.b) && std::isfinite(g.c) &&
+                      std::isfinite(g.margin);
   for (int32_t y = 0; y < h; ++y) {
     const double down = g.c * (h > 1 ? y / (h - 1.0) : 0.0);
     const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      const double ground = g.a + across[static_cast<size_t>(x)] + down;
-      const double t = tone[x];
-      above += t > ground + g.margin;
-      below += t < ground - g.margin;
+    if (!finite) {
+      for (int32_t x = 0; x < w; ++x) {
+        const double ground = along[static_cast<size_t>(x)] + down;
+        const double t = tone[x];
+        sides.above += t > ground + g.margin;
+        sides.below += t < ground - g.margin;
+      }
+      continue;
+    }
+    // A whole tone t is above ground + margin where t > floor of it, below
+    // ground - margin where t < ceil of it: the two whole limits, as
+    // 255 (none above) .. -1 (all) and 0 (none below) .. 256 (all).
+    const auto limits = [&](int32_t x) {
+      const double ground = along[static_cast<size_t>(x)] + down;
+      const double hi = ground + g.margin, lo = ground - g.margin;
+      const int32_t high =
+          !(hi < 255.0) ? 255 : hi < 0.0 ? -1 : static_cast<int32_t>(std::floor(hi));
+      const int32_t low = !(lo > 0.0) ? 0 : lo > 255.0 ? 256 : static_cast<int32_t>(std::ceil(lo));
+      return std::pair<int32_t, int32_t>{high, low};
+    };
+    // Along a row the ground only rises or only falls (rounding keeps it
+    // so), and the limits with it: a stretch of equal limits is found by a
+    // search for its end, and its tones are counted against whole numbers.
+    for (int32_t x = 0; x < w;) {
+      const std::pair<int32_t, int32_t> here = limits(x);
+      int32_t same = x, other = x + 1;  // limits equal at same; other: beyond, or differing
+      for (int32_t step = 1; other < w && limits(other) == here; step *= 2) {
+        same = other;
+        other = x + 2 * step;
+      }
+      other = std::min(other, w);
+      while (other - same > 1) {
+        const int32_t mid = same + (other - same) / 2;
+        if (limits(mid) == here)
+          same = mid;
+        else
+          other = mid;
+      }
+      const int32_t count = same + 1 - x;
+      const auto [high, low] = here;
+      if (high < 0)
+        sides.above += count;
+      else if (high < 255)
+        sides.above += CountAbove(tone + x, count, static_cast<uint8_t>(high));
+      if (low > 255)
+        sides.below += count;
+      else if (low > 0)
+        sides.below += CountBelow(tone + x, count, static_cast<uint8_t>(low));
+      x = same + 1;
     }
   }
-  g.above = above >= below;
-  return g;
+  return sides;
 }
 
 BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
@@ -468,10 +497,15 @@ Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& c
 
 SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshold,
                      Polarity polarity) {
+  return SeekCards(picture, MakeJudgedCopy(picture), threshold, polarity);
+}
+
+SeekResult SeekCards(const GreyPicture& picture, const JudgedCopy& copy,
+                     std::optional<int32_t> threshold, Polarity polarity) {
   SeekResult result;
-  int32_t factor = 1;
-  std::array<int64_t, 256> histogram{};
-  const GreyPicture judged = Reduced(picture, factor, histogram);
+  const int32_t factor = copy.factor;
+  const std::array<int64_t, 256>& histogram = copy.histogram;
+  const GreyPicture& judged = copy.picture;
   result.factor = factor;
   const double minimumPixels = kMinimumCardPixels / (static_cast<double>(factor) * factor);
   const int32_t otsu = threshold ? *threshold : OtsuThreshold(histogram);

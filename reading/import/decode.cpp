@@ -14,6 +14,7 @@
 #include "reading/import/decoder_messages.h"
 #include "reading/import/direct_decoders.h"
 #include "reading/import/import.h"
+#include "reading/import/judged_copy.h"
 
 namespace tessaro::import {
 namespace {
@@ -85,10 +86,10 @@ GreyPicture GreyOf(PixPtr pix, const std::string& format) {
   return grey;
 }
 
-}  // namespace
-
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
-                       const PictureLimits& limits) {
+// DecodeGrey, with the judged copy made from the decoder's rows when judged
+// is given.
+GreyPicture Decode(const std::vector<uint8_t>& fileBytes, int32_t page,
+                   const PictureLimits& limits, std::optional<JudgedCopy>* judged) {
   const QuietLeptonica quiet;
   // Leptonica looks at the first 12 bytes to tell the format.
   if (fileBytes.size() < 12) throw TessaroError("too short to be a picture");
@@ -106,11 +107,27 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   if (format != IFF_UNKNOWN && !IsImportedFormat(format))
     throw TessaroError(cannot + ": " + FormatName(format));
   if (page == 0 && (format == IFF_PNG || format == IFF_JFIF_JPEG)) {
-    std::optional<GreyPicture> direct = format == IFF_PNG ? DecodePngGrey(fileBytes, limits)
-                                                          : DecodeJpegGrey(fileBytes, limits);
+    // Each row is taken into the copy while it is in the cache; a copy that
+    // missed a row is not kept.
+    std::optional<JudgedCopyMaker> maker;
+    size_t next = 0;
+    const RowDone done = [&](const GreyPicture& grey, size_t y) {
+      if (y == 0 && next == 0) maker.emplace(grey.width, grey.height);
+      if (!maker) return;
+      if (y != next++) {
+        maker.reset();
+        return;
+      }
+      maker->Add(grey.tone.data() + y * static_cast<size_t>(grey.width));
+    };
+    const RowDone none;
+    const RowDone& rows = judged ? done : none;
+    std::optional<GreyPicture> direct = format == IFF_PNG ? DecodePngGrey(fileBytes, limits, rows)
+                                                          : DecodeJpegGrey(fileBytes, limits, rows);
     if (!direct) throw failure();
     direct->format = FormatName(format);
     CheckDecodedSize(*direct);
+    if (judged && maker && maker->Complete()) *judged = maker->Take();
     return *std::move(direct);
   }
   // A later page of a TIFF is found in one walk of its chain.
@@ -132,6 +149,19 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   if (!pix) throw failure();
 
   return GreyOf(std::move(pix), FormatName(format));
+}
+
+}  // namespace
+
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
+                       const PictureLimits& limits) {
+  return Decode(fileBytes, page, limits, nullptr);
+}
+
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
+                       const PictureLimits& limits, std::optional<JudgedCopy>& judged) {
+  judged.reset();
+  return Decode(fileBytes, page, limits, &judged);
 }
 
 GreyPicture DecodeTiffPage(const std::vector<uint8_t>& fileBytes, const TiffPage& page,
