@@ -469,12 +469,8 @@ Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& c
         const uint64_t word = (none != blackWhenLight) ? ~uint64_t{0} : 0;
         std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, word);
       });
-    if (blackWhenLight)
-      return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-        PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone > t; });
-      });
     return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-      PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone <= t; });
+      PackRowThreshold(tones(y), w, row, t, blackWhenLight);
     });
   }
   return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {

@@ -4,6 +4,8 @@
 #include "reading/import/judged_copy.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace tessaro::import {
@@ -57,7 +59,51 @@ void BlockAverages(const Sum* columns, int32_t factor, int32_t count, uint32_t n
   }
 }
 
+// Pictures of this many pixels and more count their tones in pairs.
+constexpr int64_t kPairCountedPixels = int64_t{1} << 22;
+
 }  // namespace
+
+PairCounter::PairCounter() : pairs_(2 * 65536, 0u) {}
+
+void PairCounter::Add(const uint8_t* tones, size_t count) {
+  // A bin holds at most every pair of the tones since the last flush.
+  if (pending_ + count > (uint64_t{1} << 31)) Flush();
+  pending_ += count;
+  uint32_t* a = pairs_.data();
+  uint32_t* b = a + 65536;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, tones + i, sizeof v);
+    // The bin of a pair: its first tone in memory as the low byte.
+    if constexpr (std::endian::native == std::endian::little) {
+      ++a[v & 0xffff];
+      ++b[(v >> 16) & 0xffff];
+      ++a[(v >> 32) & 0xffff];
+      ++b[v >> 48];
+    } else {
+      for (size_t k = 0; k < 8; k += 2) ++a[tones[i + k] | (tones[i + k + 1] << 8)];
+    }
+  }
+  for (; i < count; ++i) ++tones_[tones[i]];
+}
+
+void PairCounter::Flush() {
+  for (size_t k = 0; k < pairs_.size(); ++k) {
+    const uint32_t n = pairs_[k];
+    if (n == 0) continue;
+    tones_[k & 0xff] += n;
+    tones_[(k >> 8) & 0xff] += n;
+    pairs_[k] = 0;
+  }
+  pending_ = 0;
+}
+
+std::array<int64_t, 256> PairCounter::Histogram() {
+  Flush();
+  return tones_;
+}
 
 JudgedCopyMaker::JudgedCopyMaker(int32_t width, int32_t height)
     : width_(std::max(0, width)), height_(std::max(0, height)) {
@@ -72,6 +118,7 @@ JudgedCopyMaker::JudgedCopyMaker(int32_t width, int32_t height)
     out.height = height_;
   }
   copy_.factor = factor;
+  if (static_cast<int64_t>(width_) * height_ >= kPairCountedPixels) pairs_.emplace();
   out.tone.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   if (factor == 1) return;
   covered_ = out.width * factor;
@@ -91,7 +138,10 @@ JudgedCopyMaker::JudgedCopyMaker(int32_t width, int32_t height)
 void JudgedCopyMaker::Add(const uint8_t* row) {
   if (rows_ >= height_) return;
   const int32_t y = rows_++;
-  counter_.Add(row, static_cast<size_t>(width_));
+  if (pairs_)
+    pairs_->Add(row, static_cast<size_t>(width_));
+  else
+    counter_.Add(row, static_cast<size_t>(width_));
   const int32_t factor = copy_.factor;
   GreyPicture& out = copy_.picture;
   if (factor == 1) {
@@ -117,7 +167,7 @@ void JudgedCopyMaker::Add(const uint8_t* row) {
 }
 
 JudgedCopy JudgedCopyMaker::Take() {
-  copy_.histogram = counter_.Histogram();
+  copy_.histogram = pairs_ ? pairs_->Histogram() : counter_.Histogram();
   return std::move(copy_);
 }
 

@@ -29,6 +29,24 @@ struct JudgedCopy {
   std::array<int64_t, 256> histogram{};  // of the whole picture
 };
 
+// A histogram of tones counted a stretch at a time, as ToneCounter counts
+// it, for large pictures: tones are counted in pairs of neighbours, one
+// increment for two tones (65536 bins, in two tables taken in turn), and
+// the pairs' counts are split into tones at the end.
+class PairCounter {
+ public:
+  PairCounter();
+  void Add(const uint8_t* tones, size_t count);
+  // The histogram of every tone added so far.
+  std::array<int64_t, 256> Histogram();
+
+ private:
+  void Flush();
+  std::vector<uint32_t> pairs_;          // two tables of 65536 bins
+  std::array<int64_t, 256> tones_{};     // what was flushed, and single tones
+  uint64_t pending_ = 0;                 // tones counted in pairs_ since the last flush
+};
+
 // Takes a width x height picture's rows in order, top first.
 class JudgedCopyMaker {
  public:
@@ -44,7 +62,10 @@ class JudgedCopyMaker {
   int32_t width_, height_;
   int32_t rows_ = 0;
   JudgedCopy copy_;
+  // One of the two, by the picture's size (the pairs' tables cost their
+  // clearing and splitting, worth it from a few million tones).
   ToneCounter counter_;
+  std::optional<PairCounter> pairs_;
   int32_t covered_ = 0;  // columns inside whole blocks
   // A column's sum over the block's rows so far, in one of the two.
   std::vector<uint16_t> narrow_;

@@ -146,8 +146,9 @@ TEST(Decoders, GiveLeptonicasGreyForEveryKindOfPngAndJpeg) {
 // The judged copy the import takes from the decoder's rows as they come must
 // be the one made from the whole decoded picture: reduced (blocks of 3 with
 // rows and columns left over), copied (factor 1), rows given one by one or
-// after the interlaced passes, grey or colour; a decoder without rows
-// (TIFF, BMP) gives none.
+// after the interlaced passes, grey or colour, its histogram counted tone by
+// tone or in pairs (a large picture, rows of an odd width); a decoder
+// without rows (TIFF, BMP) gives none.
 TEST(Decoders, JudgedCopyFromTheRowsIsTheWholePicturesCopy) {
   struct Case {
     const char* what;
@@ -158,7 +159,7 @@ TEST(Decoders, JudgedCopyFromTheRowsIsTheWholePicturesCopy) {
       {"colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 1301, 2503, 11811)},
       {"interlaced PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, true, 2503, 1301, 11811)},
       {"small PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 67, 41, 11811)},
-      {"grey JPEG", MakeJpeg(false, 2503, 1301, 300)},
+      {"grey JPEG, tones counted in pairs", MakeJpeg(false, 2503, 1701, 300)},
       {"colour JPEG", MakeJpeg(true, 1301, 2503, 150)},
   };
   for (const Case& c : cases) {
