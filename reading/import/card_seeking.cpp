@@ -136,19 +136,28 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
   // one touching several joins their labels, the smaller staying the root,
   // so that a region's root is the label of its first run. The sums are
   // kept by label and gathered into the roots at the end.
+  // A row's runs are found first, then labelled in a loop of its own: a
+  // speckled candidate has a hundred runs and more in a row.
   struct Open {
     int32_t x0, x1, label;
   };
-  std::vector<Open> above, current;
+  // White runs are parted by black pixels: at most half the row, rounded up.
+  const size_t most = static_cast<size_t>(bitmap.Width()) / 2 + 1;
+  std::vector<Open> aboveRuns(most), currentRuns(most);
+  Open* above = aboveRuns.data();
+  Open* current = currentRuns.data();
+  size_t aboveCount = 0;
   std::vector<int32_t> parent;
   std::vector<RegionSums> sums;
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    current.clear();
+    size_t count = 0;
+    ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { current[count++] = {x0, x1, -1}; });
     size_t a = 0;  // the first run above that may touch the next run
-    const auto addRun = [&](int32_t x0, int32_t x1) {
-      while (a < above.size() && above[a].x1 + 1 <= x0) ++a;
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t x0 = current[i].x0, x1 = current[i].x1;
+      while (a < aboveCount && above[a].x1 < x0) ++a;
       int32_t root = -1;
-      for (size_t k = a; k < above.size() && above[k].x0 < x1 + 1; ++k) {
+      for (size_t k = a; k < aboveCount && above[k].x0 <= x1; ++k) {
         const int32_t r = Root(parent, above[k].label);
         if (root < 0) {
           root = r;
@@ -167,10 +176,10 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
         sums.back().y0 = y;
       }
       sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
-      current.push_back({x0, x1, root});
-    };
-    ForEachWhiteRun(bitmap, y, addRun);
+      current[i].label = root;
+    }
     std::swap(above, current);
+    aboveCount = count;
   }
   // Every label's parent is a smaller label: from the last down, each adds
   // its sums to its root.
