@@ -107,10 +107,13 @@ GreyPicture Decode(const std::vector<uint8_t>& fileBytes, int32_t page,
   if (format != IFF_UNKNOWN && !IsImportedFormat(format))
     throw TessaroError(cannot + ": " + FormatName(format));
   if (page == 0 && (format == IFF_PNG || format == IFF_JFIF_JPEG)) {
-    // Each row is taken into the copy while it is in the cache; a copy that
+    // The rows are taken into the copy a few at a time, while they are in
+    // the cache, and the copy's own tables stay there over a batch of them
+    // rather than share it with the decoder's on every row; a copy that
     // missed a row is not kept.
+    constexpr size_t kBatchBytes = 64 * 1024;
     std::optional<JudgedCopyMaker> maker;
-    size_t next = 0;
+    size_t next = 0, taken = 0;  // rows done by the decoder, rows taken into the copy
     const RowDone done = [&](const GreyPicture& grey, size_t y) {
       if (y == 0 && next == 0) maker.emplace(grey.width, grey.height);
       if (!maker) return;
@@ -118,7 +121,9 @@ GreyPicture Decode(const std::vector<uint8_t>& fileBytes, int32_t page,
         maker.reset();
         return;
       }
-      maker->Add(grey.tone.data() + y * static_cast<size_t>(grey.width));
+      const size_t width = static_cast<size_t>(grey.width);
+      if ((next - taken) * width < kBatchBytes && next < static_cast<size_t>(grey.height)) return;
+      for (; taken < next; ++taken) maker->Add(grey.tone.data() + taken * width);
     };
     const RowDone none;
     const RowDone& rows = judged ? done : none;
