@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tessaro::import {
@@ -51,10 +52,13 @@ struct RegionSums {
     const double count = x1 - x0, row = y;
     double across, squares;
     if (x1 < (1 << 17)) {
-      // The same whole numbers, without a division by 6 in doubles.
-      const int64_t a = x0, b = x1;
-      across = static_cast<double>(b * (b - 1) / 2 - a * (a - 1) / 2);
-      squares = static_cast<double>((b - 1) * b * (2 * b - 1) / 6 - (a - 1) * a * (2 * a - 1) / 6);
+      // The same whole numbers, without a division by 6 in doubles: the
+      // sums of k and k^2 over a <= k < b as (b - a) (a + b - 1) / 2 and
+      // (b - a) (2 a^2 + 2 a b + 2 b^2 - 3 a - 3 b + 1) / 6, in unsigned
+      // arithmetic (the products are whole multiples of 2 and 6).
+      const uint64_t a = static_cast<uint64_t>(x0), b = static_cast<uint64_t>(x1);
+      across = static_cast<double>((b - a) * (a + b - 1) / 2);
+      squares = static_cast<double>((b - a) * (2 * (a * a + a * b + b * b) - 3 * (a + b) + 1) / 6);
     } else {
       across = s1(x1) - s1(x0);
       squares = s2(x1) - s2(x0);
@@ -141,12 +145,14 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
   struct Open {
     int32_t x0, x1, label;
   };
-  // White runs are parted by black pixels: at most half the row, rounded up.
-  const size_t most = static_cast<size_t>(bitmap.Width()) / 2 + 1;
-  std::vector<Open> aboveRuns(most), currentRuns(most);
+  // White runs are parted by black pixels: at most half the row, rounded up;
+  // and one more, beyond any pixel, that ends the searches of the row below.
+  const size_t most = static_cast<size_t>(bitmap.Width()) / 2 + 2;
+  constexpr Open kBeyond{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                         -1};
+  std::vector<Open> aboveRuns(most, kBeyond), currentRuns(most, kBeyond);
   Open* above = aboveRuns.data();
   Open* current = currentRuns.data();
-  size_t aboveCount = 0;
   std::vector<int32_t> parent;
   std::vector<RegionSums> sums;
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
@@ -155,9 +161,9 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
     size_t a = 0;  // the first run above that may touch the next run
     for (size_t i = 0; i < count; ++i) {
       const int32_t x0 = current[i].x0, x1 = current[i].x1;
-      while (a < aboveCount && above[a].x1 < x0) ++a;
+      while (above[a].x1 < x0) ++a;
       int32_t root = -1;
-      for (size_t k = a; k < aboveCount && above[k].x0 <= x1; ++k) {
+      for (size_t k = a; above[k].x0 <= x1; ++k) {
         const int32_t r = Root(parent, above[k].label);
         if (root < 0) {
           root = r;
@@ -178,8 +184,8 @@ RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double ca
       sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
       current[i].label = root;
     }
+    current[count] = kBeyond;
     std::swap(above, current);
-    aboveCount = count;
   }
   // Every label's parent is a smaller label: from the last down, each adds
   // its sums to its root.
