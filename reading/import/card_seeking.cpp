@@ -134,71 +134,129 @@ RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, d
   return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
 }
 
-RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
-  // The runs are labelled as they are found, row after row, without being
-  // kept: a run touching none of the row above (8-connected) opens a label,
-  // one touching several joins their labels, the smaller staying the root,
-  // so that a region's root is the label of its first run. The sums are
-  // kept by label and gathered into the roots at the end.
-  // A row's runs are found first, then labelled in a loop of its own: a
-  // speckled candidate has a hundred runs and more in a row.
+namespace {
+
+// The runs of a picture labelled as they are found, row after row, without
+// being kept: a run touching none of the row above (8-connected) opens a
+// label, one touching several joins their labels, the smaller staying the
+// root, so that a region's root is the label of its first run. The sums are
+// kept by label and gathered into the roots at the end.
+// A row's runs are given all at once and labelled in a loop of their own:
+// a speckled candidate has a hundred runs and more in a row.
+class RunLabeller {
+ public:
   struct Open {
     int32_t x0, x1, label;
   };
-  // White runs are parted by black pixels: at most half the row, rounded up;
-  // and one more, beyond any pixel, that ends the searches of the row below.
-  const size_t most = static_cast<size_t>(bitmap.Width()) / 2 + 2;
-  constexpr Open kBeyond{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
-                         -1};
-  std::vector<Open> aboveRuns(most, kBeyond), currentRuns(most, kBeyond);
-  Open* above = aboveRuns.data();
-  Open* current = currentRuns.data();
-  std::vector<int32_t> parent;
-  std::vector<RegionSums> sums;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    size_t count = 0;
-    ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { current[count++] = {x0, x1, -1}; });
+  // Runs are parted by pixels of the other colour: at most half the row,
+  // rounded up; and one more, beyond any pixel, that ends the searches of
+  // the row below.
+  explicit RunLabeller(int32_t width)
+      : aboveRuns_(static_cast<size_t>(std::max(0, width)) / 2 + 2, kBeyond),
+        currentRuns_(aboveRuns_.size(), kBeyond),
+        above_(aboveRuns_.data()),
+        current_(currentRuns_.data()) {}
+  RunLabeller(const RunLabeller&) = delete;
+  RunLabeller& operator=(const RunLabeller&) = delete;
+
+  // Where the runs of the next row go.
+  Open* Row() { return current_; }
+
+  // Labels the count runs put in Row() as row y's.
+  void Label(int32_t y, size_t count) {
+    Open* above = above_;
+    Open* current = current_;
     size_t a = 0;  // the first run above that may touch the next run
     for (size_t i = 0; i < count; ++i) {
       const int32_t x0 = current[i].x0, x1 = current[i].x1;
       while (above[a].x1 < x0) ++a;
       int32_t root = -1;
       for (size_t k = a; above[k].x0 <= x1; ++k) {
-        const int32_t r = Root(parent, above[k].label);
+        const int32_t r = Root(parent_, above[k].label);
         if (root < 0) {
           root = r;
         } else if (r < root) {
-          parent[static_cast<size_t>(root)] = r;
+          parent_[static_cast<size_t>(root)] = r;
           root = r;
         } else if (r > root) {
-          parent[static_cast<size_t>(r)] = root;
+          parent_[static_cast<size_t>(r)] = root;
         }
       }
       if (root < 0) {
-        root = static_cast<int32_t>(parent.size());
-        parent.push_back(root);
-        sums.emplace_back();
-        sums.back().x0 = x0;
-        sums.back().y0 = y;
+        root = static_cast<int32_t>(parent_.size());
+        parent_.push_back(root);
+        sums_.emplace_back();
+        sums_.back().x0 = x0;
+        sums_.back().y0 = y;
       }
-      sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
+      sums_[static_cast<size_t>(root)].AddRun(y, x0, x1);
       current[i].label = root;
     }
     current[count] = kBeyond;
-    std::swap(above, current);
+    std::swap(above_, current_);
   }
-  // Every label's parent is a smaller label: from the last down, each adds
-  // its sums to its root.
-  for (size_t l = sums.size(); l-- > 0;) {
-    const int32_t root = Root(parent, static_cast<int32_t>(l));
-    if (root != static_cast<int32_t>(l)) sums[static_cast<size_t>(root)].Add(sums[l]);
+
+  RegionSurvey Survey(double minimumPixels, double cardPixels) {
+    // Every label's parent is a smaller label: from the last down, each adds
+    // its sums to its root.
+    for (size_t l = sums_.size(); l-- > 0;) {
+      const int32_t root = Root(parent_, static_cast<int32_t>(l));
+      if (root != static_cast<int32_t>(l)) sums_[static_cast<size_t>(root)].Add(sums_[l]);
+    }
+    return SurveyOfSums(
+        [&](const auto& visit) {
+          for (size_t l = 0; l < sums_.size(); ++l)
+            if (parent_[l] == static_cast<int32_t>(l)) visit(sums_[l]);
+        },
+        minimumPixels, cardPixels);
   }
-  return SurveyOfSums(
-      [&](const auto& visit) {
-        for (size_t l = 0; l < sums.size(); ++l)
-          if (parent[l] == static_cast<int32_t>(l)) visit(sums[l]);
-      },
-      minimumPixels, cardPixels);
+
+ private:
+  static constexpr Open kBeyond{std::numeric_limits<int32_t>::max(),
+                                std::numeric_limits<int32_t>::max(), -1};
+  std::vector<Open> aboveRuns_, currentRuns_;
+  Open* above_;
+  Open* current_;
+  std::vector<int32_t> parent_;
+  std::vector<RegionSums> sums_;
+};
+
+// The white runs of row y into labeller's row; their count.
+size_t WhiteRunsInto(const Bitmap& bitmap, int32_t y, RunLabeller& labeller) {
+  RunLabeller::Open* row = labeller.Row();
+  size_t count = 0;
+  ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { row[count++] = {x0, x1, -1}; });
+  return count;
+}
+
+}  // namespace
+
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
+  RunLabeller white(bitmap.Width());
+  for (int32_t y = 0; y < bitmap.Height(); ++y) white.Label(y, WhiteRunsInto(bitmap, y, white));
+  return white.Survey(minimumPixels, cardPixels);
+}
+
+std::pair<RegionSurvey, RegionSurvey> SurveyBothColours(const Bitmap& bitmap,
+                                                        double minimumPixels, double cardPixels) {
+  // A row's black runs are the gaps between its white ones.
+  const int32_t w = bitmap.Width();
+  RunLabeller white(w), black(w);
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const size_t count = WhiteRunsInto(bitmap, y, white);
+    const RunLabeller::Open* runs = white.Row();
+    RunLabeller::Open* gaps = black.Row();
+    size_t gapCount = 0;
+    int32_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (runs[i].x0 > from) gaps[gapCount++] = {from, runs[i].x0, -1};
+      from = runs[i].x1;
+    }
+    if (from < w) gaps[gapCount++] = {from, w, -1};
+    white.Label(y, count);
+    black.Label(y, gapCount);
+  }
+  return {white.Survey(minimumPixels, cardPixels), black.Survey(minimumPixels, cardPixels)};
 }
 
 RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
@@ -541,12 +599,23 @@ SeekResult SeekCards(const GreyPicture& picture, const JudgedCopy& copy,
     levels.push_back({"otsu-low", low});
     levels.push_back({"otsu-high", high});
   }
+  // In auto, each is judged in the other polarity too, later: the white
+  // regions of its bitmap's complement, surveyed in the same pass.
+  std::vector<RegionSurvey> otherPolarity;
   for (const auto& [name, t] : levels) {
     ThresholdCandidate c;
     c.name = name;
     c.threshold = t;
     c.inverted = firstInverted;
-    judge(c);
+    if (forced) {
+      judge(c);
+      continue;
+    }
+    auto [white, black] =
+        SurveyBothColours(BitmapOfCandidate(judged, c), minimumPixels, cardPixels);
+    c.survey = white;
+    otherPolarity.push_back(black);
+    result.candidates.push_back(std::move(c));
   }
   const size_t borderCandidates = result.candidates.size();
   if (!threshold) {
@@ -584,7 +653,8 @@ SeekResult SeekCards(const GreyPicture& picture, const JudgedCopy& copy,
     for (size_t i = 0; i < borderCandidates; ++i) {
       ThresholdCandidate c = result.candidates[i];
       c.inverted = !c.inverted;
-      judge(c);
+      c.survey = otherPolarity[i];
+      result.candidates.push_back(std::move(c));
       if (Better(result.candidates.back().survey, result.candidates[best].survey)) {
         best = result.candidates.size() - 1;
         result.polaritySource = "cards";

@@ -80,6 +80,11 @@ inline constexpr double kFitLow = 0.75, kFitHigh = 1.05;
 RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels,
                            double cardPixels = 0.0);
 RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels = 0.0);
+// The survey of a bitmap's white regions and that of its black ones (the
+// white regions of its complement), in one pass over its runs.
+std::pair<RegionSurvey, RegionSurvey> SurveyBothColours(const Bitmap& bitmap,
+                                                        double minimumPixels,
+                                                        double cardPixels = 0.0);
 // The same for a picture's white runs (regions.h), in row order.
 RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels);
 

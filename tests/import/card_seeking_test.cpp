@@ -69,7 +69,8 @@ TEST(CardShape, TakesTheCardsProportionsAndSolidityOnly) {
 
 // The survey of a bitmap labels its runs as it finds them; it must give what
 // the runs labelled afterwards give: a card, regions joined only rows later
-// (a U, a comb), corner contacts, and speckle round them.
+// (a U, a comb), corner contacts, and speckle round them; so must the survey
+// of both colours in one pass, for the picture and for its complement.
 TEST(CardShape, BitmapSurveyIsTheRunsSurvey) {
   BinaryPicture p = Rectangle(600, 300, 374, 166);
   uint32_t seed = 7;
@@ -80,9 +81,20 @@ TEST(CardShape, BitmapSurveyIsTheRunsSurvey) {
     for (int32_t x = 400; x < 590; ++x)  // a comb whose teeth meet at its foot
       p.white[static_cast<size_t>(y) * 600 + x] = y > 280 || x % 6 == 0;
   for (int32_t k = 0; k < 8; ++k) p.white[static_cast<size_t>(k) * 600 + 500 + k] = 1;  // diagonal
+  BinaryPicture complement = p;
+  for (uint8_t& white : complement.white) white ^= 1;
+  const auto same = [](const RegionSurvey& a, const RegionSurvey& b) {
+    return a.cards == b.cards && a.fitting == b.fitting && a.cardPixels == b.cardPixels &&
+           a.largestCard == b.largestCard && a.largestCardX == b.largestCardX &&
+           a.largestCardY == b.largestCardY;
+  };
   for (const double minimum : {1.0, 50.0, 3000.0}) {
     const RegionSurvey a = SurveyRegions(BitmapOf(p), minimum, 374.0 * 166.0 * 0.8);
     const RegionSurvey b = SurveyRegions(p, minimum, 374.0 * 166.0 * 0.8);
+    // Both colours in one pass: the white regions and the complement's.
+    const auto [white, black] = SurveyBothColours(BitmapOf(p), minimum, 374.0 * 166.0 * 0.8);
+    EXPECT_TRUE(same(white, b)) << minimum;
+    EXPECT_TRUE(same(black, SurveyRegions(complement, minimum, 374.0 * 166.0 * 0.8))) << minimum;
     EXPECT_EQ(a.cards, b.cards) << minimum;
     EXPECT_EQ(a.fitting, b.fitting) << minimum;
     EXPECT_EQ(a.cardPixels, b.cardPixels) << minimum;
