@@ -7,7 +7,13 @@
 //    and identify, read every card), their ratio, and the tessaro-read
 //    program on the file: its processor time and its peak memory over its
 //    own (its peak on a tiny picture) against the decoded grey picture's
-//    size; at 300 dpi also the page as a proper 1-bit BMP.
+//    size; the goals (read at most 1.5 times the decode, peak memory at most
+//    3 times the grey picture) met or not; at 300 dpi also the page as a
+//    proper 1-bit BMP. The decode alone and the read are timed on memory
+//    the allocator keeps from a run before, not on fresh pages: a fresh
+//    page costs its first touch, a cost that varies with the machine's load
+//    (a fresh 35 MB block doubled the 600 dpi decode's figure) and that the
+//    program pays once, whatever it does with the picture.
 // 2. Every render kind the card punch makes, at 150 and 300 dpi, and three
 //    pictures without a card, read through the import as tessaro-read does:
 //    what the import did and what came out.
@@ -18,6 +24,7 @@
 //    pictures are kept there.
 //
 // Usage: import_bench [runs [scene-folder]]   (default 3 runs)
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -114,18 +121,34 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
 Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::string>& expected,
                     int runs) {
   Times t;
-  for (int r = 0; r < runs; ++r) {
+  // A first run, not counted, leaves the blocks of both with the allocator.
+  for (int r = -1; r < runs; ++r) {
     const auto t0 = Clock::now();
     (void)import::DecodeGrey(file);
     const auto t1 = Clock::now();
     import::ImportedPicture imported = import::ImportPicture(file, {});
     const auto t2 = Clock::now();
+    const double ppm = imported.PixelsPerMetre();
+    if (r < 0) {
+      Times warm;
+      ReadRest([&](Scan& scan) { scan.LoadBitmap(std::move(imported.pixels), ppm); }, expected,
+               warm);
+      continue;
+    }
     Keep(t.decode, Ms(t1 - t0));
     Keep(t.import, Ms(t2 - t1));
-    const double ppm = imported.PixelsPerMetre();
     ReadRest([&](Scan& scan) { scan.LoadBitmap(std::move(imported.pixels), ppm); }, expected, t);
   }
   return t;
+}
+
+// The goals of a page read by tessaro-read, met or not.
+constexpr double kReadGoal = 1.5, kMemoryGoal = 3.0;
+void PrintGoals(const char* name, double dpi, const Times& t, double memory) {
+  const double ratio = t.Read() / t.decode;
+  std::printf("%-24s goal %s %.0f dpi: read/decode %.2f <= %.1f %s; peak memory %.2fx <= %.1fx %s\n",
+              "", name, dpi, ratio, kReadGoal, ratio <= kReadGoal ? "met" : "NOT MET", memory,
+              kMemoryGoal, memory <= kMemoryGoal ? "met" : "NOT MET");
 }
 
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {
@@ -171,6 +194,9 @@ struct Kind {
 
 int main(int argc, char** argv) {
   bench::ProgramRunner runner;  // first, while this process is small
+  // Freed blocks, large ones too, stay with the allocator (see 1. above).
+  ::mallopt(M_MMAP_MAX, 0);
+  ::mallopt(M_TRIM_THRESHOLD, -1);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const auto dir = std::filesystem::temp_directory_path() /
                    ("tessaro-import-bench-" + std::to_string(::getpid()));
@@ -204,8 +230,8 @@ int main(int argc, char** argv) {
       spec.format = format;
       const bool png = format == punch::PictureFormat::Png;
       const std::vector<uint8_t> file = punch::EncodePicture(coverage, spec);
-      PrintTimes(png ? "grey PNG" : "grey JPEG (quality 85)", file.size(),
-                 MeasureImport(file, lines, runs), lines.size());
+      const Times times = MeasureImport(file, lines, runs);
+      PrintTimes(png ? "grey PNG" : "grey JPEG (quality 85)", file.size(), times, lines.size());
       const std::string path = (dir / (png ? "page.png" : "page.jpg")).string();
       punch::WriteFileBytes(path, file);
       bench::ProgramRun best;
@@ -219,6 +245,7 @@ int main(int argc, char** argv) {
           "%.1f MB over the program's own = %.2fx the grey picture\n",
           "", best.cpuSeconds, best.status, best.peakMb, best.peakMb - base.peakMb,
           (best.peakMb - base.peakMb) / greyMb);
+      PrintGoals(png ? "PNG" : "JPEG", dpi, times, (best.peakMb - base.peakMb) / greyMb);
     }
     if (dpi == 300.0) {
       const std::vector<uint8_t> bmp = punch::EncodeBmp(coverage);

@@ -8,67 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tessaro::import {
 namespace {
-
-// sums[x] += tones[x] for x < count, in stretches of a fixed length that the
-// compiler vectorises.
-void AddTones(uint32_t* __restrict sums, const uint8_t* __restrict tones, int32_t count) {
-  constexpr int32_t kStretch = 64;
-  int32_t x = 0;
-  for (; x + kStretch <= count; x += kStretch)
-    for (int32_t i = 0; i < kStretch; ++i) sums[x + i] += tones[x + i];
-  for (; x < count; ++x) sums[x] += tones[x];
-}
-
-// The grey picture reduced by block averages so that its larger side is at
-// most kJudgedSide; factor is the block's side. The histogram of the whole
-// picture is counted in the same pass, a row at a time while it is in the
-// cache: each row is added into column sums (a loop the compiler vectorises)
-// that become the block's averages once its last row is in.
-GreyPicture Reduced(const GreyPicture& picture, int32_t& factor,
-                    std::array<int64_t, 256>& histogram) {
-  factor = std::max<int32_t>(
-      1, (std::max(picture.width, picture.height) + kJudgedSide - 1) / kJudgedSide);
-  GreyPicture out;
-  out.width = picture.width / factor;
-  out.height = picture.height / factor;
-  if (factor == 1 || out.width < 1 || out.height < 1) {
-    factor = 1;
-    histogram = GreyHistogram(picture);
-    return picture;
-  }
-  ToneCounter counter;
-  out.tone.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-  const int32_t covered = out.width * factor;  // columns inside whole blocks
-  // A column's sum over a block's rows; factor * 255 fits in 32 bits.
-  std::vector<uint32_t> columns(static_cast<size_t>(covered));
-  const uint32_t n = static_cast<uint32_t>(factor) * static_cast<uint32_t>(factor);
-  // sum / n as (sum * reciprocal) >> 32, exact while every sum (at most
-  // 255 n) stays below 2^32 / n.
-  const uint64_t reciprocal = (uint64_t{1} << 32) / n + 1;
-  const bool exact = uint64_t{255} * n * n < (uint64_t{1} << 32);
-  for (int32_t oy = 0; oy < out.height; ++oy) {
-    std::fill(columns.begin(), columns.end(), 0u);
-    for (int32_t y = oy * factor; y < (oy + 1) * factor; ++y) {
-      const uint8_t* row = picture.tone.data() + static_cast<size_t>(y) * picture.width;
-      counter.Add(row, picture.width);
-      AddTones(columns.data(), row, covered);
-    }
-    uint8_t* reduced = out.tone.data() + static_cast<size_t>(oy) * out.width;
-    for (int32_t ox = 0; ox < out.width; ++ox) {
-      uint32_t sum = 0;
-      for (int32_t k = 0; k < factor; ++k) sum += columns[static_cast<size_t>(ox * factor + k)];
-      reduced[ox] = static_cast<uint8_t>(exact ? (sum * reciprocal) >> 32 : sum / n);
-    }
-  }
-  for (int32_t y = out.height * factor; y < picture.height; ++y)
-    counter.Add(picture.tone.data() + static_cast<size_t>(y) * picture.width, picture.width);
-  histogram = counter.Histogram();
-  return out;
-}
 
 // The fraction of the picture's outermost ring lighter than the threshold.
 double RingLightFraction(const GreyPicture& picture, int32_t threshold) {
@@ -108,10 +52,13 @@ struct RegionSums {
     const double count = x1 - x0, row = y;
     double across, squares;
     if (x1 < (1 << 17)) {
-      // The same whole numbers, without a division by 6 in doubles.
-      const int64_t a = x0, b = x1;
-      across = static_cast<double>(b * (b - 1) / 2 - a * (a - 1) / 2);
-      squares = static_cast<double>((b - 1) * b * (2 * b - 1) / 6 - (a - 1) * a * (2 * a - 1) / 6);
+      // The same whole numbers, without a division by 6 in doubles: the
+      // sums of k and k^2 over a <= k < b as (b - a) (a + b - 1) / 2 and
+      // (b - a) (2 a^2 + 2 a b + 2 b^2 - 3 a - 3 b + 1) / 6, in unsigned
+      // arithmetic (the products are whole multiples of 2 and 6).
+      const uint64_t a = static_cast<uint64_t>(x0), b = static_cast<uint64_t>(x1);
+      across = static_cast<double>((b - a) * (a + b - 1) / 2);
+      squares = static_cast<double>((b - a) * (2 * (a * a + a * b + b * b) - 3 * (a + b) + 1) / 6);
     } else {
       across = s1(x1) - s1(x0);
       squares = s2(x1) - s2(x0);
@@ -187,60 +134,129 @@ RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels, d
   return SurveyRuns(WhiteRuns(picture), minimumPixels, cardPixels);
 }
 
-RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
-  // The runs are labelled as they are found, row after row, without being
-  // kept: a run touching none of the row above (8-connected) opens a label,
-  // one touching several joins their labels, the smaller staying the root,
-  // so that a region's root is the label of its first run. The sums are
-  // kept by label and gathered into the roots at the end.
+namespace {
+
+// The runs of a picture labelled as they are found, row after row, without
+// being kept: a run touching none of the row above (8-connected) opens a
+// label, one touching several joins their labels, the smaller staying the
+// root, so that a region's root is the label of its first run. The sums are
+// kept by label and gathered into the roots at the end.
+// A row's runs are given all at once and labelled in a loop of their own:
+// a speckled candidate has a hundred runs and more in a row.
+class RunLabeller {
+ public:
   struct Open {
     int32_t x0, x1, label;
   };
-  std::vector<Open> above, current;
-  std::vector<int32_t> parent;
-  std::vector<RegionSums> sums;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    current.clear();
+  // Runs are parted by pixels of the other colour: at most half the row,
+  // rounded up; and one more, beyond any pixel, that ends the searches of
+  // the row below.
+  explicit RunLabeller(int32_t width)
+      : aboveRuns_(static_cast<size_t>(std::max(0, width)) / 2 + 2, kBeyond),
+        currentRuns_(aboveRuns_.size(), kBeyond),
+        above_(aboveRuns_.data()),
+        current_(currentRuns_.data()) {}
+  RunLabeller(const RunLabeller&) = delete;
+  RunLabeller& operator=(const RunLabeller&) = delete;
+
+  // Where the runs of the next row go.
+  Open* Row() { return current_; }
+
+  // Labels the count runs put in Row() as row y's.
+  void Label(int32_t y, size_t count) {
+    Open* above = above_;
+    Open* current = current_;
     size_t a = 0;  // the first run above that may touch the next run
-    const auto addRun = [&](int32_t x0, int32_t x1) {
-      while (a < above.size() && above[a].x1 + 1 <= x0) ++a;
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t x0 = current[i].x0, x1 = current[i].x1;
+      while (above[a].x1 < x0) ++a;
       int32_t root = -1;
-      for (size_t k = a; k < above.size() && above[k].x0 < x1 + 1; ++k) {
-        const int32_t r = Root(parent, above[k].label);
+      for (size_t k = a; above[k].x0 <= x1; ++k) {
+        const int32_t r = Root(parent_, above[k].label);
         if (root < 0) {
           root = r;
         } else if (r < root) {
-          parent[static_cast<size_t>(root)] = r;
+          parent_[static_cast<size_t>(root)] = r;
           root = r;
         } else if (r > root) {
-          parent[static_cast<size_t>(r)] = root;
+          parent_[static_cast<size_t>(r)] = root;
         }
       }
       if (root < 0) {
-        root = static_cast<int32_t>(parent.size());
-        parent.push_back(root);
-        sums.emplace_back();
-        sums.back().x0 = x0;
-        sums.back().y0 = y;
+        root = static_cast<int32_t>(parent_.size());
+        parent_.push_back(root);
+        sums_.emplace_back();
+        sums_.back().x0 = x0;
+        sums_.back().y0 = y;
       }
-      sums[static_cast<size_t>(root)].AddRun(y, x0, x1);
-      current.push_back({x0, x1, root});
-    };
-    ForEachWhiteRun(bitmap, y, addRun);
-    std::swap(above, current);
+      sums_[static_cast<size_t>(root)].AddRun(y, x0, x1);
+      current[i].label = root;
+    }
+    current[count] = kBeyond;
+    std::swap(above_, current_);
   }
-  // Every label's parent is a smaller label: from the last down, each adds
-  // its sums to its root.
-  for (size_t l = sums.size(); l-- > 0;) {
-    const int32_t root = Root(parent, static_cast<int32_t>(l));
-    if (root != static_cast<int32_t>(l)) sums[static_cast<size_t>(root)].Add(sums[l]);
+
+  RegionSurvey Survey(double minimumPixels, double cardPixels) {
+    // Every label's parent is a smaller label: from the last down, each adds
+    // its sums to its root.
+    for (size_t l = sums_.size(); l-- > 0;) {
+      const int32_t root = Root(parent_, static_cast<int32_t>(l));
+      if (root != static_cast<int32_t>(l)) sums_[static_cast<size_t>(root)].Add(sums_[l]);
+    }
+    return SurveyOfSums(
+        [&](const auto& visit) {
+          for (size_t l = 0; l < sums_.size(); ++l)
+            if (parent_[l] == static_cast<int32_t>(l)) visit(sums_[l]);
+        },
+        minimumPixels, cardPixels);
   }
-  return SurveyOfSums(
-      [&](const auto& visit) {
-        for (size_t l = 0; l < sums.size(); ++l)
-          if (parent[l] == static_cast<int32_t>(l)) visit(sums[l]);
-      },
-      minimumPixels, cardPixels);
+
+ private:
+  static constexpr Open kBeyond{std::numeric_limits<int32_t>::max(),
+                                std::numeric_limits<int32_t>::max(), -1};
+  std::vector<Open> aboveRuns_, currentRuns_;
+  Open* above_;
+  Open* current_;
+  std::vector<int32_t> parent_;
+  std::vector<RegionSums> sums_;
+};
+
+// The white runs of row y into labeller's row; their count.
+size_t WhiteRunsInto(const Bitmap& bitmap, int32_t y, RunLabeller& labeller) {
+  RunLabeller::Open* row = labeller.Row();
+  size_t count = 0;
+  ForEachWhiteRun(bitmap, y, [&](int32_t x0, int32_t x1) { row[count++] = {x0, x1, -1}; });
+  return count;
+}
+
+}  // namespace
+
+RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels) {
+  RunLabeller white(bitmap.Width());
+  for (int32_t y = 0; y < bitmap.Height(); ++y) white.Label(y, WhiteRunsInto(bitmap, y, white));
+  return white.Survey(minimumPixels, cardPixels);
+}
+
+std::pair<RegionSurvey, RegionSurvey> SurveyBothColours(const Bitmap& bitmap,
+                                                        double minimumPixels, double cardPixels) {
+  // A row's black runs are the gaps between its white ones.
+  const int32_t w = bitmap.Width();
+  RunLabeller white(w), black(w);
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const size_t count = WhiteRunsInto(bitmap, y, white);
+    const RunLabeller::Open* runs = white.Row();
+    RunLabeller::Open* gaps = black.Row();
+    size_t gapCount = 0;
+    int32_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (runs[i].x0 > from) gaps[gapCount++] = {from, runs[i].x0, -1};
+      from = runs[i].x1;
+    }
+    if (from < w) gaps[gapCount++] = {from, w, -1};
+    white.Label(y, count);
+    black.Label(y, gapCount);
+  }
+  return {white.Survey(minimumPixels, cardPixels), black.Survey(minimumPixels, cardPixels)};
 }
 
 RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels) {
@@ -384,22 +400,108 @@ GroundTone MeasureGround(const GreyPicture& picture) {
 
   // The cards lie on the side of the ground that holds more of the pixels
   // that are clearly not ground.
-  // g.At(u, v) as a + b u + c v, with b u of each column worked out once.
-  std::vector<double> across(static_cast<size_t>(w));
-  for (int32_t x = 0; x < w; ++x) across[static_cast<size_t>(x)] = g.b * (w > 1 ? x / (w - 1.0) : 0.0);
-  int64_t above = 0, below = 0;
+  const GroundSides sides = CountGroundSides(picture, g);
+  g.above = sides.above >= sides.below;
+  return g;
+}
+
+namespace {
+
+// Tones of count pixels above h (0..254), in stretches of a fixed length
+// that the compiler vectorises.
+int64_t CountAbove(const uint8_t* __restrict tone, int32_t count, uint8_t h) {
+  constexpr int32_t kStretch = 64;
+  int64_t total = 0;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < kStretch; ++i) n += tone[x + i] > h ? 1u : 0u;
+    total += n;
+  }
+  for (; x < count; ++x) total += tone[x] > h;
+  return total;
+}
+
+// Tones of count pixels below l (1..255).
+int64_t CountBelow(const uint8_t* __restrict tone, int32_t count, uint8_t l) {
+  constexpr int32_t kStretch = 64;
+  int64_t total = 0;
+  int32_t x = 0;
+  for (; x + kStretch <= count; x += kStretch) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < kStretch; ++i) n += tone[x + i] < l ? 1u : 0u;
+    total += n;
+  }
+  for (; x < count; ++x) total += tone[x] < l;
+  return total;
+}
+
+}  // namespace
+
+GroundSides CountGroundSides(const GreyPicture& picture, const GroundTone& g) {
+  const int32_t w = picture.width, h = picture.height;
+  GroundSides sides;
+  // g.At(u, v) as (a + b u) + c v, with a + b u of each column worked out once.
+  std::vector<double> along(static_cast<size_t>(std::max(0, w)));
+  for (int32_t x = 0; x < w; ++x)
+    along[static_cast<size_t>(x)] = g.a + g.b * (w > 1 ? x / (w - 1.0) : 0.0);
+  const bool finite = std::isfinite(g.a) && std::isfinite(g.b) && std::isfinite(g.c) &&
+                      std::isfinite(g.margin);
   for (int32_t y = 0; y < h; ++y) {
     const double down = g.c * (h > 1 ? y / (h - 1.0) : 0.0);
     const uint8_t* tone = picture.tone.data() + static_cast<size_t>(y) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      const double ground = g.a + across[static_cast<size_t>(x)] + down;
-      const double t = tone[x];
-      above += t > ground + g.margin;
-      below += t < ground - g.margin;
+    if (!finite) {
+      for (int32_t x = 0; x < w; ++x) {
+        const double ground = along[static_cast<size_t>(x)] + down;
+        const double t = tone[x];
+        sides.above += t > ground + g.margin;
+        sides.below += t < ground - g.margin;
+      }
+      continue;
+    }
+    // A whole tone t is above ground + margin where t > floor of it, below
+    // ground - margin where t < ceil of it: the two whole limits, as
+    // 255 (none above) .. -1 (all) and 0 (none below) .. 256 (all).
+    const auto limits = [&](int32_t x) {
+      const double ground = along[static_cast<size_t>(x)] + down;
+      const double hi = ground + g.margin, lo = ground - g.margin;
+      const int32_t high =
+          !(hi < 255.0) ? 255 : hi < 0.0 ? -1 : static_cast<int32_t>(std::floor(hi));
+      const int32_t low = !(lo > 0.0) ? 0 : lo > 255.0 ? 256 : static_cast<int32_t>(std::ceil(lo));
+      return std::pair<int32_t, int32_t>{high, low};
+    };
+    // Along a row the ground only rises or only falls (rounding keeps it
+    // so), and the limits with it: a stretch of equal limits is found by a
+    // search for its end, and its tones are counted against whole numbers.
+    for (int32_t x = 0; x < w;) {
+      const std::pair<int32_t, int32_t> here = limits(x);
+      int32_t same = x, other = x + 1;  // limits equal at same; other: beyond, or differing
+      for (int32_t step = 1; other < w && limits(other) == here; step *= 2) {
+        same = other;
+        other = x + 2 * step;
+      }
+      other = std::min(other, w);
+      while (other - same > 1) {
+        const int32_t mid = same + (other - same) / 2;
+        if (limits(mid) == here)
+          same = mid;
+        else
+          other = mid;
+      }
+      const int32_t count = same + 1 - x;
+      const auto [high, low] = here;
+      if (high < 0)
+        sides.above += count;
+      else if (high < 255)
+        sides.above += CountAbove(tone + x, count, static_cast<uint8_t>(high));
+      if (low > 255)
+        sides.below += count;
+      else if (low > 0)
+        sides.below += CountBelow(tone + x, count, static_cast<uint8_t>(low));
+      x = same + 1;
     }
   }
-  g.above = above >= below;
-  return g;
+  return sides;
 }
 
 BinaryPicture BinarizeCandidate(const GreyPicture& picture, const ThresholdCandidate& candidate) {
@@ -440,12 +542,8 @@ Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& c
         const uint64_t word = (none != blackWhenLight) ? ~uint64_t{0} : 0;
         std::fill(row, row + (w + Bitmap::kWordBits - 1) / Bitmap::kWordBits, word);
       });
-    if (blackWhenLight)
-      return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-        PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone > t; });
-      });
     return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
-      PackRow(tones(y), w, row, [t](uint8_t tone) -> bool { return tone <= t; });
+      PackRowThreshold(tones(y), w, row, t, blackWhenLight);
     });
   }
   return Bitmap::Written(w, h, [&](int32_t y, uint64_t* row) {
@@ -468,10 +566,15 @@ Bitmap BitmapOfCandidate(const GreyPicture& picture, const ThresholdCandidate& c
 
 SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshold,
                      Polarity polarity) {
+  return SeekCards(picture, MakeJudgedCopy(picture), threshold, polarity);
+}
+
+SeekResult SeekCards(const GreyPicture& picture, const JudgedCopy& copy,
+                     std::optional<int32_t> threshold, Polarity polarity) {
   SeekResult result;
-  int32_t factor = 1;
-  std::array<int64_t, 256> histogram{};
-  const GreyPicture judged = Reduced(picture, factor, histogram);
+  const int32_t factor = copy.factor;
+  const std::array<int64_t, 256>& histogram = copy.histogram;
+  const GreyPicture& judged = copy.picture;
   result.factor = factor;
   const double minimumPixels = kMinimumCardPixels / (static_cast<double>(factor) * factor);
   const int32_t otsu = threshold ? *threshold : OtsuThreshold(histogram);
@@ -496,12 +599,23 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
     levels.push_back({"otsu-low", low});
     levels.push_back({"otsu-high", high});
   }
+  // In auto, each is judged in the other polarity too, later: the white
+  // regions of its bitmap's complement, surveyed in the same pass.
+  std::vector<RegionSurvey> otherPolarity;
   for (const auto& [name, t] : levels) {
     ThresholdCandidate c;
     c.name = name;
     c.threshold = t;
     c.inverted = firstInverted;
-    judge(c);
+    if (forced) {
+      judge(c);
+      continue;
+    }
+    auto [white, black] =
+        SurveyBothColours(BitmapOfCandidate(judged, c), minimumPixels, cardPixels);
+    c.survey = white;
+    otherPolarity.push_back(black);
+    result.candidates.push_back(std::move(c));
   }
   const size_t borderCandidates = result.candidates.size();
   if (!threshold) {
@@ -539,7 +653,8 @@ SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshol
     for (size_t i = 0; i < borderCandidates; ++i) {
       ThresholdCandidate c = result.candidates[i];
       c.inverted = !c.inverted;
-      judge(c);
+      c.survey = otherPolarity[i];
+      result.candidates.push_back(std::move(c));
       if (Better(result.candidates.back().survey, result.candidates[best].survey)) {
         best = result.candidates.size() - 1;
         result.polaritySource = "cards";

@@ -22,7 +22,8 @@
 // moments of a solid 187 x 83 mm rectangle: the ratio of its axes within
 // kCardAspectTolerance of 187/83 and its pixel count close to the area of the
 // rectangle of equal moments (holes and a cut corner take little of it). The
-// judging is done on the picture reduced to at most kJudgedSide pixels.
+// judging is done on the picture reduced to at most kJudgedSide pixels
+// (judged_copy.h).
 // Pixel coordinates: x right, y down, row 0 at the top.
 #pragma once
 
@@ -33,6 +34,7 @@
 #include "image/bitmap.h"
 #include "shape/card_geometry.h"
 #include "reading/import/import.h"
+#include "reading/import/judged_copy.h"
 #include "reading/import/regions.h"
 
 namespace tessaro::import {
@@ -54,8 +56,6 @@ inline constexpr double kMinimumCardPixels = 12000.0;
 // for the region to override the file's resolution (one punched hole is
 // about 0.03 % of a card).
 inline constexpr double kMinimumHoleShare = 0.0002;
-// The larger side of the picture the candidates are judged on, pixels.
-inline constexpr int32_t kJudgedSide = 1200;
 // The ring's tone noise times this is the ground margin, at least
 // kMinimumGroundMargin tone levels.
 inline constexpr double kGroundMarginSigmas = 4.0;
@@ -80,6 +80,11 @@ inline constexpr double kFitLow = 0.75, kFitHigh = 1.05;
 RegionSurvey SurveyRegions(const BinaryPicture& picture, double minimumPixels,
                            double cardPixels = 0.0);
 RegionSurvey SurveyRegions(const Bitmap& bitmap, double minimumPixels, double cardPixels = 0.0);
+// The survey of a bitmap's white regions and that of its black ones (the
+// white regions of its complement), in one pass over its runs.
+std::pair<RegionSurvey, RegionSurvey> SurveyBothColours(const Bitmap& bitmap,
+                                                        double minimumPixels,
+                                                        double cardPixels = 0.0);
 // The same for a picture's white runs (regions.h), in row order.
 RegionSurvey SurveyRuns(const std::vector<Run>& runs, double minimumPixels, double cardPixels);
 
@@ -101,6 +106,14 @@ struct GroundTone {
   double At(double u, double v) const { return a + b * u + c * v; }
 };
 GroundTone MeasureGround(const GreyPicture& picture);
+
+// The pixels lighter than the ground by more than its margin (above) and
+// darker by more than it (below), as tone > g.At(u, v) + g.margin and
+// tone < g.At(u, v) - g.margin, u and v as in MeasureGround.
+struct GroundSides {
+  int64_t above = 0, below = 0;
+};
+GroundSides CountGroundSides(const GreyPicture& picture, const GroundTone& g);
 
 struct ThresholdCandidate {
   std::string name;       // otsu, --threshold, otsu-low, otsu-high, ground, adaptive
@@ -128,5 +141,8 @@ struct SeekResult {
 // picture.fileDpi, when stated, counts the regions that fit it first.
 SeekResult SeekCards(const GreyPicture& picture, std::optional<int32_t> threshold,
                      Polarity polarity);
+// The same with the picture's judged copy made already (judged_copy.h).
+SeekResult SeekCards(const GreyPicture& picture, const JudgedCopy& judged,
+                     std::optional<int32_t> threshold, Polarity polarity);
 
 }  // namespace tessaro::import

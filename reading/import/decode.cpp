@@ -14,6 +14,7 @@
 #include "reading/import/decoder_messages.h"
 #include "reading/import/direct_decoders.h"
 #include "reading/import/import.h"
+#include "reading/import/judged_copy.h"
 
 namespace tessaro::import {
 namespace {
@@ -85,10 +86,10 @@ GreyPicture GreyOf(PixPtr pix, const std::string& format) {
   return grey;
 }
 
-}  // namespace
-
-GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
-                       const PictureLimits& limits) {
+// DecodeGrey, with the judged copy made from the decoder's rows when judged
+// is given.
+GreyPicture Decode(const std::vector<uint8_t>& fileBytes, int32_t page,
+                   const PictureLimits& limits, std::optional<JudgedCopy>* judged) {
   const QuietLeptonica quiet;
   // Leptonica looks at the first 12 bytes to tell the format.
   if (fileBytes.size() < 12) throw TessaroError("too short to be a picture");
@@ -106,11 +107,32 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   if (format != IFF_UNKNOWN && !IsImportedFormat(format))
     throw TessaroError(cannot + ": " + FormatName(format));
   if (page == 0 && (format == IFF_PNG || format == IFF_JFIF_JPEG)) {
-    std::optional<GreyPicture> direct = format == IFF_PNG ? DecodePngGrey(fileBytes, limits)
-                                                          : DecodeJpegGrey(fileBytes, limits);
+    // The rows are taken into the copy a few at a time, while they are in
+    // the cache, and the copy's own tables stay there over a batch of them
+    // rather than share it with the decoder's on every row; a copy that
+    // missed a row is not kept.
+    constexpr size_t kBatchBytes = 64 * 1024;
+    std::optional<JudgedCopyMaker> maker;
+    size_t next = 0, taken = 0;  // rows done by the decoder, rows taken into the copy
+    const RowDone done = [&](const GreyPicture& grey, size_t y) {
+      if (y == 0 && next == 0) maker.emplace(grey.width, grey.height);
+      if (!maker) return;
+      if (y != next++) {
+        maker.reset();
+        return;
+      }
+      const size_t width = static_cast<size_t>(grey.width);
+      if ((next - taken) * width < kBatchBytes && next < static_cast<size_t>(grey.height)) return;
+      for (; taken < next; ++taken) maker->Add(grey.tone.data() + taken * width);
+    };
+    const RowDone none;
+    const RowDone& rows = judged ? done : none;
+    std::optional<GreyPicture> direct = format == IFF_PNG ? DecodePngGrey(fileBytes, limits, rows)
+                                                          : DecodeJpegGrey(fileBytes, limits, rows);
     if (!direct) throw failure();
     direct->format = FormatName(format);
     CheckDecodedSize(*direct);
+    if (judged && maker && maker->Complete()) *judged = maker->Take();
     return *std::move(direct);
   }
   // A later page of a TIFF is found in one walk of its chain.
@@ -132,6 +154,19 @@ GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
   if (!pix) throw failure();
 
   return GreyOf(std::move(pix), FormatName(format));
+}
+
+}  // namespace
+
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
+                       const PictureLimits& limits) {
+  return Decode(fileBytes, page, limits, nullptr);
+}
+
+GreyPicture DecodeGrey(const std::vector<uint8_t>& fileBytes, int32_t page,
+                       const PictureLimits& limits, std::optional<JudgedCopy>& judged) {
+  judged.reset();
+  return Decode(fileBytes, page, limits, &judged);
 }
 
 GreyPicture DecodeTiffPage(const std::vector<uint8_t>& fileBytes, const TiffPage& page,

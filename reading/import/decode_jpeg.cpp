@@ -77,7 +77,7 @@ class JpegReader {
     return true;
   }
 
-  bool ReadRows(GreyPicture& grey) {
+  bool ReadRows(GreyPicture& grey, const RowDone& done) {
     if (setjmp(errors_.jump)) return false;
     jpeg_start_decompress(&info_);
     const size_t width = static_cast<size_t>(grey.width);
@@ -102,6 +102,7 @@ class JpegReader {
                              static_cast<uint8_t>(ink(2)));
         }
       }
+      if (done) done(grey, y);
     }
     jpeg_finish_decompress(&info_);
     return true;
@@ -118,9 +119,9 @@ class JpegReader {
 }  // namespace
 
 std::optional<GreyPicture> DecodeJpegGrey(const std::vector<uint8_t>& bytes,
-                                          const PictureLimits& limits) {
+                                          const PictureLimits& limits, const RowDone& done) {
   JpegReader reader(bytes);
-  return DecodeWith(reader, limits);
+  return DecodeWith(reader, limits, done);
 }
 
 }  // namespace tessaro::import

@@ -87,7 +87,7 @@ class PngReader {
   }
 
   // The rows, made grey into picture.tone (sized already); false on failure.
-  bool ReadRows(GreyPicture& grey) {
+  bool ReadRows(GreyPicture& grey, const RowDone& done) {
     if (setjmp(png_jmpbuf(png_))) return false;
     const int channels = channels_;
     const size_t width = static_cast<size_t>(grey.width);
@@ -98,7 +98,10 @@ class PngReader {
       rows_.resize(static_cast<size_t>(grey.height));
       for (size_t y = 0; y < rows_.size(); ++y) rows_[y] = whole_.data() + y * rowBytes;
       png_read_image(png_, rows_.data());
-      for (size_t y = 0; y < rows_.size(); ++y) ToGrey(rows_[y], grey, y, channels);
+      for (size_t y = 0; y < rows_.size(); ++y) {
+        ToGrey(rows_[y], grey, y, channels);
+        if (done) done(grey, y);
+      }
     } else {
       row_.resize(rowBytes);
       for (size_t y = 0; y < static_cast<size_t>(grey.height); ++y) {
@@ -108,6 +111,7 @@ class PngReader {
           png_read_row(png_, row_.data(), nullptr);
           ToGrey(row_.data(), grey, y, channels);
         }
+        if (done) done(grey, y);
       }
     }
     png_read_end(png_, nullptr);
@@ -137,9 +141,9 @@ class PngReader {
 }  // namespace
 
 std::optional<GreyPicture> DecodePngGrey(const std::vector<uint8_t>& bytes,
-                                         const PictureLimits& limits) {
+                                         const PictureLimits& limits, const RowDone& done) {
   PngReader reader(bytes);
-  return DecodeWith(reader, limits);
+  return DecodeWith(reader, limits, done);
 }
 
 }  // namespace tessaro::import

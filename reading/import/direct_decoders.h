@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,25 +19,30 @@
 
 namespace tessaro::import {
 
+// Called with the picture and a row's index once that row of picture.tone
+// holds its final tones, each row once, top first (empty: not called).
+using RowDone = std::function<void(const GreyPicture& picture, size_t y)>;
+
 // Empty when the bytes cannot be decoded (the reason is in the thread's
 // DecoderMessages); GreyPicture::format is left to the caller.
 std::optional<GreyPicture> DecodePngGrey(const std::vector<uint8_t>& bytes,
-                                         const PictureLimits& limits);
+                                         const PictureLimits& limits, const RowDone& done = {});
 std::optional<GreyPicture> DecodeJpegGrey(const std::vector<uint8_t>& bytes,
-                                          const PictureLimits& limits);
+                                          const PictureLimits& limits, const RowDone& done = {});
 
 // The steps both decoders share: the header (size, depth, resolution), the
 // limits, then the rows into the grey picture sized for them. Reader gives
-// bool ReadHeader(GreyPicture&) and bool ReadRows(GreyPicture&), false on
-// failure.
+// bool ReadHeader(GreyPicture&) and bool ReadRows(GreyPicture&, const
+// RowDone&), false on failure.
 template <typename Reader>
-std::optional<GreyPicture> DecodeWith(Reader& reader, const PictureLimits& limits) {
+std::optional<GreyPicture> DecodeWith(Reader& reader, const PictureLimits& limits,
+                                      const RowDone& done) {
   GreyPicture grey;
   if (!reader.ReadHeader(grey)) return std::nullopt;
   CheckPictureSize(grey.width, grey.height, limits);
   if (grey.width < 1 || grey.height < 1) return grey;  // the caller says why
   grey.tone.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
-  if (!reader.ReadRows(grey)) return std::nullopt;
+  if (!reader.ReadRows(grey, done)) return std::nullopt;
   return grey;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "reading/import/card_seeking.h"
+#include "reading/import/judged_copy.h"
 #include "reading/import/perspective.h"
 #include "reading/import/regions.h"
 
@@ -47,15 +48,28 @@ void CheckImportOptions(const ImportOptions& options) {
   }
 }
 
+// ImportGrey, with the picture's judged copy when the decode made it.
+ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
+                             const ImportOptions& options, int32_t pages);
+
 }  // namespace
 
 ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const ImportOptions& options,
                               const PictureLimits& limits) {
   CheckImportOptions(options);
-  return ImportGrey(DecodeGrey(fileBytes, options.page, limits), options, PageCount(fileBytes));
+  std::optional<JudgedCopy> judged;
+  GreyPicture grey = DecodeGrey(fileBytes, options.page, limits, judged);
+  return ImportJudged(std::move(grey), std::move(judged), options, PageCount(fileBytes));
 }
 
 ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32_t pages) {
+  return ImportJudged(std::move(grey), std::nullopt, options, pages);
+}
+
+namespace {
+
+ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
+                             const ImportOptions& options, int32_t pages) {
   CheckImportOptions(options);
   ImportedPicture result;
   ImportReport& report = result.report;
@@ -74,7 +88,10 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
   // The card-seeking threshold, the picture in two colours and its
   // card-shaped regions.
   auto seekCards = [&]() {
-    const SeekResult seek = SeekCards(grey, options.threshold, options.polarity);
+    // The copy made while decoding serves the decoded picture only.
+    const SeekResult seek = judged ? SeekCards(grey, *judged, options.threshold, options.polarity)
+                                   : SeekCards(grey, options.threshold, options.polarity);
+    judged.reset();
     const ThresholdCandidate& won = seek.candidates[seek.chosen];
     report.threshold = won.threshold;
     report.inverted = won.inverted;
@@ -164,4 +181,5 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
   return result;
 }
 
+}  // namespace
 }  // namespace tessaro::import

@@ -69,7 +69,8 @@ TEST(CardShape, TakesTheCardsProportionsAndSolidityOnly) {
 
 // The survey of a bitmap labels its runs as it finds them; it must give what
 // the runs labelled afterwards give: a card, regions joined only rows later
-// (a U, a comb), corner contacts, and speckle round them.
+// (a U, a comb), corner contacts, and speckle round them; so must the survey
+// of both colours in one pass, for the picture and for its complement.
 TEST(CardShape, BitmapSurveyIsTheRunsSurvey) {
   BinaryPicture p = Rectangle(600, 300, 374, 166);
   uint32_t seed = 7;
@@ -80,9 +81,20 @@ TEST(CardShape, BitmapSurveyIsTheRunsSurvey) {
     for (int32_t x = 400; x < 590; ++x)  // a comb whose teeth meet at its foot
       p.white[static_cast<size_t>(y) * 600 + x] = y > 280 || x % 6 == 0;
   for (int32_t k = 0; k < 8; ++k) p.white[static_cast<size_t>(k) * 600 + 500 + k] = 1;  // diagonal
+  BinaryPicture complement = p;
+  for (uint8_t& white : complement.white) white ^= 1;
+  const auto same = [](const RegionSurvey& a, const RegionSurvey& b) {
+    return a.cards == b.cards && a.fitting == b.fitting && a.cardPixels == b.cardPixels &&
+           a.largestCard == b.largestCard && a.largestCardX == b.largestCardX &&
+           a.largestCardY == b.largestCardY;
+  };
   for (const double minimum : {1.0, 50.0, 3000.0}) {
     const RegionSurvey a = SurveyRegions(BitmapOf(p), minimum, 374.0 * 166.0 * 0.8);
     const RegionSurvey b = SurveyRegions(p, minimum, 374.0 * 166.0 * 0.8);
+    // Both colours in one pass: the white regions and the complement's.
+    const auto [white, black] = SurveyBothColours(BitmapOf(p), minimum, 374.0 * 166.0 * 0.8);
+    EXPECT_TRUE(same(white, b)) << minimum;
+    EXPECT_TRUE(same(black, SurveyRegions(complement, minimum, 374.0 * 166.0 * 0.8))) << minimum;
     EXPECT_EQ(a.cards, b.cards) << minimum;
     EXPECT_EQ(a.fitting, b.fitting) << minimum;
     EXPECT_EQ(a.cardPixels, b.cardPixels) << minimum;
@@ -110,6 +122,48 @@ TEST(CardShape, CandidateBitmapIsThePictureThresholded) {
         EXPECT_TRUE(BitmapOfCandidate(grey, c) == BitmapOf(BinarizeCandidate(grey, c)))
             << width << " " << threshold << " " << inverted;
       }
+    }
+  }
+}
+
+// The ground's sides are counted a stretch of equal whole limits at a time:
+// they must be the pixels compared one by one with the plane, for grounds
+// flat, rising, falling and steep (a limit changing every few pixels),
+// limits that fall on whole tones, and limits beyond either end of the tones.
+TEST(Ground, SidesCountedByStretchesAreThePixelsCountedOneByOne) {
+  struct Plane {
+    double a, b, c, margin;
+  };
+  const Plane planes[] = {
+      {100.0, 0.0, 0.0, 8.0},   {100.0, 30.0, -12.0, 8.0}, {180.0, -45.5, 20.25, 9.5},
+      {128.0, 700.0, 3.0, 8.0}, {-40.0, 10.0, 0.0, 8.0},   {300.0, -20.0, 0.0, 8.0},
+      {127.5, 0.5, 0.5, 0.5},   {0.0, 255.0, 255.0, 0.0},
+  };
+  uint32_t seed = 11;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const int32_t width : {1, 2, 63, 130, 257}) {
+    GreyPicture grey;
+    grey.width = width;
+    grey.height = 9;
+    for (int32_t i = 0; i < width * grey.height; ++i)
+      grey.tone.push_back(static_cast<uint8_t>((next() >> 16) % 256));
+    for (const Plane& p : planes) {
+      GroundTone g;
+      g.a = p.a;
+      g.b = p.b;
+      g.c = p.c;
+      g.margin = p.margin;
+      int64_t above = 0, below = 0;
+      for (int32_t y = 0; y < grey.height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const double ground = g.At(width > 1 ? x / (width - 1.0) : 0.0, y / (grey.height - 1.0));
+          const double t = grey.tone[static_cast<size_t>(y) * width + x];
+          above += t > ground + g.margin;
+          below += t < ground - g.margin;
+        }
+      const GroundSides sides = CountGroundSides(grey, g);
+      EXPECT_EQ(sides.above, above) << width << " " << p.a << " " << p.b;
+      EXPECT_EQ(sides.below, below) << width << " " << p.a << " " << p.b;
     }
   }
 }

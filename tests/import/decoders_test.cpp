@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/errors.h"
 #include "image/leptonica_support.h"
 #include "reading/import/import.h"
+#include "reading/import/judged_copy.h"
 
 namespace tessaro::import {
 namespace {
@@ -139,6 +141,50 @@ TEST(Decoders, GiveLeptonicasGreyForEveryKindOfPngAndJpeg) {
     EXPECT_EQ(got.fileDpi, want.fileDpi);
     EXPECT_TRUE(got.tone == want.tone);
   }
+}
+
+// The judged copy the import takes from the decoder's rows as they come must
+// be the one made from the whole decoded picture: reduced (blocks of 3 with
+// rows and columns left over), copied (factor 1), rows given one by one or
+// after the interlaced passes, grey or colour, its histogram counted tone by
+// tone or in pairs (a large picture, rows of an odd width); a decoder
+// without rows (TIFF, BMP) gives none.
+TEST(Decoders, JudgedCopyFromTheRowsIsTheWholePicturesCopy) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 2503, 1301, 11811)},
+      {"colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 1301, 2503, 11811)},
+      {"interlaced PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, true, 2503, 1301, 11811)},
+      {"small PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 67, 41, 11811)},
+      {"grey JPEG, tones counted in pairs", MakeJpeg(false, 2503, 1701, 300)},
+      {"colour JPEG", MakeJpeg(true, 1301, 2503, 150)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<JudgedCopy> judged;
+    const GreyPicture grey = DecodeGrey(c.bytes, 0, {}, judged);
+    ASSERT_TRUE(judged.has_value());
+    const JudgedCopy want = MakeJudgedCopy(grey);
+    EXPECT_EQ(judged->factor, want.factor);
+    EXPECT_EQ(judged->picture.width, want.picture.width);
+    EXPECT_EQ(judged->picture.height, want.picture.height);
+    EXPECT_TRUE(judged->picture.tone == want.picture.tone);
+    EXPECT_TRUE(judged->histogram == want.histogram);
+    EXPECT_TRUE(want.histogram == GreyHistogram(grey));
+  }
+  const QuietLeptonica quiet;
+  PixPtr pix(pixCreate(40, 30, 8));
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(pixWriteMemTiff(&data, &size, pix.get(), IFF_TIFF_LZW), 0);
+  const std::vector<uint8_t> tiff(data, data + size);
+  lept_free(data);
+  std::optional<JudgedCopy> judged;
+  EXPECT_EQ(DecodeGrey(tiff, 0, {}, judged).width, 40);
+  EXPECT_FALSE(judged.has_value());
 }
 
 // Damaged files of three decoders, decoded over and over on two threads at
