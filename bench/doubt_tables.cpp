@@ -449,7 +449,9 @@ void LowResolutionTable() {
     const char* name;
     double blur, noise;
   };
-  const Look looks[] = {{"grey", 0.0, 0.0}, {"grey, blur 0.7, noise 4", 0.7, 4.0}};
+  const Look looks[] = {{"grey", 0.0, 0.0},
+                        {"grey, blur 0.7, noise 4", 0.7, 4.0},
+                        {"grey, blur 1.0, noise 6", 1.0, 6.0}};
   for (double dpi : {40.0, 45.0, 50.0, 60.0, 75.0}) {
     for (const Look& look : looks) {
       Tally t;

@@ -94,17 +94,17 @@ CellDecisions DecideCellsByCoverage(const GreyPlane& grey, RealPoint origin, Rea
   g.boxY = hu * std::fabs(columnStep.y) + hv * std::fabs(rowStep.y) + 1.0;
   if (!(g.boxX < 1e6 && g.boxY < 1e6)) return cells;
 
-  // The card's tone: the median over the cells' rectangles (most cells are
-  // not punched). The ground's: the median of the picture's tones on the
-  // ground's side of the scan's threshold.
+  // The card's and the ground's tones: the medians of the picture's tones on
+  // either side of the scan's threshold (the card between its holes, the
+  // ground around it and through them), whatever share of the cells is
+  // punched.
   std::array<int64_t, 256> card{}, ground{};
-  for (int i = 0; i < kGridColumns; ++i)
-    for (int j = 0; j < kGridRows; ++j)
-      ForEachCovered(grey, g, i, j, [&](double a, double, uint8_t t) {
-        if (a >= 0.5) ++card[t];
-      });
-  for (uint8_t t : grey.tone)
-    if (grey.inverted ? t > grey.threshold : t <= grey.threshold) ++ground[t];
+  for (uint8_t t : grey.tone) {
+    if (grey.inverted ? t > grey.threshold : t <= grey.threshold)
+      ++ground[t];
+    else
+      ++card[t];
+  }
   const int32_t cardTone = Median(card);
   const int32_t groundTone = Median(ground);
   if (std::abs(cardTone - groundTone) < kLeastCoverageContrast) return cells;

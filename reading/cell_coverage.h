@@ -7,7 +7,8 @@
 // Each pixel counts with the share of its area that lies inside the hole
 // rectangle (4 x 4 samples a pixel) and with its darkness: how far its tone
 // lies from the card's towards the ground's (seen through a hole), 0 for the
-// card's tone, 1 for the ground's, clamped. A cell's fill is the mean
+// card's tone, 1 for the ground's, clamped (the medians of the picture's
+// tones on either side of the scan's threshold). A cell's fill is the mean
 // darkness over its rectangle; its core fill that over the rectangle's
 // middle (kCoreShare of it). A blur spreads a hole's darkness beyond its
 // rectangle, so an open hole fills less than it does in a sharp two-colour
