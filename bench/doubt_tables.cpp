@@ -7,6 +7,9 @@
 //    the largest hole offsets from their cells, the doubtful columns.
 // 2. Adversarial cards: cards read, read exactly, wrong with a report, wrong
 //    with no report (the goal: none).
+// 3. Look-alikes of another lattice: refused, read with a report, silent.
+// 4. Low resolution, 40-75 dpi: grey PNG renders (clean, and blurred and
+//    noisy) read as tessaro-read reads them; "exact+rep" are false alarms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -247,7 +250,8 @@ FileFigures ReadPictureFile(const std::string& path) {
 }
 
 // One card in a grey PNG read as tessaro-read reads it (--side auto).
-void CountImported(const punch::PageSpec& spec, const std::string& expected, Tally& t) {
+void CountImported(const punch::PageSpec& spec, const std::string& expected, Tally& t,
+                   const punch::PictureLook& look = {}) {
   class Collect final : public ScanReport {
    public:
     void Card(const CardReading& reading, const ScanImport*) override { cards.push_back(reading); }
@@ -256,6 +260,7 @@ void CountImported(const punch::PageSpec& spec, const std::string& expected, Tal
   } report;
   punch::PictureSpec picture;
   picture.format = punch::PictureFormat::Png;
+  picture.look = look;
   picture.look.grey = true;
   const auto path = std::filesystem::temp_directory_path() / "tessaro-doubt-tables.png";
   punch::WriteFileBytes(path.string(), punch::EncodePicture(punch::RenderCoverage(spec), picture));
@@ -428,6 +433,42 @@ void LookAlikeTable() {
   std::printf("\n");
 }
 
+// Single cards at 40-75 dpi in grey PNG pictures, read as tessaro-read
+// reads them: a few texts and turns, clean and blurred with noise.
+void LowResolutionTable() {
+  std::printf("== Low resolution (grey PNG, tessaro-read's path) ==\n");
+  std::printf("%-44s %6s %6s %6s %9s %9s %7s %9s %9s\n", "dpi, look", "cards", "read", "exact",
+              "exact+rep", "wrong+rep", "SILENT", "wrongcols", "unmarked");
+  const std::string texts[] = {kText, kNumbers, Pad72("HELLO, WORLD 1979")};
+  const double turns[] = {0.0, 1.5, -2.5, 180.0};
+  struct Look {
+    const char* name;
+    double blur, noise;
+  };
+  const Look looks[] = {{"grey", 0.0, 0.0},
+                        {"grey, blur 0.7, noise 4", 0.7, 4.0},
+                        {"grey, blur 1.0, noise 6", 1.0, 6.0}};
+  for (double dpi : {40.0, 45.0, 50.0, 60.0, 75.0}) {
+    for (const Look& look : looks) {
+      Tally t;
+      uint32_t seed = 1;
+      for (const std::string& text : texts) {
+        for (double turn : turns) {
+          punch::PictureLook l;
+          l.blurPx = look.blur;
+          l.noise = look.noise;
+          l.seed = seed++;
+          CountImported(OneCard(text, dpi, turn), text, t, l);
+        }
+      }
+      char name[64];
+      std::snprintf(name, sizeof name, "%.0f dpi, %s", dpi, look.name);
+      PrintTally(name, t);
+    }
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -436,5 +477,6 @@ int main(int argc, char** argv) {
   if (part == "all" || part == "corners") CornerTable();
   if (part == "all" || part == "adversarial") AdversarialTable(seeds);
   if (part == "all" || part == "lookalikes") LookAlikeTable();
+  if (part == "all" || part == "lowres") LowResolutionTable();
   return 0;
 }

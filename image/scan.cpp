@@ -242,6 +242,8 @@ void Scan::LoadMirrorImage(const Scan& source) {
     throw TessaroError("not a proper scan");
   }
   Bitmap mirrored = source.pixels_.Mirrored();
+  std::shared_ptr<const GreyPlane> grey;
+  if (source.grey_) grey = std::make_shared<const GreyPlane>(source.grey_->Mirrored());
   const std::array<uint8_t, 62> header = source.header_;
   const int64_t available = source.available_;
   const int32_t size = source.ScanFileSize;
@@ -251,6 +253,7 @@ void Scan::LoadMirrorImage(const Scan& source) {
   header_ = header;
   available_ = available;
   pixels_ = std::move(mirrored);
+  grey_ = std::move(grey);
   decoded_ = true;
 }
 
@@ -260,6 +263,7 @@ void Scan::Forget() {
   storedTopDown_ = false;
   available_ = 0;
   pixels_ = Bitmap{};
+  grey_.reset();
   bytes_.clear();
   bytes_.shrink_to_fit();
 }

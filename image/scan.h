@@ -13,11 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/trace.h"
 #include "image/bitmap.h"
+#include "image/grey_plane.h"
 #include "image/limits.h"
 
 namespace tessaro {
@@ -91,6 +93,13 @@ class Scan {
 
   void Release();  // empties the bytes and the picture (FreeScan)
 
+  // The grey picture the scan was made from (image/grey_plane.h), when it
+  // was imported from one: shared, never changed. Set after the picture is
+  // loaded (every load forgets it); a mirror image takes its source's,
+  // mirrored. Null for a scan loaded from its file.
+  void SetGrey(std::shared_ptr<const GreyPlane> grey) { grey_ = std::move(grey); }
+  const GreyPlane* Grey() const { return grey_.get(); }
+
   // Whether the bytes are a proper scan file (the checks of CheckScanHeader,
   // silently, without decoding the pixels).
   static bool IsProperFile(const std::vector<uint8_t>& bytes);
@@ -112,6 +121,7 @@ class Scan {
   int32_t pixelsPerMetre_ = 0;
   bool proper_ = false;
   bool storedTopDown_ = false;
+  std::shared_ptr<const GreyPlane> grey_;
 };
 
 }  // namespace tessaro

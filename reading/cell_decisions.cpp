@@ -1,5 +1,7 @@
 #include "reading/cell_decisions.h"
 
+#include "reading/cell_coverage.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -151,6 +153,9 @@ int CellDecisions::PunchedCount() const {
 }
 
 bool CellDecisions::SurelyPunched(int i, int j) const {
+  if (byCoverage)
+    return Punched(i, j) && Fill(i, j) >= kCoverageSurelyOpenFill &&
+           CoreFill(i, j) >= kCoverageSurelyOpenCore;
   return Punched(i, j) && Fill(i, j) >= kSurelyOpenFill && CoreFill(i, j) >= kSurelyOpenCore &&
          CapFill(i, j) < kSurelyEndedCap;
 }
@@ -161,7 +166,7 @@ double CellDecisions::PrintedShare() const {
   for (size_t k = 0; k < punched.size(); ++k) {
     if (punched[k]) continue;
     ++open;
-    if (fill[k] >= kPrintFill) ++printed;
+    if (printFill[k] >= kPrintFill) ++printed;
   }
   return open > 0 ? static_cast<double>(printed) / open : 0.0;
 }
@@ -174,7 +179,7 @@ std::array<double, kGridRows> CellDecisions::PrintedShareByRow() const {
     for (int i = 0; i < kGridColumns; ++i) {
       if (Punched(i, j)) continue;
       ++open;
-      if (Fill(i, j) >= kPrintFill) ++printed;
+      if (PrintFill(i, j) >= kPrintFill) ++printed;
     }
     share[static_cast<size_t>(j)] = open > 0 ? static_cast<double>(printed) / open : 0.0;
   }
@@ -183,6 +188,7 @@ std::array<double, kGridRows> CellDecisions::PrintedShareByRow() const {
 
 bool CellDecisions::Settled(int i, int j) const {
   if (Punched(i, j)) return SurelyPunched(i, j);
+  if (byCoverage) return Fill(i, j) < kCoverageSurelyShutFill;
   return Fill(i, j) < kSurelyShutFill || CapFill(i, j) >= kSurelyRunOnCap;
 }
 
@@ -784,6 +790,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
                                               capFill < kClosedCapFill;
     }
   }
+  cells.printFill = cells.fill;
   cells.measured = true;
   return cells;
 }
@@ -794,7 +801,8 @@ void AcceptScreenedHoles(CellDecisions& cells, const punten& holeCells) {
     const IntPoint c = holeCells[k];
     if (c.x < 1 || c.x > kGridColumns || c.y < 1 || c.y > kGridRows) continue;
     const auto at = static_cast<size_t>(CellDecisions::Index(c.x - 1, c.y - 1));
-    if (cells.fill[at] >= kPunchedFill) cells.punched[at] = true;
+    if (cells.fill[at] >= (cells.byCoverage ? kCoveragePunchedFill : kPunchedFill))
+      cells.punched[at] = true;
   }
 }
 
@@ -806,6 +814,7 @@ CellDecisions HalfTurned(const CellDecisions& cells) {
       const auto to =
           static_cast<size_t>(CellDecisions::Index(kGridColumns - 1 - i, kGridRows - 1 - j));
       turned.fill[to] = cells.fill[from];
+      turned.printFill[to] = cells.printFill[from];
       turned.capFill[to] = cells.capFill[from];
       turned.coreFill[to] = cells.coreFill[from];
       turned.punched[to] = cells.punched[from];

@@ -102,7 +102,13 @@ struct CellDecisions {
   static constexpr int Index(int i, int j) { return i * kGridRows + j; }
 
   bool measured = false;                 // false: no grid to measure with
+  // Judged by sub-pixel coverage on the grey picture (reading/cell_coverage.h),
+  // with that rule's margins.
+  bool byCoverage = false;
   std::array<float, kCells> fill{};      // black fraction of each hole rectangle, 0..1
+  // The share of each rectangle that print darkens: its fill, or the ink
+  // judged on the grey picture (reading/print_on_grey.h).
+  std::array<float, kCells> printFill{};
   std::array<float, kCells> capFill{};   // black fraction of the whiter of its two caps
   std::array<float, kCells> coreFill{};  // black fraction of the rectangle's middle
   std::array<bool, kCells> punched{};
@@ -110,6 +116,7 @@ struct CellDecisions {
   float CoreFill(int i, int j) const { return coreFill[static_cast<size_t>(Index(i, j))]; }
 
   float Fill(int i, int j) const { return fill[static_cast<size_t>(Index(i, j))]; }
+  float PrintFill(int i, int j) const { return printFill[static_cast<size_t>(Index(i, j))]; }
   float CapFill(int i, int j) const { return capFill[static_cast<size_t>(Index(i, j))]; }
   bool Punched(int i, int j) const { return punched[static_cast<size_t>(Index(i, j))]; }
   int PunchedCount() const;

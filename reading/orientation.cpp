@@ -33,6 +33,12 @@ constexpr int32_t kDecisiveColumns = 3;
 // at least kPrintedRowShare itself.
 constexpr double kDecisivePrintMargin = 0.25;
 constexpr double kPrintedRowShare = 0.3;
+// ... and only on a form that prints the digits in every column: all but
+// this many of the eight rows between the end pairs show print in at least
+// kPrintedRowShare of their unpunched cells. A form of its own (boxes,
+// labels, a title, print in rows 12 and 11) says nothing of which end is
+// the top (the real standard fronts: at most one row between under 0.3).
+constexpr int kUnprintedRowsBetween = 2;
 
 }  // namespace
 
@@ -124,6 +130,10 @@ PrintSays WeighPrintRows(const std::array<double, kGridRows>& printedShare) {
   // Grid row 11 is the row fitted as row 12, grid row 0 that fitted as row 9.
   const double top = (printedShare[kGridRows - 2] + printedShare[kGridRows - 1]) / 2;
   const double bottom = (printedShare[0] + printedShare[1]) / 2;
+  int unprinted = 0;
+  for (int j = 2; j < kGridRows - 2; ++j)
+    if (printedShare[static_cast<size_t>(j)] < kPrintedRowShare) ++unprinted;
+  if (unprinted > kUnprintedRowsBetween) return PrintSays::Nothing;
   if (bottom >= kPrintedRowShare && bottom - top >= kDecisivePrintMargin)
     return PrintSays::AsFitted;
   if (top >= kPrintedRowShare && top - bottom >= kDecisivePrintMargin)

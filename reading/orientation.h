@@ -89,8 +89,9 @@ enum class PrintSays { Nothing, AsFitted, HalfTurned };
 
 // printedShare[j]: of the unpunched cells of grid row j (11 = the row fitted
 // as row 12, 0 = row 9), the share that shows print. The pair of end rows
-// bare of print is the 12-11 pair when the rows between are printed and
-// that pair clearly barer than the other end's.
+// bare of print is the 12-11 pair when the rows between are printed (all
+// but two of them: the digits of a standard form) and that pair clearly
+// barer than the other end's.
 PrintSays WeighPrintRows(const std::array<double, kGridRows>& printedShare);
 
 struct OrientationVerdict {

@@ -8,9 +8,11 @@
 
 #include "base/format.h"
 #include "base/solver.h"
+#include "reading/cell_coverage.h"
 #include "reading/column_doubt.h"
 #include "reading/fit_gate.h"
 #include "reading/pipeline.h"
+#include "reading/print_on_grey.h"
 #include "shape/grid.h"
 #include "shape/likelihood.h"
 
@@ -169,6 +171,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   // Only a grid fitted to the holes has its cells' centres on them; the
   // model's start (a singular fit: too few holes) is read by the holes alone.
   if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
+  // Pixels too large to count whole: the grey picture's coverage judges.
+  if (!inverseFailed && !reading.cells.measured && scan.Grey() != nullptr)
+    reading.cells = DecideCellsByCoverage(*scan.Grey(), GridOrigin, ColumnStep, RowStep);
 
   Schuine schuine(trace_);
   for (int32_t k = 1; k <= h; ++k) {
@@ -193,6 +198,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   for (int32_t k = 1; k <= h; ++k)
     if (HoleCells[k] == IntPoint{0, 0}) ++reading.holesWithoutCell;
   AcceptScreenedHoles(reading.cells, HoleCells);
+  // Print in a light ink that the holes' threshold dropped shows on the grey.
+  if (scan.Grey() != nullptr)
+    MeasurePrintOnGrey(*scan.Grey(), GridOrigin, ColumnStep, RowStep, reading.cells);
   GridCells = reading.cells;
   DrawGrid(kBlack);
 

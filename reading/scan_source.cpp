@@ -80,8 +80,11 @@ void ScanSource::Take(import::ImportedPicture picture, Scan& scan) {
     done_.mirrored = true;
     trace_.Emit(TraceKind::Mirrored);
     picture.pixels = picture.pixels.Mirrored();
+    picture.grey = picture.grey.Mirrored();
   }
   scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
+  if (picture.grey.width == scan.Pixels().Width() && picture.grey.height == scan.Pixels().Height())
+    scan.SetGrey(std::make_shared<const GreyPlane>(std::move(picture.grey)));
 }
 
 void ScanSource::Load(const std::string& file, Scan& scan) {

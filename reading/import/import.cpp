@@ -155,9 +155,15 @@ ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
       }
     }
   }
-  // The grey picture is done with: the reading needs only the bitmap. A
-  // straightened picture states no resolution of its own.
+  // The grey picture goes with the bitmap, for what its two colours lose
+  // (light print, holes a few pixels across). A straightened picture states
+  // no resolution of its own.
   const int32_t fileDpi = grey.fileDpi;
+  result.grey.width = grey.width;
+  result.grey.height = grey.height;
+  result.grey.tone = std::move(grey.tone);
+  result.grey.threshold = report.threshold;
+  result.grey.inverted = report.inverted;
   grey = GreyPicture{};
 
   // The resolution is measured on the largest card-shaped region; without

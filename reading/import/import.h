@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "image/grey_plane.h"
 #include "image/limits.h"
 #include "image/scan.h"
 #include "shape/card_geometry.h"
@@ -120,6 +121,9 @@ struct ImportReport {
 struct ImportedPicture {
   Bitmap pixels;  // the two-colour picture, report.resolution its resolution
   ImportReport report;
+  // The grey picture the pixels were made from (straightened with them),
+  // with the threshold and polarity that made them.
+  GreyPlane grey;
   // The resolution as a scan's header states it (rounded there).
   double PixelsPerMetre() const { return report.resolution * 1000.0; }
 };

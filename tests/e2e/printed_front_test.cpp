@@ -122,6 +122,60 @@ TEST_P(PrintedFrontTurn, ReadsExactlyOrIsReported) {
 INSTANTIATE_TEST_SUITE_P(CornersTextsAndTurns, PrintedFrontTurn, ::testing::ValuesIn(kTurns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- A form printed in a light ink ---
+
+// The two-colour threshold is chosen for the holes and drops a light print;
+// judged on the grey picture, the print still shows a front. A front with no
+// print, clean or noisy, looks just like the back of a card cut on the other
+// top corner and stays not sure of its side.
+struct LightInkCase {
+  const char* name;
+  bool printed;
+  double ink;    // darkness of the print
+  double noise;  // grey noise, tone levels
+  double turn;
+};
+
+void PrintTo(const LightInkCase& c, std::ostream* os) { *os << c.name; }
+
+const LightInkCase kLightInk[] = {
+    {"HalfInk", true, 0.5, 0.0, 0.5},
+    {"ThirdInkHalfTurn", true, 0.35, 0.0, 181.0},
+    {"ThirdInkNoisyTurned", true, 0.35, 4.0, -2.0},
+    {"NoPrint", false, 0.0, 0.0, 0.5},
+    {"NoPrintNoisyHalfTurn", false, 0.0, 6.0, 179.0},
+};
+
+class LightInkFront : public ::testing::TestWithParam<LightInkCase> {};
+
+TEST_P(LightInkFront, ShowsItsSideByThePrintAlone) {
+  const LightInkCase& c = GetParam();
+  punch::PageSpec page = OneCard(kText, 100, c.turn, true);
+  punch::PrintSpec& print = page.cards[0].print;
+  print.form = print.interpretation = c.printed;
+  print.ink = c.ink;
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  spec.look.noise = c.noise;
+  TempFolder folder;
+  const std::string path = folder.File("front.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(punch::RenderCoverage(page), spec));
+
+  const FileReading r = ReadFile(path);
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  const CardReading& card = r.cards[0];
+  ASSERT_EQ(card.outcome, CardReading::Outcome::Decoded) << r.console;
+  EXPECT_EQ(card.text, kText) << r.console;
+  ASSERT_TRUE(r.import.has_value());
+  EXPECT_TRUE(r.import->mirrored);
+  EXPECT_EQ(card.orientationSure, c.printed) << r.console;
+  EXPECT_EQ(card.Doubtful(), !c.printed) << r.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(InksNoiseAndTurns, LightInkFront, ::testing::ValuesIn(kLightInk),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Dust touching a hole ---
 
 // A round black speck on the card touching the hole of card column `column`,

@@ -2,8 +2,9 @@
 // back and from the printed front, a duplex document scanner's pair cropped
 // at the card, a photo of a printed front and a turned copy of it) read
 // through the tessaro-read program as a user runs it: every picture gives its
-// card's text exactly with no doubt (but for one front's side, below), the
-// fronts through the mirror image that --side auto reads.
+// card's text exactly with no doubt, the fronts through the mirror image
+// that --side auto reads (the duplex scanner's front shows its side by a
+// form printed in a light ink, judged on the grey picture).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,16 +62,6 @@ TEST(RealCards, EveryPictureReadsExactly) {
     EXPECT_TRUE(got["unknown_columns"].empty()) << file;
     EXPECT_TRUE(got["doubtful_columns"].empty()) << file;
     EXPECT_EQ(got["import"]["mirrored"], front) << file;
-    if (file == "florida-ex00-front.png") {
-      // The duplex scanner's front is read right, cropped at the card, but
-      // its form is printed in a light ink that the two-colour threshold
-      // drops: nothing left tells it from the back of a card cut on the
-      // other top corner, so its side is reported as not sure.
-      EXPECT_EQ(run.status, 1) << file << "\n" << run.err;
-      EXPECT_EQ(got["orientation_sure"], false) << file;
-      EXPECT_NE(run.err.find("side not sure"), std::string::npos) << run.err;
-      continue;
-    }
     EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
     EXPECT_EQ(got["orientation_sure"], true) << file;
   }

@@ -61,5 +61,51 @@ TEST_P(LowResolution, ReadsExactly) {
 INSTANTIATE_TEST_SUITE_P(Cards, LowResolution, ::testing::ValuesIn(kLowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Blurred grey pictures at 40-50 dpi, where a hole is about 2 x 5 pixels and
+// the two-colour threshold merges, shrinks or loses holes: the cells are
+// judged by their pixels' coverage on the grey picture, against the card's
+// own holes, and the card reads exactly with no doubt.
+struct BlurredCase {
+  const char* name;
+  double dpi;
+  double blur;   // pixels
+  double noise;  // tone levels
+  double turn;
+};
+
+void PrintTo(const BlurredCase& c, std::ostream* os) { *os << c.name; }
+
+const BlurredCase kBlurredCases[] = {
+    {"At40", 40.0, 1.0, 6.0, 1.5},
+    {"At40HalfTurn", 40.0, 1.0, 6.0, 180.0},
+    {"At45Turned", 45.0, 1.0, 6.0, -2.5},
+};
+
+class BlurredLowResolution : public ::testing::TestWithParam<BlurredCase> {};
+
+TEST_P(BlurredLowResolution, ReadsExactlyWithoutDoubt) {
+  const BlurredCase& c = GetParam();
+  const std::string text = Pad72("HELLO, WORLD 1979 (A*B+C) = D/E $.");
+  const punch::CoverageImage image = punch::RenderCoverage(OneCard(text, c.dpi, c.turn));
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  spec.look.blurPx = c.blur;
+  spec.look.noise = c.noise;
+  TempFolder folder;
+  const std::string path = folder.File("card.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(image, spec));
+
+  const FileReading r = ReadFile(path);
+  ASSERT_TRUE(r.failures.empty()) << r.failures[0].first << "\n" << r.console;
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].text, text) << r.console;
+  EXPECT_TRUE(r.cards[0].doubtfulColumns.empty()) << r.console;
+  EXPECT_TRUE(r.cards[0].orientationSure) << r.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, BlurredLowResolution, ::testing::ValuesIn(kBlurredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tessaro

@@ -73,6 +73,12 @@ TEST(Orientation, PrintRowsTellWhichEndIsTheTop) {
       {"print everywhere", {.6, .6, .6, .6, .6, .6, .6, .6, .6, .6, .6, .6}, PrintSays::Nothing},
       {"faint print, too little to tell", {.2, .2, .2, .2, .2, .2, .2, .2, .2, .2, 0, 0},
        PrintSays::Nothing},
+      {"a form of its own, printed at the 12 end",
+       {.13, .21, .22, .22, .41, .46, .81, .09, .23, .11, .57, .64},
+       PrintSays::Nothing},
+      {"standard digits with a name over one row",
+       {.6, .75, .75, .27, .58, .71, .95, .94, .86, .85, .39, .35},
+       PrintSays::AsFitted},
   };
   for (const auto& c : cases) EXPECT_EQ(WeighPrintRows(c.rows), c.says) << c.name;
 }
