@@ -5,7 +5,7 @@
 //    lighter than the card (a cream or yellow card under a white lid, holes
 //    that show the lid pressed on the card, light falling off across the
 //    page), a card on a light box, and the plain black ground for
-//    comparison; at 150, 300 and 600 dpi.
+//    comparison; at 150 and 300 dpi (lids600: some at 600 dpi too).
 // 2. "keystone": photos of a card with the camera tilted over it, several
 //    angles both ways, at 100, 150 and 300 dpi (colour JPEG).
 //
@@ -15,19 +15,24 @@
 // fit gate, ...; reported); SILENT (a wrong text with no doubt: the goal is
 // none).
 //
-// Usage: look_tables [lids|keystone|all [verbose]]
+// Every picture is read by the tessaro-read program (another build's with
+// READER, to measure before and after a change on the same pictures).
+//
+// Usage: look_tables [lids|lids600|keystone|all [verbose|quiet [READER]]]
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
-#include "cli/read_front.h"
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
 #include "punch/scene.h"
-#include "reading/messages.h"
-#include "reading/read_scan.h"
 #include "testsupport/read_back.h"
 
 using namespace tessaro;
@@ -36,6 +41,9 @@ using namespace tessaro::testing;
 namespace {
 
 bool verbose = false;
+bool all600 = false;  // the lids at 600 dpi too (slow)
+// The reader program run on every picture.
+std::string reader = std::string(TESSARO_BINARY_DIR) + "/bin/tessaro-read";
 
 struct Tally {
   int pictures = 0, exact = 0, falseAlarm = 0, wrongReported = 0, refused = 0, silent = 0;
@@ -46,53 +54,59 @@ const std::string kLetters = AllCharactersLine();
 const std::string kNumbers = Pad72("0123456789 31415926 27182818 1414 1732 2236 000111222333");
 const std::string kShort = Pad72("      CALL EXIT");
 
+// Reads the picture with the reader program (its exit status says whether
+// doubt was reported) and counts it.
 void Count(const std::string& path, const std::string& expected, const std::string& label,
            Tally& t) {
-  class Collect final : public ScanReport {
-   public:
-    void Card(const CardReading& reading, const ScanImport*) override { cards.push_back(reading); }
-    void Failure(const std::string& message, ScanFailure, const ScanImport*) override {
-      failures.push_back(message);
-    }
-    std::vector<CardReading> cards;
-    std::vector<std::string> failures;
-  } report;
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
-  ScanReadOptions options;
-  options.codeTable = CodeTablePath();
-  ReportResult(ReadScan(path, options, quiet, log), report);
+  const std::string command = "'" + reader + "' --code-table '" + CodeTablePath() +
+                              "' --json '" + path + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + reader);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ++t.pictures;
-  std::string why;
-  const CardReading* card = nullptr;
-  int decoded = 0;
-  for (const CardReading& c : report.cards) {
-    if (c.outcome == CardReading::Outcome::Decoded) {
-      ++decoded;
-      card = &c;
+  std::vector<nlohmann::json> objects;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) objects.push_back(nlohmann::json::parse(line));
+  int texts = 0;
+  std::string text, why;
+  nlohmann::json card;
+  for (const auto& o : objects) {
+    if (o.contains("text") && o["text"].is_string()) {
+      ++texts;
+      text = o["text"].get<std::string>();
+      card = o;
     }
   }
-  const bool failed = !report.failures.empty();
-  if (decoded == 0) {
+  const auto reasons = [&] {
+    std::string r;
+    if (card.is_null()) return r;
+    if (!card["orientation_sure"].get<bool>()) r += "orientation not sure; ";
+    if (!card["doubtful_columns"].empty()) r += "doubtful columns; ";
+    if (!card["unknown_columns"].empty()) r += "unknown columns; ";
+    return r;
+  };
+  if (texts == 0) {
     ++t.refused;
-    why = failed ? report.failures[0] : "card refused";
-  } else {
-    const bool reported = failed || decoded != 1 || !card->unknownColumns.empty() ||
-                          card->Doubtful() || report.cards.size() != 1;
-    const bool right = decoded == 1 && card->text == expected;
-    if (right && !reported) {
+    why = objects.empty() || !objects[0].contains("error") ? "no card"
+                                                           : objects[0]["error"].get<std::string>();
+  } else if (texts == 1 && text == expected) {
+    if (exitStatus == 0) {
       ++t.exact;
-    } else if (right) {
-      ++t.falseAlarm;
-      why = DoubtReasonsText(*card);
-      if (why.empty()) why = "doubtful columns";
-    } else if (reported) {
-      ++t.wrongReported;
-      why = "wrong: " + (card->Doubtful() ? DoubtReasonsText(*card) : std::string("other"));
     } else {
-      ++t.silent;
-      why = "SILENT";
+      ++t.falseAlarm;
+      why = reasons();
     }
+  } else if (exitStatus != 0) {
+    ++t.wrongReported;
+    why = "wrong: " + reasons();
+  } else {
+    ++t.silent;
+    why = "SILENT";
   }
   if (!why.empty()) {
     // Keep the reason's words, not its figures.
@@ -110,14 +124,6 @@ void Count(const std::string& path, const std::string& expected, const std::stri
                                           std::filesystem::path(path).extension().string());
       std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
       std::printf("    %s: %s (%s)\n", label.c_str(), why.c_str(), kept.c_str());
-      if (card != nullptr && card->cells.measured) {
-        for (int i = 0; i < kGridColumns; ++i)
-          for (int j = 0; j < kGridRows; ++j)
-            if (!card->cells.Settled(i, j))
-              std::printf("      cell %d,%d unsettled: fill %.2f cap %.2f core %.2f\n", i, j,
-                          card->cells.Fill(i, j), card->cells.CapFill(i, j),
-                          card->cells.CoreFill(i, j));
-      }
     }
   }
 }
@@ -138,6 +144,7 @@ struct LidLook {
   const char* name;
   punch::SceneLook scene;
   bool colour = false;
+  bool at600 = false;  // 600 dpi too (slow to render)
 };
 
 punch::SceneLook Lid(double card, double ground, double hole = -1.0, double left = 1.0,
@@ -154,11 +161,11 @@ punch::SceneLook Lid(double card, double ground, double hole = -1.0, double left
 void LidTable() {
   PrintHeader("Light cards on a light ground (grey PNG, blur 0.6, noise 2)");
   std::vector<LidLook> looks = {
-      {"black ground 205/45", Lid(205, 45)},
-      {"white lid 226/240", Lid(226, 240)},
+      {"black ground 205/45", Lid(205, 45), false, true},
+      {"white lid 226/240", Lid(226, 240), false, true},
       {"white lid, 6 levels: 234/240", Lid(234, 240)},
       {"lid shows in the holes: 226/240, holes 234", Lid(226, 240, 234)},
-      {"lid shows in the holes: 226/240, holes 231", Lid(226, 240, 231)},
+      {"lid shows in the holes: 226/240, holes 231", Lid(226, 240, 231), false, true},
       {"uneven light: 226/240, 0.8 left, 0.9 top", Lid(226, 240, -1, 0.8, 0.9)},
       {"uneven, holes 232: 226/240, 0.85 left", Lid(226, 240, 232, 0.85)},
       {"light box, thin card 170/245", Lid(170, 245)},
@@ -170,8 +177,9 @@ void LidTable() {
   looks.push_back(yellow);
   for (const LidLook& look : looks) {
     for (double dpi : {150.0, 300.0, 600.0}) {
+      if (dpi == 600.0 && !(all600 && look.at600)) continue;
       Tally t;
-      for (const std::string* text : {&kLetters, &kNumbers, &kShort}) {
+      for (const std::string* text : {&kLetters, &kShort}) {
         for (double turn : {0.0, 1.5}) {
           const punch::PageSpec page = OneCard(*text, dpi, turn);
           punch::PictureSpec spec;
@@ -243,7 +251,10 @@ void KeystoneTable() {
 int main(int argc, char** argv) {
   const std::string part = argc > 1 ? argv[1] : "all";
   verbose = argc > 2 && std::string(argv[2]) == "verbose";
-  if (part == "all" || part == "lids") LidTable();
+  all600 = part == "lids600";
+  if (argc > 3) reader = argv[3];
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (part == "all" || part == "lids" || part == "lids600") LidTable();
   if (part == "all" || part == "keystone") KeystoneTable();
   return 0;
 }

@@ -2,10 +2,12 @@
 #include "reading/import/import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/errors.h"
 #include "base/format.h"
 #include "reading/import/card_seeking.h"
+#include "reading/import/local_holes.h"
 #include "reading/import/perspective.h"
 #include "reading/import/regions.h"
 
@@ -115,9 +117,19 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
       }
     }
     region = CardRegion{};
+    report.localHoles = false;
+    report.localHolePixels = report.localClearedPixels = 0;
     if (survey.cards > 0) {
       region = RegionAt(picture, survey.largestCardX, survey.largestCardY);
-      survey.largestCard = region.pixels;
+      // The holes of a card close to the ground's tone, by local contrast
+      // (its outline, and so the region's window, stays as it is).
+      const LocalHoles holes =
+          SeekLocalHoles(grey, picture, std::sqrt(region.outlineArea / kCardAreaMm2),
+                         survey.largestCardX, survey.largestCardY, kMinimumCardPixels);
+      report.localHoles = holes.sought;
+      report.localHolePixels = holes.added;
+      report.localClearedPixels = holes.cleared;
+      survey.largestCard = region.pixels - static_cast<double>(holes.addedLargest);
     }
     report.cardShaped = survey.cards > 0;
   };
@@ -218,6 +230,10 @@ void DescribeImport(const ImportReport& report, ConsoleSink& console) {
         FormatFixed(100.0 * report.skew, 0, 1) + " %): resampled straight, " +
         std::to_string(report.straightWidth) + " x " + std::to_string(report.straightHeight) +
         " pixels");
+  if (report.localHoles)
+    console.WriteLine("Holes sought by local contrast (the cards close to the ground's tone): " +
+                      std::to_string(report.localHolePixels) + " pixels made black, " +
+                      std::to_string(report.localClearedPixels) + " made white");
   if (report.pages > 1)
     console.WriteLine("Page " + std::to_string(report.page) + " of " +
                       std::to_string(report.pages));
