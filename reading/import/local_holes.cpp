@@ -237,9 +237,29 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
     const uint8_t* t = grey.tone.data() + static_cast<size_t>(runs[i].y) * grey.width;
     for (int32_t x = runs[i].x0; x < runs[i].x1; ++x) ++card[t[x]];
   }
-  ForEachRingPixel(grey.width, grey.height, [&](int32_t x, int32_t y) {
-    ++ring[grey.tone[static_cast<size_t>(y) * grey.width + x]];
-  });
+  // The ground round the largest card: the band outside its bounding box,
+  // a hole's height wide (a frame or a dark room round a light box further
+  // out does not count), the picture's ring when the card fills it.
+  {
+    const Region& g = regions[static_cast<size_t>(largest)];
+    const auto band = static_cast<int32_t>(std::ceil(kHoleHeightMm * resolution));
+    const int32_t x0 = std::max(0, g.x0 - band), x1 = std::min(grey.width, g.x1 + band);
+    const int32_t y0 = std::max(0, g.y0 - band), y1 = std::min(grey.height, g.y1 + band);
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* t = grey.tone.data() + static_cast<size_t>(y) * grey.width;
+      for (int32_t x = x0; x < x1; ++x) {
+        if (x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1) {
+          x = g.x1 - 1;  // across the box
+          continue;
+        }
+        if (picture.Pixel(x, y)) ++ring[t[x]];
+      }
+    }
+  }
+  if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; }))
+    ForEachRingPixel(grey.width, grey.height, [&](int32_t x, int32_t y) {
+      ++ring[grey.tone[static_cast<size_t>(y) * grey.width + x]];
+    });
   result.cardTone = MedianOf(card);
   result.groundTone = MedianOf(ring);
   if (std::abs(result.groundTone - result.cardTone) >= kClearGroundContrast) return result;
@@ -337,10 +357,15 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
     }
     // Inside the card the local decision stands: its holes black, the rest
     // white (specks the one threshold left in a card close to it).
-    window.ForEachInside([&](int32_t x, int32_t y, double, uint8_t) {
+    window.ForEachInside([&](int32_t x, int32_t y, double d, uint8_t) {
       const bool black = hole[static_cast<size_t>(y) * w + x] != 0;
       const int32_t px = x + window.X0(), py = y + window.Y0();
       if (picture.Pixel(px, py) == black) return;
+      // Only a speck within the noise of the card's tone goes white; what
+      // lies clearly off it on the other side (dark print, a dark hole when
+      // the tones said otherwise) stays as the threshold left it.
+      const double b = toward * (d - level);
+      if (!black && !(b < least && b > -least)) return;
       picture.SetPixel(px, py, black);
       ++(black ? result.added : result.cleared);
       if (label == largest) result.addedLargest += black ? 1 : -1;

@@ -18,12 +18,14 @@
 // neighbours past kGrowSigmas times it; each patch large enough for a hole
 // is cut at half its own peak (as a scanner cuts a hole at half its
 // contrast, so that a faint hole keeps its size). Inside the card these
-// holes are black and every other pixel white: the specks that one
-// threshold close to the card's tone leaves go. Pixels with less than
+// holes are black, and black pixels within the noise of the card's tone
+// white: the specks that one threshold close to the card's tone leaves go
+// (anything clearly darker or lighter stays). Pixels with less than
 // kLeastCardShare of card round them (the card's edge, the ground) are left
 // as they are.
 //
-// Run where it is needed: when the card and the ground differ by less than
+// Run where it is needed: when the card and the ground round it (a band a
+// hole's height wide outside its bounding box) differ by less than
 // kClearGroundContrast tone levels (a light card on a light ground, a thin
 // card on a light box). Against a black ground or a backlit card the one
 // threshold already finds every hole, and the pass is not paid for.
@@ -53,7 +55,7 @@ inline constexpr double kLeastHoleShare = 0.5;
 struct LocalHoles {
   bool sought = false;      // the pass ran (the card close to the ground)
   double cardTone = 0.0;    // median tone of the largest card's pixels
-  double groundTone = 0.0;  // median tone of the picture's outermost ring
+  double groundTone = 0.0;  // median tone of the ground round the largest card
   double holeContrast = 0.0;  // the largest peak of a hole's patch, levels
   double threshold = 0.0;     // the highest cut of a patch, levels
   int64_t added = 0;          // pixels made black
