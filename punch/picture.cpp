@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "image/leptonica_support.h"
 #include "punch/punch.h"
+#include "punch/scene.h"
 
 namespace tessaro::punch {
 namespace {
@@ -143,7 +144,46 @@ void PatchBmpResolution(std::vector<uint8_t>& bmp, int32_t dpi) {
   }
 }
 
+// The picture's file bytes in the spec's format, with its resolution.
+std::vector<uint8_t> WritePix(PIX* pix, const CoverageImage& image, const PictureSpec& spec,
+                              bool twoColours) {
+  const int32_t dpi = spec.fileDpi ? *spec.fileDpi : static_cast<int32_t>(std::lround(image.dpi));
+  pixSetResolution(pix, dpi, dpi);
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  l_ok failed = 1;
+  switch (spec.format) {
+    case PictureFormat::Png:
+      failed = pixWriteMemPng(&data, &size, pix, 0.0f);
+      break;
+    case PictureFormat::Jpeg:
+      failed = pixWriteMemJpeg(&data, &size, pix, spec.jpegQuality, 0);
+      break;
+    case PictureFormat::Tiff:
+      failed = pixWriteMemTiff(&data, &size, pix, twoColours ? IFF_TIFF_G4 : IFF_TIFF_ZIP);
+      break;
+    case PictureFormat::Bmp:
+      failed = pixWriteMemBmp(&data, &size, pix);
+      break;
+  }
+  if (failed != 0 || data == nullptr) {
+    lept_free(data);
+    throw TessaroError("the picture could not be encoded");
+  }
+  std::vector<uint8_t> bytes(data, data + size);
+  lept_free(data);
+  return bytes;
+}
+
 }  // namespace
+
+SceneLook SceneOfLook(const PictureLook& look) {
+  const Tones tones = TonesOf(look);
+  SceneLook scene;
+  scene.cardTone = tones.card;
+  scene.groundTone = tones.ground;
+  return scene;
+}
 
 std::vector<uint8_t> FinishTones(std::vector<float> tone, int32_t width, int32_t height,
                                  const PictureLook& look) {
@@ -199,34 +239,29 @@ std::vector<uint8_t> EncodeTones(const CoverageImage& image, const std::vector<u
   if (tones.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
     throw TessaroError("the tones do not match the picture's size");
   const bool twoColours = !look.grey && !look.colour && spec.format != PictureFormat::Jpeg;
-  const int32_t dpi = spec.fileDpi ? *spec.fileDpi : static_cast<int32_t>(std::lround(image.dpi));
   const QuietLeptonica quiet;
   PixPtr pix = MakePix(image, tones, look, twoColours);
-  pixSetResolution(pix.get(), dpi, dpi);
-  l_uint8* data = nullptr;
-  size_t size = 0;
-  l_ok failed = 1;
-  switch (spec.format) {
-    case PictureFormat::Png:
-      failed = pixWriteMemPng(&data, &size, pix.get(), 0.0f);
-      break;
-    case PictureFormat::Jpeg:
-      failed = pixWriteMemJpeg(&data, &size, pix.get(), spec.jpegQuality, 0);
-      break;
-    case PictureFormat::Tiff:
-      failed = pixWriteMemTiff(&data, &size, pix.get(), twoColours ? IFF_TIFF_G4 : IFF_TIFF_ZIP);
-      break;
-    case PictureFormat::Bmp:
-      failed = pixWriteMemBmp(&data, &size, pix.get());
-      break;
+  return WritePix(pix.get(), image, spec, twoColours);
+}
+
+std::vector<uint8_t> EncodeRgb(const CoverageImage& image, const std::vector<uint8_t>& red,
+                               const std::vector<uint8_t>& green, const std::vector<uint8_t>& blue,
+                               const PictureSpec& spec) {
+  const size_t n = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (red.size() != n || green.size() != n || blue.size() != n)
+    throw TessaroError("the tones do not match the picture's size");
+  const QuietLeptonica quiet;
+  PixPtr pix(pixCreate(image.width, image.height, 32));
+  if (!pix) throw TessaroError("cannot make a colour picture");
+  l_uint32* data = pixGetData(pix.get());
+  const l_int32 wpl = pixGetWpl(pix.get());
+  for (int32_t y = 0; y < image.height; ++y) {
+    l_uint32* line = data + static_cast<size_t>(y) * static_cast<size_t>(wpl);
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(image.width);
+    for (int32_t x = 0; x < image.width; ++x)
+      composeRGBPixel(red[row + x], green[row + x], blue[row + x], line + x);
   }
-  if (failed != 0 || data == nullptr) {
-    lept_free(data);
-    throw TessaroError("the picture could not be encoded");
-  }
-  std::vector<uint8_t> bytes(data, data + size);
-  lept_free(data);
-  return bytes;
+  return WritePix(pix.get(), image, spec, false);
 }
 
 std::optional<PictureFormat> FormatOfName(const std::string& path) {

@@ -155,6 +155,12 @@ std::vector<uint8_t> FinishTones(std::vector<float> tone, int32_t width, int32_t
 std::vector<uint8_t> EncodeTones(const CoverageImage& image, const std::vector<uint8_t>& tones,
                                  const PictureSpec& spec);
 
+// The same for a colour picture of three planes (red, green, blue; each
+// width * height of the image): written as 24-bit colour whatever the look.
+std::vector<uint8_t> EncodeRgb(const CoverageImage& image, const std::vector<uint8_t>& red,
+                               const std::vector<uint8_t>& green, const std::vector<uint8_t>& blue,
+                               const PictureSpec& spec);
+
 // The picture file's bytes. Two colours (no grey or colour look): a BMP
 // without other changes is EncodeBmp's proper scan (the stated resolution
 // patched in when fileDpi is given); PNG and BMP are written with one bit per

@@ -15,14 +15,19 @@
 
 namespace tessaro::punch {
 
-std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene) {
+std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene,
+                              const CoverageImage* outline) {
   const double ppmm = image.dpi / kMmPerInch;
   const int32_t w = image.width, h = image.height;
+  const bool holeTone = scene.holeTone >= 0.0;
+  if (holeTone && (outline == nullptr || outline->coverage.size() != image.coverage.size()))
+    throw TessaroError("a hole's own tone needs the outline render of the same page");
   std::vector<float> tone(image.coverage.size());
   for (int32_t y = 0; y < h; ++y) {
     const double ymm = (y + 0.5) / ppmm;
     const bool ruled =
         scene.rulingTone >= 0.0 && std::fmod(ymm, scene.rulingPitchMm) < scene.rulingWidthMm;
+    const double lightDown = scene.lightTop + (1.0 - scene.lightTop) * (y + 0.5) / h;
     for (int32_t x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
       const double xmm = (x + 0.5) / ppmm;
@@ -34,9 +39,15 @@ std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene
         if (!inBox) ground = scene.outsideTone;
       }
       const double card = ruled ? scene.rulingTone : scene.cardTone;
-      double t = ground + (card - ground) * image.coverage[i];
+      const double c = image.coverage[i];
+      double t = ground + (card - ground) * c;
+      if (holeTone) {
+        // The part of the pixel inside the outline but not card is hole.
+        const double hole = std::max(0.0, static_cast<double>(outline->coverage[i]) - c);
+        t += (scene.holeTone - ground) * hole;
+      }
       const double light = scene.lightLeft + (1.0 - scene.lightLeft) * (x + 0.5) / w;
-      t *= light;
+      t *= light * lightDown;
       if (x < scene.framePx || y < scene.framePx || x >= w - scene.framePx ||
           y >= h - scene.framePx)
         t = scene.frameTone;
@@ -46,14 +57,40 @@ std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene
   return tone;
 }
 
+PageSpec UnpunchedPage(const PageSpec& page) {
+  PageSpec blank = page;
+  blank.dust.count = 0;
+  for (CardSpec& card : blank.cards) {
+    card.text.clear();
+    card.columns.clear();
+    card.print = PrintSpec{};
+  }
+  return blank;
+}
+
 std::vector<uint8_t> EncodeScene(const CoverageImage& image, const SceneLook& scene,
-                                 const PictureSpec& spec) {
+                                 const PictureSpec& spec, const CoverageImage* outline) {
   PictureSpec plain = spec;
   plain.look.backlit = plain.look.whiteGround = plain.look.creamOnWhiteLid = false;
   if (!plain.look.colour) plain.look.grey = true;
-  const std::vector<uint8_t> tones =
-      FinishTones(SceneTones(image, scene), image.width, image.height, plain.look);
-  return EncodeTones(image, tones, plain);
+  std::vector<float> tones = SceneTones(image, scene, outline);
+  if (plain.look.colour && scene.cardYellow > 0.0) {
+    // Red carries the tone; green and blue lose some of it where there is
+    // card material, the same noise in all three.
+    std::vector<float> green(tones), blue(tones);
+    for (size_t i = 0; i < tones.size(); ++i) {
+      const double c = image.coverage[i];
+      green[i] = static_cast<float>(tones[i] * (1.0 - 0.15 * scene.cardYellow * c));
+      blue[i] = static_cast<float>(tones[i] * (1.0 - scene.cardYellow * c));
+    }
+    const auto finish = [&](std::vector<float> plane) {
+      return FinishTones(std::move(plane), image.width, image.height, plain.look);
+    };
+    return EncodeRgb(image, finish(std::move(tones)), finish(std::move(green)),
+                     finish(std::move(blue)), plain);
+  }
+  return EncodeTones(image, FinishTones(std::move(tones), image.width, image.height, plain.look),
+                     plain);
 }
 
 CoverageImage PhotographPage(const PageSpec& page, const Camera& camera) {

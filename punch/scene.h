@@ -33,16 +33,38 @@ struct SceneLook {
   // A frame of frameTone, framePx pixels wide, round the whole picture.
   int32_t framePx = 0;
   double frameTone = 250.0;
+  // Light from above as well: every tone times a factor running from
+  // lightTop at the top edge to 1 at the bottom edge.
+  double lightTop = 1.0;
+  // The tone seen through a hole (the lid pressed on the card shows a few
+  // levels lighter than the card, not as light as the open lid); the
+  // ground's when < 0. Needs the outline render (SceneTones).
+  double holeTone = -1.0;
+  // A yellow card: its colour has this much less blue than its tone (0..1)
+  // in a colour picture; the ground stays neutral. Grey pictures ignore it.
+  double cardYellow = 0.0;
 };
 
 // The tones of the scene over a coverage render (before blur and noise).
-std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene);
+// outline: the same page rendered with no holes (UnpunchedPage), which
+// tells a hole from the ground round the card; needed only when
+// scene.holeTone >= 0.
+std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene,
+                              const CoverageImage* outline = nullptr);
+
+// The page with its cards unpunched, unprinted and no dust: rendered
+// (RenderCoverage, PhotographPage) it gives the card outlines.
+PageSpec UnpunchedPage(const PageSpec& page);
+
+// A scene with the card and ground tones of a picture look (punch.h:
+// plain, backlit, white ground, white lid).
+SceneLook SceneOfLook(const PictureLook& look);
 
 // The picture file of a scene: tones, then blur and noise as spec.look says
 // (its grey / colour / format choices apply; its backlit and white-ground
 // tones do not: the scene's tones stand).
 std::vector<uint8_t> EncodeScene(const CoverageImage& image, const SceneLook& scene,
-                                 const PictureSpec& spec);
+                                 const PictureSpec& spec, const CoverageImage* outline = nullptr);
 
 // A camera over the page: turned tiltXDeg about the page's horizontal
 // centre line (top edge away from the camera when positive) and tiltYDeg

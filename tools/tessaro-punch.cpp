@@ -20,6 +20,7 @@
 #include "punch/card_text.h"
 #include "punch/deck.h"
 #include "punch/punch.h"
+#include "punch/scene.h"
 #include "reading/data_files.h"
 #include "reading/deck_formats.h"
 #include "reading/shipped_codes.h"
@@ -181,6 +182,37 @@ int main(int argc, char** argv) {
   app.add_option("--file-dpi", fileDpi,
                  "State this resolution in the file (whole dpi) instead of the true one")
       ->excludes(noRes);
+  // Pictures as people take them: chosen tones, uneven light, a yellow
+  // card, a camera tilted over the page.
+  std::optional<double> cardTone, groundTone, holeTone, lightLeft, lightTop, yellow;
+  std::string tilt;
+  const auto tone = CLI::Range(0.0, 255.0);
+  app.add_option("--card-tone", cardTone, "Tone of the card, 0..255 (grey or colour)")
+      ->check(tessaro::kFiniteNumber)
+      ->check(tone);
+  app.add_option("--ground-tone", groundTone, "Tone of the ground or lid, 0..255")
+      ->check(tessaro::kFiniteNumber)
+      ->check(tone);
+  app.add_option("--hole-tone", holeTone,
+                 "Tone seen through a hole (a lid pressed on the card), 0..255; default the "
+                 "ground's")
+      ->check(tessaro::kFiniteNumber)
+      ->check(tone);
+  app.add_option("--light-left", lightLeft,
+                 "Uneven light: tones times this factor at the left edge, 1 at the right")
+      ->check(tessaro::kFiniteNumber)
+      ->check(CLI::Range(0.1, 2.0));
+  app.add_option("--light-top", lightTop,
+                 "Uneven light: tones times this factor at the top edge, 1 at the bottom")
+      ->check(tessaro::kFiniteNumber)
+      ->check(CLI::Range(0.1, 2.0));
+  app.add_option("--yellow", yellow,
+                 "With --colour: a yellow card, this share of its blue taken away (0..1)")
+      ->check(tessaro::kFiniteNumber)
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--tilt", tilt,
+                 "A photo: the camera 300 mm over the page, tilted X,Y degrees about the page's "
+                 "horizontal and vertical centre lines (a keystoned card)");
   // Cards unlike the standard one, and cards cut off by the picture's edge.
   std::string corner = "standard";
   double cornerRadiusMm = 0.0;
@@ -338,8 +370,45 @@ int main(int argc, char** argv) {
     picture.look.seed = seed;
     if (noResolution) picture.fileDpi = 0;
     if (fileDpi) picture.fileDpi = *fileDpi;
-    const punch::CoverageImage image = punch::RenderCoverage(page);
-    punch::WriteFileBytes(output, punch::EncodePicture(image, picture));
+    const bool scene = cardTone || groundTone || holeTone || lightLeft || lightTop || yellow ||
+                       !tilt.empty();
+    std::optional<punch::Camera> camera;
+    if (!tilt.empty()) {
+      double x = 0.0, y = 0.0;
+      try {
+        const size_t at = tilt.find(',');
+        if (at == std::string::npos) throw std::invalid_argument("no comma");
+        size_t used1 = 0, used2 = 0;
+        const std::string a = tilt.substr(0, at), b = tilt.substr(at + 1);
+        x = std::stod(a, &used1);
+        y = std::stod(b, &used2);
+        if (used1 != a.size() || used2 != b.size()) throw std::invalid_argument("trailing");
+      } catch (const std::exception&) {
+        throw TessaroError("tilt \"" + tilt + "\": expected two numbers as X,Y degrees");
+      }
+      if (!(std::abs(x) < 60.0 && std::abs(y) < 60.0))
+        throw TessaroError("tilt must be under 60 degrees each way");
+      camera = punch::Camera{x, y, 300.0};
+    }
+    const auto render = [&](const punch::PageSpec& spec) {
+      return camera ? punch::PhotographPage(spec, *camera) : punch::RenderCoverage(spec);
+    };
+    const punch::CoverageImage image = render(page);
+    if (scene) {
+      punch::SceneLook look = punch::SceneOfLook(picture.look);
+      if (cardTone) look.cardTone = *cardTone;
+      if (groundTone) look.groundTone = *groundTone;
+      if (holeTone) look.holeTone = *holeTone;
+      if (lightLeft) look.lightLeft = *lightLeft;
+      if (lightTop) look.lightTop = *lightTop;
+      if (yellow) look.cardYellow = *yellow;
+      std::optional<punch::CoverageImage> outline;
+      if (holeTone) outline = render(punch::UnpunchedPage(page));
+      punch::WriteFileBytes(output, punch::EncodeScene(image, look, picture,
+                                                       outline ? &*outline : nullptr));
+    } else {
+      punch::WriteFileBytes(output, punch::EncodePicture(image, picture));
+    }
     std::ostringstream line;
     line << output << ": " << image.width << " x " << image.height << " pixels, " << lines.size()
          << (lines.size() == 1 ? " card, " : " cards, ") << dpi << " dpi";

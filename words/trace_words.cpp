@@ -268,6 +268,10 @@ void DescribeImport(const ImportReport& report, ConsoleSink& console) {
         FormatFixed(100.0 * report.skew, 0, 1) + " %): resampled straight, " +
         std::to_string(report.straightWidth) + " x " + std::to_string(report.straightHeight) +
         " pixels");
+  if (report.localHoles)
+    console.WriteLine("Holes sought by local contrast (the cards close to the ground's tone): " +
+                      std::to_string(report.localHolePixels) + " pixels made black, " +
+                      std::to_string(report.localClearedPixels) + " made white");
   if (report.pages > 1)
     console.WriteLine("Page " + std::to_string(report.page) + " of " +
                       std::to_string(report.pages));

@@ -2,10 +2,12 @@
 #include "reading/import/import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/errors.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/judged_copy.h"
+#include "reading/import/local_holes.h"
 #include "reading/import/perspective.h"
 #include "reading/import/regions.h"
 
@@ -131,9 +133,19 @@ ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
       }
     }
     region = CardRegion{};
+    report.localHoles = false;
+    report.localHolePixels = report.localClearedPixels = 0;
     if (survey.cards > 0) {
       region = RegionAt(picture, survey.largestCardX, survey.largestCardY);
-      survey.largestCard = region.pixels;
+      // The holes of a card close to the ground's tone, by local contrast
+      // (its outline, and so the region's window, stays as it is).
+      const LocalHoles holes =
+          SeekLocalHoles(grey, picture, std::sqrt(region.outlineArea / kCardAreaMm2),
+                         survey.largestCardX, survey.largestCardY, kMinimumCardPixels);
+      report.localHoles = holes.sought;
+      report.localHolePixels = holes.added;
+      report.localClearedPixels = holes.cleared;
+      survey.largestCard = region.pixels - static_cast<double>(holes.addedLargest);
     }
     report.cardShaped = survey.cards > 0;
   };

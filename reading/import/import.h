@@ -107,6 +107,11 @@ struct ImportReport {
   bool straightened = false;
   double skew = 0.0;  // opposite edges' relative difference
   int32_t straightWidth = 0, straightHeight = 0;
+  // Holes sought by local contrast (local_holes.h): whether the card was
+  // close enough to the ground's tone, the pixels made black (holes) and
+  // those made white (specks of the threshold inside a card).
+  bool localHoles = false;
+  int64_t localHolePixels = 0, localClearedPixels = 0;
   int32_t page = 1;   // from 1
   int32_t pages = 1;  // in the file
   struct Candidate {
