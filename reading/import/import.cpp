@@ -135,6 +135,7 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
         grey = std::move(straight.picture);
         report.straightWidth = grey.width;
         report.straightHeight = grey.height;
+        report.straightCorners = *corners;
         seekCards();
       }
     }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/types.h"
 #include "image/limits.h"
 #include "image/scan.h"
 #include "shape/card_geometry.h"
@@ -107,6 +108,9 @@ struct ImportReport {
   bool straightened = false;
   double skew = 0.0;  // opposite edges' relative difference
   int32_t straightWidth = 0, straightHeight = 0;
+  // The card's corners in the picture as decoded (perspective.h
+  // StraightMapOf gives the map between the two pictures).
+  std::array<RealPoint, 4> straightCorners{};
   int32_t page = 1;   // from 1
   int32_t pages = 1;  // in the file
   struct Candidate {
