@@ -26,6 +26,9 @@ namespace {
 // One notch of a mouse wheel, in Qt's eighths of a degree.
 constexpr int kWheelNotch = 120;
 
+// Pictures of more pixels are sampled down before they are smoothed.
+constexpr int64_t kSmoothPixels = 4'000'000;
+
 // Characters smaller than this many screen pixels are not drawn.
 constexpr double kLeastLabelPixels = 4.0;
 
@@ -61,7 +64,12 @@ QImage ScaledScan(const Bitmap& scan, double zoom) {
     std::fill(white.begin(), white.end(), 0);
     rows = 0;
   };
-  for (int32_t y = 0; y < h; ++y) {
+  // A page-sized scan far below 100 %: about four of the rows each screen
+  // row covers are counted, so that the window's thread never counts them
+  // all (a 600-dpi page has 65 million pixels).
+  const int32_t rowStep =
+      int64_t{w} * h > kSmoothPixels ? std::max(1, static_cast<int32_t>(1.0 / (4.0 * zoom))) : 1;
+  for (int32_t y = 0; y < h; y += rowStep) {
     const int32_t target = std::min(static_cast<int32_t>(y * zoom), sh - 1);
     if (target != current) {
       flush();
@@ -73,6 +81,20 @@ QImage ScaledScan(const Bitmap& scan, double zoom) {
   }
   flush();
   return out;
+}
+
+// A picture below 100 %, smoothed. A page-sized one is first sampled down
+// to twice the size shown (only the pixels sampled are touched), so that the
+// window's thread never filters every pixel of it; from 50 % up it is
+// sampled alone.
+QImage ScaledImage(const QImage& image, double zoom) {
+  const int tw = std::max(Scaled(image.width(), zoom), 1);
+  const int th = std::max(Scaled(image.height(), zoom), 1);
+  if (static_cast<int64_t>(image.width()) * image.height() <= kSmoothPixels)
+    return image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (zoom >= 0.5) return image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return image.scaled(2 * tw, 2 * th, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Scan pixels x0 <= x < x1, y0 <= y < y1 in colour, black and white.
@@ -197,10 +219,7 @@ class ImageWidget final : public QWidget {
       PaintDrawing(painter, shown);
     } else if (zoom_ < 1.0) {
       if (scaled_.isNull()) {
-        scaled_ = kind_ == Kind::Scan
-                      ? ScaledScan(scan_, zoom_)
-                      : image_.scaled(Scaled(image_.width(), zoom_), Scaled(image_.height(), zoom_),
-                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = kind_ == Kind::Scan ? ScaledScan(scan_, zoom_) : ScaledImage(image_, zoom_);
       }
       painter.drawImage(0, 0, scaled_);
     } else {
