@@ -60,7 +60,7 @@ void QtListPanel::SetVisible(bool visible) {
   }
 }
 
-int QtListPanel::ListWidth() const { return list_->isVisible() ? list_->width() : listWidth_; }
+int QtListPanel::ListWidth() const { return visible_ ? list_->width() : listWidth_; }
 
 void QtListPanel::SelectLine(int32_t index) {
   const QSignalBlocker quiet(list_);
