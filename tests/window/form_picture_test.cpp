@@ -7,6 +7,7 @@
 // corrected column loses its doubt frame at once.
 #include <QImage>
 #include <cmath>
+#include <filesystem>
 
 #include "form_fixture.h"
 #include "reading/import/opened_picture.h"
@@ -295,6 +296,43 @@ TEST_F(PictureTest, APhotoShowsWithItsOverlay) {
   window->Image().ScrollTo(static_cast<int32_t>(marks.labels[0].at.x),
                            static_cast<int32_t>(marks.labels[0].at.y));
   Screenshot("photo-overlay-100");
+}
+
+// A folder's deck: choosing a card of another picture shows that picture as
+// its file shows it, decoded then (off the window's thread), the one held
+// before let go.
+TEST_F(PictureTest, AFolderShowsOnePictureAtATime) {
+  std::filesystem::create_directories("scans");
+  WritePicture("scans/a.png", punch::PictureFormat::Png, true, false, 0.0,
+               {Pad72("PICTURE A ONE"), Pad72("PICTURE A TWO")});
+  const punch::PageSpec first = page;
+  WritePicture("scans/b.png", punch::PictureFormat::Png, false, false, 0.0, {Pad72("PICTURE B")});
+  dialogs.QueueFolder("scans");
+  form->OpenFolder1.Click();
+  FinishWork();
+  form->ReadFolder1.Click();
+  FinishWork();
+  ASSERT_EQ(form->KeptCards.size(), 3u) << form->Edit1.Text();
+  Screenshot("folder-deck");
+  const Raster b = import::DecodeOpenedPicture("scans/b.png");
+  window->CardList().SelectLine(2);
+  form->CardLineChosen(2);
+  FinishWork();
+  EXPECT_EQ(form->FolderPicture(), 1);
+  ASSERT_EQ(form->ShownPicture(), TForm1::Shown::File);
+  ASSERT_TRUE(form->FilePicture());
+  EXPECT_TRUE(form->FilePicture()->Pixels() == b.Pixels());
+  // Held by the window and the view, no one else.
+  EXPECT_LE(form->FilePicture().use_count(), 2);
+  ASSERT_TRUE(form->ShownCard().has_value());
+  EXPECT_EQ(form->ShownCard()->reading.text, Pad72("PICTURE B"));
+  EXPECT_EQ(window->Image().Marks().labels.size(), 72u);
+  // And back to the first picture, its own pixels again.
+  form->CardLineChosen(0);
+  FinishWork();
+  EXPECT_EQ(form->FolderPicture(), 0);
+  EXPECT_EQ(form->FilePicture()->Height(), MmToPixel(first.heightMm, kDpi));
+  EXPECT_TRUE(form->FilePicture()->Pixels() == import::DecodeOpenedPicture("scans/a.png").Pixels());
 }
 
 }  // namespace
