@@ -8,6 +8,8 @@
 // resident size of the process (run one scan per process to see its own,
 // e.g. with /usr/bin/time -v).
 //
+// Run it in a directory that holds the code table (ibmkaart.tex, as the
+// window itself): without it no card is read and listed.
 // Usage: window_bench [runs] SCAN...
 // Pages as the read benchmark uses them, made with the card punch:
 //   tessaro-punch --dpi 300 --page 210x297 --dust 200 page300.bmp < four-lines.txt
@@ -28,6 +30,7 @@
 #include "platform/qt/qt_list_panel.h"
 #include "platform/qt/qt_main_window.h"
 #include "reading/pipeline.h"
+#include "reading/scan_source.h"
 #include "testsupport/scripted_dialogs.h"
 #include "window/form.h"
 
@@ -38,11 +41,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The contour trace of the scan the reader traces: a picture that is no
+// proper scan is imported first, as Open imports it (not timed).
 double TraceAlone(const std::string& file) {
   const Trace quiet;
   Scan scan(quiet);
-  scan.LoadScanFile(file);
-  scan.CheckScanHeader();
+  ScanSource source(quiet, ScanSourceOptions{});
+  source.Open(file, scan);
   PieceStore store(quiet);
   const auto t0 = Clock::now();
   store.ContourScan(scan);
@@ -69,8 +74,10 @@ int main(int argc, char** argv) {
   app.SetDialogs(&dialogs);
   for (int i = first; i < argc; ++i) {
     const std::string file = argv[i];
+    double openStall = 1e300;
     double open = 1e300, process = 1e300, trace = 1e300, stall = 1e300;
-    double readAll = 1e300, choice = 1e300;
+    double readAll = 1e300, choice = 1e300, toScan = 1e300, toFile = 1e300;
+    std::string readAllStatus;
     size_t cards = 0;
     std::string status;
     for (int r = 0; r < runs; ++r) {
@@ -99,6 +106,11 @@ int main(int argc, char** argv) {
       while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       QApplication::processEvents();  // the scan painted
       const auto t1 = Clock::now();
+      // While the read ran off it (the scheduler's share of a loaded machine
+      // shows here too), and from its end on.
+      const double openLongest = std::max(longest, Ms(t1 - last));
+      longest = 0.0;
+      last = t1;
       form.Process1.Click();
       while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       QApplication::processEvents();  // the drawing painted
@@ -108,6 +120,7 @@ int main(int argc, char** argv) {
       form.ReadAll1.Click();
       QApplication::processEvents();
       const auto t3 = Clock::now();
+      readAllStatus = form.Edit1.Text();
       double longestChoice = 0.0;
       QListWidget* list = window.QtCardList().Widget();
       for (int row = 1; row < list->count(); ++row) {
@@ -116,6 +129,18 @@ int main(int argc, char** argv) {
         QApplication::processEvents();  // the card's marks painted
         longestChoice = std::max(longestChoice, Ms(Clock::now() - c0));
       }
+      // View > Two-colour scan and back: the picture held is shown again.
+      const auto s0 = Clock::now();
+      form.ScanView1.Click();
+      while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QApplication::processEvents();
+      const auto s1 = Clock::now();
+      form.ScanView1.Click();
+      while (form.CommandRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QApplication::processEvents();
+      const auto s2 = Clock::now();
+      toScan = std::min(toScan, Ms(s1 - s0));
+      toFile = std::min(toFile, Ms(s2 - s1));
       longest = std::max(longest, Ms(Clock::now() - last));
       tick.stop();
       cards = static_cast<size_t>(list->count());
@@ -124,6 +149,7 @@ int main(int argc, char** argv) {
       open = std::min(open, Ms(t1 - t0));
       process = std::min(process, Ms(t2 - t1));
       stall = std::min(stall, longest);
+      openStall = std::min(openStall, openLongest);
       trace = std::min(trace, TraceAlone(file));
       status = form.Select1.Enabled() ? "processed" : form.Edit1.Text();
     }
@@ -134,8 +160,14 @@ int main(int argc, char** argv) {
                 (open + process) / trace);
     std::printf("  read all      %8.2f ms (%zu cards listed, the first one's marks shown)\n",
                 readAll, cards);
+    // No card listed: what the status line said (a code table missing from
+    // the working directory, say), so that a 0 is never taken for a figure.
+    if (cards == 0) std::printf("  read all said: %s\n", readAllStatus.c_str());
+    std::printf("  two-colour scan %6.2f ms, back to the picture %.2f ms (View, Ctrl+B)\n", toScan,
+                toFile);
     std::printf("  card chosen   %8.2f ms at most (its grid and doubt frames shown)\n", choice);
-    std::printf("  window thread busy at most %.2f ms at a stretch\n", stall);
+    std::printf("  window thread busy at most %.2f ms at a stretch during the read, %.2f ms after\n",
+                openStall, stall);
     std::printf("  trace alone   %8.2f ms\n", trace);
   }
   app.SetDialogs(nullptr);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/types.h"
@@ -38,12 +39,30 @@ struct GridMark {
 // The corners of a doubtful column's frame, in order around it.
 using DoubtFrame = std::array<RealPoint, 4>;
 
+// A card's outline and the characters read over its columns are drawn in
+// these colours; a doubtful column's character in kDoubtColour.
+inline constexpr Colour kOutlineColour = 0xFF00FF;  // magenta
+inline constexpr Colour kLabelColour = 0x8B0000;    // dark blue
+
+// A character read, drawn upright on the screen, centred at `at` and
+// `height` pixels tall (pixels of the picture the marks are in).
+struct ColumnLabel {
+  RealPoint at;
+  double height = 0.0;
+  std::string text;
+  bool doubtful = false;
+};
+
 struct CardMarks {
   std::vector<GridMark> dots;  // every cell of the grid
   Colour dotColour = kBlack;
   std::vector<DoubtFrame> frames;
   Colour frameColour = kDoubtColour;
-  bool Empty() const { return dots.empty() && frames.empty(); }
+  std::vector<Jordan> outlines;  // the cards' traced outlines
+  Colour outlineColour = kOutlineColour;
+  std::vector<ColumnLabel> labels;
+  Colour labelColour = kLabelColour;
+  bool Empty() const { return dots.empty() && frames.empty() && outlines.empty() && labels.empty(); }
 };
 
 // The marks of a card: the grid's 80 x 12 cells, a cross where

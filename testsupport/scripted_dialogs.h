@@ -28,6 +28,9 @@ class ScriptedOpenDialog final : public OpenPictureDialog {
     return true;
   }
   std::string FileName() const override { return fileName_; }
+  void SetFolder(const std::string& folder) override { folder_ = folder; }
+  // The folder the dialog was last told to start in.
+  const std::string& Folder() const { return folder_; }
 
   int ExecuteCount() const { return executeCount_; }
   size_t PendingAnswers() const { return answers_.size(); }
@@ -35,6 +38,7 @@ class ScriptedOpenDialog final : public OpenPictureDialog {
  private:
   std::deque<std::optional<std::string>> answers_;
   std::string fileName_;
+  std::string folder_;
   int executeCount_ = 0;
 };
 

@@ -7,12 +7,13 @@
 #include "base/errors.h"
 #include "shape/card_model.h"
 #include "reading/card_marks.h"
+#include "reading/import/opened_picture.h"
+#include "window/card_overlay.h"
 #include "window/open_picture.h"
 
 namespace tessaro {
 
 namespace {
-constexpr ui::Bounds kFormBounds{261, 117, 700, 505};
 constexpr int32_t kImageWidth = 692;
 constexpr int32_t kImageHeight = 417;
 }  // namespace
@@ -25,6 +26,8 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       File1(window.AddMenu("&File")),
       Open1(File1.AddItem("&Open")),
       OpenFolder1(File1.AddItem("Open &folder")),
+      RecentFiles1(File1.AddSubmenu("&Recent files")),
+      RecentFolders1(File1.AddSubmenu("Recent fol&ders")),
       NextPicture1(File1.AddItem("&Next picture")),
       PreviousPicture1(File1.AddItem("&Previous picture")),
       Save1(File1.AddItem("&Save")),
@@ -45,6 +48,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       ActualSize1(View1.AddItem("&100 %")),
       ZoomIn1(View1.AddItem("Zoom &in")),
       ZoomOut1(View1.AddItem("Zoom &out")),
+      ScanView1(View1.AddItem("Two-colour &scan")),
       Correct1(window.AddMenu("&Correct")),
       NextColumn1(Correct1.AddItem("&Next column")),
       PreviousColumn1(Correct1.AddItem("&Previous column")),
@@ -63,7 +67,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       trace_(console, log_),
       worker_(app.NewWorker()) {
   Form1.SetCaption("Tessaro");
-  Form1.SetBounds(kFormBounds);
+  Form1.SetBounds(DefaultBounds());
   Image1.SetSize(kImageWidth, kImageHeight);
   Open1.SetOnClick([this] { Open1Click(); });
   Exit1.SetOnClick([this] { Exit1Click(); });
@@ -76,6 +80,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
   SetUpDesk();
   SetUpCorrecting();
   SetUpFolder();
+  SetUpRecent();
   Form1.SetOnFileDropped([this](const std::string& name) { FileDropped(name); });
   Starten();
 }
@@ -99,6 +104,7 @@ void TForm1::Starten() {
 void TForm1::Stoppen() {
   if (stopped_) return;
   stopped_ = true;
+  app_.Settings().SetValue(kLayoutKey, Form1.Layout());
   // Work still running stops at its next step; its end never comes.
   cancel_ = true;
   worker_.reset();
@@ -249,20 +255,23 @@ void TForm1::Open1Click() {
   RunCommand([this] {
     // Cancelled: nothing changes.
     ui::OpenPictureDialog& dialog = app_.Dialogs().OpenDialog();
+    if (const std::optional<std::string> folder = app_.Settings().Value(kOpenFolderKey))
+      dialog.SetFolder(*folder);
     if (!dialog.Execute()) return;
-    ScanFileName = dialog.FileName();
-    OpenScanFile([this](const ScanResult& r) {
-      if (r.pages.front().opened) LeaveFolder();
-    });
+    OpenChosenFile(dialog.FileName());
   });
 }
 
 void TForm1::FileDropped(const std::string& fileName) {
-  RunCommand([this, fileName] {
-    ScanFileName = fileName;
-    OpenScanFile([this](const ScanResult& r) {
-      if (r.pages.front().opened) LeaveFolder();
-    });
+  RunCommand([this, fileName] { OpenChosenFile(fileName); });
+}
+
+void TForm1::OpenChosenFile(const std::string& fileName) {
+  ScanFileName = fileName;
+  OpenScanFile([this](const ScanResult& r) {
+    if (!r.pages.front().opened) return;
+    LeaveFolder();
+    Remember(kRecentFilesKey, ScanFileName);
   });
 }
 
@@ -273,19 +282,92 @@ void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
   }
   Form1.SetCursor(ui::WindowCursor::Busy);
   auto result = std::make_shared<ScanResult>();
+  auto picture = std::make_shared<std::shared_ptr<const Raster>>();
   StartWork(
       /*cancellable=*/true,
-      [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
+      [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result,
+       picture, decode = !scanView_] {
         *result = ReadScan(file, options, trace_, step);
+        const ScanPage& page = result->pages.front();
+        if (!decode || !page.opened || !page.import || !page.import->converted) return;
+        step();
+        try {
+          *picture = std::make_shared<const Raster>(import::DecodeOpenedPicture(file, options.limits));
+        } catch (const TessaroError&) {
+          // Read but not decoded for showing: its scan is shown instead.
+        } catch (const std::bad_alloc&) {
+        }
       },
-      [this, result, landed = std::move(landed)](const WorkEnd& end) {
+      [this, result, picture, landed = std::move(landed)](const WorkEnd& end) {
         if (end.cancelled || end.failed) return;  // the window as it was before Open
         if (landed) landed(*result);
-        Opened(result);
+        Opened(result, *picture);
       });
 }
 
-void TForm1::Opened(std::shared_ptr<const ScanResult> result) {
+bool TForm1::HasFilePicture() const {
+  if (!read_) return false;
+  const ScanPage& page = read_->pages.front();
+  return page.opened && page.import && page.import->converted;
+}
+
+PictureFrame TForm1::ShownFrame() const {
+  if (shownPicture_ != Shown::File || !read_) return PictureFrame();
+  return PictureFrame(read_->pages.front());
+}
+
+void TForm1::ShowOpenPicture(bool decode) {
+  if (!read_) return;
+  const ScanPage& page = read_->pages.front();
+  const bool file = !scanView_ && HasFilePicture();
+  if (file && filePicture_ && filePictureName_ == ScanFileName) {
+    Image1.SetSize(filePicture_->Width(), filePicture_->Height());
+    Image1.ShowPicture(filePicture_);
+    shownPicture_ = Shown::File;
+  } else if (page.scan) {
+    Image1.SetSize(page.width, page.height);
+    Image1.ShowScan(*page.scan);
+    shownPicture_ = Shown::Scan;
+    if (file && decode) {
+      // Decoded off the window's thread; the one picture held is let go
+      // first, so that two are never held.
+      filePicture_.reset();
+      filePictureName_.clear();
+      auto picture = std::make_shared<std::shared_ptr<const Raster>>();
+      StartWork(
+          /*cancellable=*/false,
+          [name = ScanFileName, limits = WindowReadOptions().limits, picture] {
+            try {
+              *picture = std::make_shared<const Raster>(import::DecodeOpenedPicture(name, limits));
+            } catch (const TessaroError&) {
+            } catch (const std::bad_alloc&) {
+            }
+          },
+          [this, name = ScanFileName, picture](const WorkEnd& end) {
+            if (end.failed || !*picture || name != ScanFileName) return;
+            filePicture_ = *picture;
+            filePictureName_ = name;
+            const double zoom = Image1.Zoom();
+            ShowOpenPicture(/*decode=*/false);
+            SetViewZoom(zoom);
+            ShowMarks();
+          });
+    }
+  }
+}
+
+void TForm1::ShowMarks() {
+  if (!shown_) {
+    Image1.SetMarks({});
+    return;
+  }
+  const ScanPage* page = read_ ? &read_->pages.front() : nullptr;
+  Image1.SetMarks(
+      ShownFrame().ToFile(CardOverlay(page, *shown_, shown_->reading, shownCorrected_)));
+}
+
+void TForm1::Opened(std::shared_ptr<const ScanResult> result,
+                    std::shared_ptr<const Raster> picture) {
   const ScanPage& page = result->pages.front();
   if (!page.opened) {
     const PageFailure& failure = *page.failure;
@@ -315,8 +397,14 @@ void TForm1::Opened(std::shared_ptr<const ScanResult> result) {
   OpenedImport = page.import;
   ShowFileInCaption();
   Report(kBlack, page.import ? DescribeForStatus(*page.import) : "");
-  Image1.SetSize(page.width, page.height);
-  Image1.ShowScan(*page.scan);
+  if (picture) {
+    filePicture_ = std::move(picture);
+    filePictureName_ = ScanFileName;
+  } else if (filePictureName_ != ScanFileName) {
+    filePicture_.reset();  // held no longer than its file is open
+    filePictureName_.clear();
+  }
+  ShowOpenPicture(/*decode=*/false);
   ZoomForNewPicture();
   SelectArmed = false;
   Process1.SetEnabled(true);
@@ -390,6 +478,7 @@ void TForm1::ShowProcessed() {
   colourIndex_ = page.nextColour;
   shown_.reset();
   Image1.ShowDrawing(ResultDrawing);
+  shownPicture_ = Shown::Drawing;
   Form1.Repaint();
   processed_ = true;
   Process1.SetEnabled(false);
@@ -412,8 +501,12 @@ void TForm1::Kiezen(ui::MouseButton Button, int32_t X, int32_t Y) {
   RunCommand([&] {
     if (!SelectArmed || !read_) return;
     const ScanPage& page = read_->pages.front();
-    if (!(X < page.width && Y < page.height && Button == ui::MouseButton::Left)) return;
-    const RealPoint point{static_cast<double>(X), static_cast<double>(Y)};
+    if (Button != ui::MouseButton::Left) return;
+    // The click in the pixels of the picture read.
+    const std::optional<RealPoint> at =
+        ShownFrame().ToRead({static_cast<double>(X), static_cast<double>(Y)});
+    if (!at || !(at->x < page.width && at->y < page.height)) return;
+    const RealPoint point = *at;
     const ScanCard* chosen = page.CardAt(point);
     // The read stopped at a code table failure: the cards after it were not
     // read, and a click on one of them reads it now.
@@ -465,7 +558,7 @@ void TForm1::ReadCardAt(RealPoint point) {
       });
 }
 
-void TForm1::ShowCard(const ScanCard& card) {
+void TForm1::ShowCard(const ScanCard& card, std::vector<int32_t> corrected) {
   // The card's marks, from the values of its reading, painted over the
   // picture as vectors: the window's thread hands over a few thousand points,
   // never the pixels.
@@ -474,8 +567,9 @@ void TForm1::ShowCard(const ScanCard& card) {
     shown_.reset();
     return;
   }
-  Image1.SetMarks(CardMarksOf(card.grid, card.reading.cells, card.doubtMarks));
   shown_ = card;
+  shownCorrected_ = std::move(corrected);
+  ShowMarks();
 }
 
 void TForm1::ShowCardRead(const CardReading& reading) {

@@ -31,6 +31,7 @@
 #include "reading/pipeline.h"
 #include "reading/read_scan.h"
 #include "reading/scan_source.h"
+#include "window/picture_frame.h"
 #include "window/ui.h"
 #include "words/trace_words.h"
 
@@ -39,6 +40,13 @@ namespace tessaro {
 inline constexpr const char* kGreeting = "Content of IBM PunchCards";
 inline constexpr const char* kRunLogName = "Rovodira.log";
 inline constexpr Colour kGreetingBlue = kBlue;
+// The window's design place, kept on a screen not much larger.
+inline constexpr ui::Bounds kFormBounds{261, 117, 700, 505};
+// Keys of what the window keeps between runs (ui::SettingsStore).
+inline constexpr const char* kRecentFilesKey = "recent/files";
+inline constexpr const char* kRecentFoldersKey = "recent/folders";
+inline constexpr const char* kOpenFolderKey = "open/folder";
+inline constexpr const char* kLayoutKey = "window/layout";
 
 class TForm1 final {
  public:
@@ -54,6 +62,10 @@ class TForm1 final {
   ui::MenuItem& Open1;
   // A folder of pictures (window/form_folder.cpp).
   ui::MenuItem& OpenFolder1;
+  // Recent files and folders (window/form_recent.cpp), kept between runs.
+  ui::Menu& RecentFiles1;
+  ui::Menu& RecentFolders1;
+  std::vector<ui::MenuItem*> RecentFileItems, RecentFolderItems;
   ui::MenuItem& NextPicture1;      // Page Down
   ui::MenuItem& PreviousPicture1;  // Page Up
   ui::MenuItem& Save1;  // Ctrl+S (window/form_desk.cpp)
@@ -74,6 +86,9 @@ class TForm1 final {
   ui::MenuItem& ActualSize1;
   ui::MenuItem& ZoomIn1;
   ui::MenuItem& ZoomOut1;
+  // Ctrl+B: the two-colour scan the reader traced instead of the picture as
+  // the file shows it, and back (window/form_view.cpp).
+  ui::MenuItem& ScanView1;
   // The Correct menu (window/form_correct.cpp): a column cursor on the card
   // chosen in the list.
   ui::Menu& Correct1;
@@ -130,6 +145,25 @@ class TForm1 final {
   void ZoomIn1Click();
   void ZoomOut1Click();
   void WheelZoom(int32_t steps);
+  void ScanView1Click();
+  // Recent (window/form_recent.cpp): the files opened last (by Open, a drop
+  // or this list) and the folders, newest first, at most kRecentCount each;
+  // choosing one opens it again. Open's dialog starts in the folder of the
+  // file it opened last, also in the next run.
+  static constexpr size_t kRecentCount = 8;
+  void OpenRecentFile(size_t index);
+  void OpenRecentFolder(size_t index);
+  std::vector<std::string> RecentFiles() const;
+  std::vector<std::string> RecentFolders() const;
+  // What the image control shows: nothing, the two-colour scan read (or the
+  // result drawing, both in the pixels of the picture read), or the picture
+  // as the file shows it (its own pixels; the marks are mapped into them).
+  enum class Shown { None, Scan, Drawing, File };
+  Shown ShownPicture() const { return shownPicture_; }
+  bool ScanView() const { return scanView_; }
+  // The one picture decoded for showing (nullptr when none): the file's own
+  // pixels, in colour.
+  const std::shared_ptr<const Raster>& FilePicture() const { return filePicture_; }
   // Desktop conventions (window/form_desk.cpp): Save writes the cards where
   // and as they were saved last (text or JSON), else asks as Save text does;
   // Help shows a short help, About the program's version.
@@ -221,13 +255,27 @@ class TForm1 final {
   ReadStep WorkStep();
   // How the window reads: as tessaro-read, keeping the scan and outlines.
   ScanReadOptions WindowReadOptions() const;
-  // Open's end: the picture read is shown, or the reason it was not.
-  void Opened(std::shared_ptr<const ScanResult> result);
+  // Open's end: the picture read is shown (`picture`: the file's own, when
+  // it was decoded), or the reason it was not.
+  void Opened(std::shared_ptr<const ScanResult> result,
+              std::shared_ptr<const Raster> picture = nullptr);
+  // The picture open shown as the view asks: the file's picture when it is
+  // decoded (else the scan, and the file's decoded off the window's thread
+  // when `decode` and a command frames it), the card's marks laid over it.
+  void ShowOpenPicture(bool decode);
+  // The card shown's overlay in the pixels of the picture shown.
+  void ShowMarks();
+  // The map from the pixels of the picture read to those shown.
+  PictureFrame ShownFrame() const;
+  // Whether the file open is shown as decoded apart from its scan (an
+  // imported picture: the scan is not the file).
+  bool HasFilePicture() const;
   // Process's end: the outlines of the cards found, or why there are none.
   void ShowProcessed();
   // A card of the picture open: its grid and doubt frames drawn instead of
   // the last card's, its reading in the status line.
-  void ShowCard(const ScanCard& card);
+  // corrected: its columns corrected by hand (their doubt frames go).
+  void ShowCard(const ScanCard& card, std::vector<int32_t> corrected = {});
   // A card the read does not hold, read anew at the point (pixels shown).
   void ReadCardAt(RealPoint point);
   // What a card reading left: its status line and the text Copy copies.
@@ -237,6 +285,17 @@ class TForm1 final {
   void SetUpDesk();
   void SetUpCorrecting();
   void SetUpFolder();
+  void SetUpRecent();
+  void Remember(const char* key, const std::string& path);
+  void UpdateRecentMenus();
+  // The design place, or on a large screen most of it, centred: room for
+  // the picture beside the list of 80 characters.
+  ui::Bounds DefaultBounds() const;
+  // Opens the folder's pictures (Open folder after its dialog).
+  void OpenFolderAt(const std::string& path);
+  // Open's end for a file chosen (Open, a drop, Recent files): remembered,
+  // and the folder open left.
+  void OpenChosenFile(const std::string& fileName);
   // Kept card `index` chosen: its grid, its status, the list's line (no
   // command frame; CardLineChosen and the cursor's moves use it).
   void ShowKeptCard(int32_t index);
@@ -333,6 +392,11 @@ class TForm1 final {
   std::shared_ptr<const ScanResult> read_;
   bool processed_ = false;  // Process has shown the read's outlines
   std::optional<ScanCard> shown_;
+  std::vector<int32_t> shownCorrected_;
+  Shown shownPicture_ = Shown::None;
+  bool scanView_ = false;
+  std::shared_ptr<const Raster> filePicture_;
+  std::string filePictureName_;  // the file filePicture_ shows
   int colourIndex_ = 0;  // the colour cycle goes on from the last drawing
   bool running_ = false;
   bool working_ = false;

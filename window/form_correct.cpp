@@ -237,6 +237,13 @@ void TForm1::ApplyCorrection(size_t card, int32_t column,
   if (FolderDeck()) changedPicture_[static_cast<size_t>(keptPicture_[card])] = true;
   Relist(card);
   SelectedText = KeptCards[card].reading.text;
+  // The card on the picture shows its new character, and a corrected
+  // column loses its doubt frame at once.
+  if (static_cast<int32_t>(card) == chosenCard_ && shown_) {
+    std::vector<int32_t> corrected;
+    for (const ColumnCorrection& c : list) corrected.push_back(c.column);
+    ShowCard(KeptCards[card], std::move(corrected));
+  }
 }
 
 void TForm1::Undo1Click() {

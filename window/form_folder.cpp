@@ -84,29 +84,35 @@ void TForm1::LeaveFolder() {
 
 void TForm1::OpenFolder1Click() {
   RunCommand([this] {
-    std::string path = folder_ ? folder_->path : std::string();
+    std::string path = folder_ ? folder_->path
+                               : app_.Settings().Value(kOpenFolderKey).value_or(std::string());
     if (!app_.Dialogs().AskFolder("Open folder", path)) return;  // nothing changes
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-      Report(kRed, ShownName(path) + ": not a folder");
-      return;
-    }
-    ScanList list = ListScans({path}, /*recursive=*/false);
-    if (list.files.empty()) {
-      Report(kRed, list.problems.empty() ? ShownName(path) + ": no picture in this folder"
-                                         : list.problems.front());
-      return;
-    }
-    Folder folder;
-    folder.path = path;
-    folder.pictures = std::move(list.files);
-    ScanFileName = folder.pictures.front();
-    OpenScanFile([this, folder = std::move(folder)](const ScanResult&) {
-      // Whatever the first picture is, the folder is open: Page Down goes on.
-      ForgetKeptCards();
-      folder_ = folder;
-      UpdateFolderCommands();
-    });
+    OpenFolderAt(path);
+  });
+}
+
+void TForm1::OpenFolderAt(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    Report(kRed, ShownName(path) + ": not a folder");
+    return;
+  }
+  ScanList list = ListScans({path}, /*recursive=*/false);
+  if (list.files.empty()) {
+    Report(kRed, list.problems.empty() ? ShownName(path) + ": no picture in this folder"
+                                       : list.problems.front());
+    return;
+  }
+  Folder folder;
+  folder.path = path;
+  folder.pictures = std::move(list.files);
+  ScanFileName = folder.pictures.front();
+  OpenScanFile([this, folder = std::move(folder)](const ScanResult&) {
+    // Whatever the first picture is, the folder is open: Page Down goes on.
+    ForgetKeptCards();
+    folder_ = folder;
+    UpdateFolderCommands();
+    Remember(kRecentFoldersKey, folder_->path);
   });
 }
 
@@ -164,8 +170,7 @@ void TForm1::ShowDeckPicture(int32_t k) {
   shown_.reset();
   ShowFileInCaption();
   if (page.scan) {
-    Image1.SetSize(page.width, page.height);
-    Image1.ShowScan(*page.scan);
+    ShowOpenPicture(/*decode=*/true);
     ZoomForNewPicture();
   }
 }

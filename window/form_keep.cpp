@@ -141,6 +141,13 @@ void TForm1::ReadAll1Click() {
       }
       kept.push_back(card);
     }
+    // The cards' outlines are in the overlay now: the picture open comes
+    // back in place of Process's drawing, at the zoom shown.
+    if (shownPicture_ == Shown::Drawing) {
+      const double zoom = Image1.Zoom();
+      ShowOpenPicture(/*decode=*/true);
+      SetViewZoom(zoom);
+    }
     ListKeptCards(std::move(kept));
   });
 }
@@ -223,11 +230,25 @@ void TForm1::ShowKeptCard(int32_t index) {
   chosenCard_ = index;
   goTo_.reset();
   Form1.CardList().SelectLine(index);
-  ShowCard(card);
-  // The centroid is in the file's pixels; the picture shown is the one read.
-  const bool mirrored = page.import && page.import->mirrored;
-  const double x = mirrored ? page.width - card.reading.centroid.x : card.reading.centroid.x;
-  Image1.ScrollTo(static_cast<int32_t>(x), static_cast<int32_t>(card.reading.centroid.y));
+  std::vector<int32_t> corrected;
+  for (const ColumnCorrection& c : edits_[static_cast<size_t>(index)].corrections)
+    corrected.push_back(c.column);
+  ShowCard(card, std::move(corrected));
+  // The middle of the card's outline (pixels of the picture read), where it
+  // lies in the picture shown.
+  RealPoint middle{page.width / 2.0, page.height / 2.0};
+  if (!card.outline.empty()) {
+    double x0 = card.outline.front().x, x1 = x0, y0 = card.outline.front().y, y1 = y0;
+    for (const RealPoint& p : card.outline) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    middle = {(x0 + x1) / 2, (y0 + y1) / 2};
+  }
+  const RealPoint at = ShownFrame().ToFile(middle);
+  Image1.ScrollTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
   if (card.reading.outcome != CardReading::Outcome::Decoded) {
     SelectedText.reset();
     Report(kRed, kRescanMessage);

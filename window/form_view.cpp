@@ -1,6 +1,7 @@
 // The View menu: the picture fitted to the window, at 100 %, zoomed in and
 // out through the steps of window/zoom.h (also Ctrl and the wheel, about the
-// pointer); the caption shows the zoom. Like every command, refused while
+// pointer); the caption shows the zoom. Two-colour scan switches between the
+// picture as the file shows it and the scan the reader traced. Like every command, refused while
 // another runs.
 #include "window/form.h"
 #include "window/zoom.h"
@@ -15,6 +16,8 @@ void TForm1::SetUpView() {
   ActualSize1.SetShortcuts({"Ctrl+0"});
   ZoomIn1.SetShortcuts({"Ctrl++", "Ctrl+="});
   ZoomOut1.SetShortcuts({"Ctrl+-"});
+  ScanView1.SetOnClick([this] { ScanView1Click(); });
+  ScanView1.SetShortcuts({"Ctrl+B"});
   Image1.SetOnWheelZoom([this](int32_t steps) { WheelZoom(steps); });
 }
 
@@ -48,6 +51,18 @@ void TForm1::ZoomIn1Click() {
 
 void TForm1::ZoomOut1Click() {
   RunCommand([this] { SetViewZoom(ZoomOutStep(Image1.Zoom())); });
+}
+
+void TForm1::ScanView1Click() {
+  RunCommand([this] {
+    scanView_ = !scanView_;
+    if (!read_ || shownPicture_ == Shown::None) return;
+    // The same place stays in view at the same zoom.
+    const double zoom = Image1.Zoom();
+    ShowOpenPicture(/*decode=*/true);
+    SetViewZoom(zoom);
+    ShowMarks();
+  });
 }
 
 void TForm1::WheelZoom(int32_t steps) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ class OpenPictureDialog {
   // false on cancel, and FileName() then keeps its previous value.
   virtual bool Execute() = 0;
   virtual std::string FileName() const = 0;
+  // The folder the next Execute starts in (empty: as before).
+  virtual void SetFolder(const std::string& folder) = 0;
+};
+
+// Values kept between runs (the user's settings), as text under keys such as
+// "recent/files". The platform keeps them where the desktop keeps a
+// program's settings; tests put a store of their own in place.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::optional<std::string> Value(const std::string& key) const = 0;
+  virtual void SetValue(const std::string& key, const std::string& value) = 0;
 };
 
 // The dialogs of the program, replaceable as a whole by a test double.
@@ -74,6 +87,10 @@ class MenuItem {
   virtual void Click() = 0;
   // Keys that choose the item, in portable text ("Ctrl++", "Ctrl+0").
   virtual void SetShortcuts(const std::vector<std::string>& keys) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // A hidden item is not in its menu (its place is kept for when shown).
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Visible() const = 0;
 };
 
 // A top-level menu of the menu bar. Disabled as a whole, none of its items
@@ -83,6 +100,8 @@ class Menu {
   virtual ~Menu() = default;
   virtual std::string Caption() const = 0;
   virtual MenuItem& AddItem(const std::string& caption) = 0;
+  // A menu within this one, after the items added so far.
+  virtual Menu& AddSubmenu(const std::string& caption) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool Enabled() const = 0;
 };
@@ -100,6 +119,9 @@ class ImageView {
 
   // The picture becomes a copy of the raster.
   virtual void ShowRaster(const Raster& picture) = 0;
+  // The picture becomes the raster itself, shared and never copied whole
+  // (a page-sized colour picture is held once).
+  virtual void ShowPicture(std::shared_ptr<const Raster> picture) = 0;
   // The picture becomes the file, read by the platform's picture loader
   // (by file content and extension; two-colour bitmaps included). Throws
   // IoError when the file cannot be read as a picture; the shown picture
@@ -111,9 +133,11 @@ class ImageView {
   virtual void ShowScan(const Scan& scan) = 0;
   // The picture becomes the drawing, painted from its outlines at the zoom.
   virtual void ShowDrawing(VectorDrawing drawing) = 0;
-  // A card's marks (grid dots, crosses, doubt frames), painted over the
-  // picture as vectors at the zoom: they replace the marks set before, and
-  // the next picture shown takes them off.
+  // A card's marks (grid dots, crosses, doubt frames, outlines, the
+  // characters over its columns), painted over the picture as vectors at
+  // the zoom: they replace the marks set before, and the next picture shown
+  // takes them off. Picture() holds the dots and frames, not the outlines
+  // and characters.
   virtual void SetMarks(CardMarks marks) = 0;
   virtual const CardMarks& Marks() const = 0;
   // A copy of the shown picture at its own size, dots and marks included
@@ -192,6 +216,13 @@ class MainWindow {
   virtual std::string Caption() const = 0;
   virtual void SetBounds(const Bounds& bounds) = 0;
   virtual Bounds GetBounds() const = 0;
+  // The screen's area free for windows (where the window is), or nullopt.
+  virtual std::optional<Bounds> ScreenArea() const = 0;
+  // The window's layout (size, place, the split between the picture and
+  // the list) as text to keep, and put back from such text (ignored when
+  // it is not such text).
+  virtual std::string Layout() const = 0;
+  virtual void RestoreLayout(const std::string& layout) = 0;
   virtual void Show() = 0;
   virtual void Close() = 0;
   virtual void Repaint() = 0;  // paints the window at once
@@ -246,6 +277,10 @@ class Application {
   // Shows the text of an error raised in a handler (through Dialogs()).
   virtual void ShowError(const std::string& text) = 0;
   virtual DialogProvider& Dialogs() = 0;
+  // The settings kept between runs.
+  virtual SettingsStore& Settings() = 0;
+  // Puts another store in place (not owned); nullptr restores the platform's.
+  virtual void SetSettings(SettingsStore* settings) = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
   // Puts other dialogs in place (not owned); nullptr restores the platform's.
   virtual void SetDialogs(DialogProvider* dialogs) = 0;

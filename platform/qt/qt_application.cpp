@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_settings.h"
 #include "platform/qt/qt_worker.h"
 
 namespace tessaro::qt {
@@ -29,6 +30,14 @@ int QtApplication::Run() { return QApplication::exec(); }
 void QtApplication::ShowError(const std::string& text) { dialogs_->ShowErrorBox(text); }
 
 ui::DialogProvider& QtApplication::Dialogs() { return *dialogs_; }
+
+ui::SettingsStore& QtApplication::Settings() {
+  if (settings_ != nullptr) return *settings_;
+  if (!ownSettings_) ownSettings_ = std::make_unique<QtSettingsStore>();
+  return *ownSettings_;
+}
+
+void QtApplication::SetSettings(ui::SettingsStore* settings) { settings_ = settings; }
 
 void QtApplication::SetDialogs(ui::DialogProvider* dialogs) {
   dialogs_ = dialogs != nullptr ? dialogs : ownDialogs_.get();

@@ -31,6 +31,8 @@ class QtApplication final : public ui::Application {
   void ShowError(const std::string& text) override;
   ui::DialogProvider& Dialogs() override;
   void SetDialogs(ui::DialogProvider* dialogs) override;
+  ui::SettingsStore& Settings() override;
+  void SetSettings(ui::SettingsStore* settings) override;
   void SetClipboardText(const std::string& text) override;
 
   // Runs a window callback. An exception that leaves it goes no further
@@ -41,6 +43,8 @@ class QtApplication final : public ui::Application {
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QtDialogProvider> ownDialogs_;
   ui::DialogProvider* dialogs_;
+  std::unique_ptr<ui::SettingsStore> ownSettings_;  // made at first use
+  ui::SettingsStore* settings_ = nullptr;
   EventThrottle throttle_{kEventInterval};
 };
 

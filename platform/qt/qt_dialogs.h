@@ -14,6 +14,9 @@ class QtOpenPictureDialog final : public ui::OpenPictureDialog {
  public:
   bool Execute() override;
   std::string FileName() const override { return fileName_; }
+  void SetFolder(const std::string& folder) override {
+    if (!folder.empty()) directory_ = QString::fromStdString(folder);
+  }
 
   // "All pictures (...);;Bitmaps (*.bmp);;All files (*)", the pictures being
   // every format the import decodes.

@@ -1,6 +1,9 @@
 #include "platform/qt/qt_image_view.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImageReader>
+#include <QPainterPath>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +25,12 @@ namespace {
 
 // One notch of a mouse wheel, in Qt's eighths of a degree.
 constexpr int kWheelNotch = 120;
+
+// Pictures of more pixels are sampled down before they are smoothed.
+constexpr int64_t kSmoothPixels = 4'000'000;
+
+// Characters smaller than this many screen pixels are not drawn.
+constexpr double kLeastLabelPixels = 4.0;
 
 int32_t Scaled(int32_t pixels, double zoom) {
   return static_cast<int32_t>(std::ceil(pixels * zoom - 1e-9));
@@ -55,7 +64,12 @@ QImage ScaledScan(const Bitmap& scan, double zoom) {
     std::fill(white.begin(), white.end(), 0);
     rows = 0;
   };
-  for (int32_t y = 0; y < h; ++y) {
+  // A page-sized scan far below 100 %: about four of the rows each screen
+  // row covers are counted, so that the window's thread never counts them
+  // all (a 600-dpi page has 65 million pixels).
+  const int32_t rowStep =
+      int64_t{w} * h > kSmoothPixels ? std::max(1, static_cast<int32_t>(1.0 / (4.0 * zoom))) : 1;
+  for (int32_t y = 0; y < h; y += rowStep) {
     const int32_t target = std::min(static_cast<int32_t>(y * zoom), sh - 1);
     if (target != current) {
       flush();
@@ -67,6 +81,20 @@ QImage ScaledScan(const Bitmap& scan, double zoom) {
   }
   flush();
   return out;
+}
+
+// A picture below 100 %, smoothed. A page-sized one is first sampled down
+// to twice the size shown (only the pixels sampled are touched), so that the
+// window's thread never filters every pixel of it; from 50 % up it is
+// sampled alone.
+QImage ScaledImage(const QImage& image, double zoom) {
+  const int tw = std::max(Scaled(image.width(), zoom), 1);
+  const int th = std::max(Scaled(image.height(), zoom), 1);
+  if (static_cast<int64_t>(image.width()) * image.height() <= kSmoothPixels)
+    return image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (zoom >= 0.5) return image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return image.scaled(2 * tw, 2 * th, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Scan pixels x0 <= x < x1, y0 <= y < y1 in colour, black and white.
@@ -191,10 +219,7 @@ class ImageWidget final : public QWidget {
       PaintDrawing(painter, shown);
     } else if (zoom_ < 1.0) {
       if (scaled_.isNull()) {
-        scaled_ = kind_ == Kind::Scan
-                      ? ScaledScan(scan_, zoom_)
-                      : image_.scaled(Scaled(image_.width(), zoom_), Scaled(image_.height(), zoom_),
-                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = kind_ == Kind::Scan ? ScaledScan(scan_, zoom_) : ScaledImage(image_, zoom_);
       }
       painter.drawImage(0, 0, scaled_);
     } else {
@@ -297,6 +322,8 @@ class ImageWidget final : public QWidget {
         pixel(mark.at.x, mark.at.y + d);
       }
     }
+    PaintOutlines(painter);
+    PaintLabels(painter, shown);
     if (marks_.frames.empty()) return;
     painter.save();
     painter.scale(zoom_, zoom_);
@@ -313,9 +340,54 @@ class ImageWidget final : public QWidget {
     painter.restore();
   }
 
+  // The cards' outlines, two screen pixels wide at any zoom.
+  void PaintOutlines(QPainter& painter) {
+    if (marks_.outlines.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgb(ToQRgb(marks_.outlineColour)), 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const Jordan& outline : marks_.outlines) {
+      QPolygonF polygon;
+      polygon.reserve(static_cast<qsizetype>(outline.size()));
+      for (const RealPoint& p : outline) polygon << QPointF((p.x + 0.5) * zoom_, (p.y + 0.5) * zoom_);
+      painter.drawPolygon(polygon);
+    }
+    painter.restore();
+  }
+
+  // Each character upright, its height at the zoom, in a white halo so that
+  // it reads over any picture; too small to be read, none is drawn.
+  void PaintLabels(QPainter& painter, const QRect& shown) {
+    if (marks_.labels.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setBold(true);
+    const QColor colour = QColor::fromRgb(ToQRgb(marks_.labelColour));
+    const QColor doubtColour = QColor::fromRgb(ToQRgb(kDoubtColour));
+    for (const ColumnLabel& label : marks_.labels) {
+      const double height = label.height * zoom_;
+      if (height < kLeastLabelPixels || label.text.empty() || label.text == " ") continue;
+      const QPointF centre((label.at.x + 0.5) * zoom_, (label.at.y + 0.5) * zoom_);
+      const QRectF box(centre.x() - height, centre.y() - height / 2, 2 * height, height);
+      if (!box.intersects(shown)) continue;
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
+      QPainterPath path;
+      const QString text = QString::fromStdString(label.text);
+      const QFontMetricsF metrics(font);
+      path.addText(centre.x() - metrics.horizontalAdvance(text) / 2,
+                   centre.y() + (metrics.ascent() - metrics.descent()) / 2, font, text);
+      painter.strokePath(path, QPen(QColor(255, 255, 255, 220), std::max(2.0, height / 6),
+                                    Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.fillPath(path, label.doubtful ? doubtColour : colour);
+    }
+    painter.restore();
+  }
+
   Kind kind_ = Kind::None;
   CardMarks marks_;
-  QImage image_;  // Format_RGB32
+  QImage image_;  // Format_RGB32, or RGBX8888 over a shared raster
   Bitmap scan_;   // the scan shown
   VectorDrawing drawing_;
   std::vector<Polyline> polylines_;
@@ -374,6 +446,21 @@ void QtImageView::SetSize(int32_t width, int32_t height) {
 void QtImageView::Resize() { widget_->resize(Scaled(width_, zoom_), Scaled(height_, zoom_)); }
 
 void QtImageView::ShowRaster(const Raster& picture) { widget_->SetImage(ToQImage(picture)); }
+
+void QtImageView::ShowPicture(std::shared_ptr<const Raster> picture) {
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {
+    widget_->SetImage(QImage());
+    return;
+  }
+  // 0x00BBGGRR in memory is R, G, B, unused: Qt's RGBX8888, read in place;
+  // the image keeps the raster alive as long as it (or a copy) lives.
+  auto* keep = new std::shared_ptr<const Raster>(picture);
+  const Raster& r = *picture;
+  QImage image(reinterpret_cast<const uchar*>(r.Pixels().data()), r.Width(), r.Height(),
+               static_cast<qsizetype>(r.Width()) * 4, QImage::Format_RGBX8888,
+               [](void* held) { delete static_cast<std::shared_ptr<const Raster>*>(held); }, keep);
+  widget_->SetImage(std::move(image));
+}
 
 void QtImageView::LoadPicture(const std::string& fileName) {
   QImageReader reader(QString::fromStdString(fileName));

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QScrollArea>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,7 @@ class QtImageView final : public ui::ImageView {
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }
   void ShowRaster(const Raster& picture) override;
+  void ShowPicture(std::shared_ptr<const Raster> picture) override;
   void LoadPicture(const std::string& fileName) override;
   void ShowScan(const Scan& scan) override;
   void ShowDrawing(VectorDrawing drawing) override;

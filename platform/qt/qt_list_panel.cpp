@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 
 #include "platform/qt/qt_application.h"
 
@@ -49,7 +50,17 @@ void QtListPanel::SetVisible(bool visible) {
   }
   visible_ = visible;
   list_->setVisible(visible);
+  // The width kept from an earlier run, as far as the picture keeps room.
+  auto* splitter = qobject_cast<QSplitter*>(list_->parentWidget());
+  if (visible && listWidth_ > list_->minimumWidth() && splitter != nullptr) {
+    const QList<int> sizes = splitter->sizes();
+    int total = 0;
+    for (int size : sizes) total += size;
+    if (sizes.size() == 2 && total > listWidth_) splitter->setSizes({total - listWidth_, listWidth_});
+  }
 }
+
+int QtListPanel::ListWidth() const { return visible_ ? list_->width() : listWidth_; }
 
 void QtListPanel::SelectLine(int32_t index) {
   const QSignalBlocker quiet(list_);

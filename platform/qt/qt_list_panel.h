@@ -26,6 +26,10 @@ class QtListPanel final : public ui::ListPanel {
   std::vector<std::string> Lines() const override;
   void SetVisible(bool visible) override;
   bool Visible() const override { return visible_; }
+  // The list's width beside the picture: as shown, else as it will be shown
+  // (a width kept from an earlier run; 0: its least).
+  int ListWidth() const;
+  void SetListWidth(int width) { listWidth_ = width; }
   void SelectLine(int32_t index) override;
   int32_t SelectedLine() const override;
   void SetOnLineChosen(std::function<void(int32_t)> onChosen) override {
@@ -38,6 +42,7 @@ class QtListPanel final : public ui::ListPanel {
   QtApplication& app_;
   QListWidget* list_;
   bool visible_ = false;  // the program's wish, also while the window is hidden
+  int listWidth_ = 0;
   std::function<void(int32_t)> onChosen_;
 };
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
@@ -181,6 +182,30 @@ void QtMainWindow::SetBounds(const ui::Bounds& bounds) {
 
 ui::Bounds QtMainWindow::GetBounds() const {
   return {window_->x(), window_->y(), window_->width(), window_->height()};
+}
+
+std::optional<ui::Bounds> QtMainWindow::ScreenArea() const {
+  const QScreen* screen = window_->screen();
+  if (screen == nullptr) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  return ui::Bounds{area.x(), area.y(), area.width(), area.height()};
+}
+
+std::string QtMainWindow::Layout() const {
+  return window_->saveGeometry().toBase64().toStdString() + ' ' +
+         std::to_string(cardList_->ListWidth());
+}
+
+void QtMainWindow::RestoreLayout(const std::string& layout) {
+  const QList<QByteArray> parts = QByteArray::fromStdString(layout).split(' ');
+  if (parts.size() != 2) return;
+  const QByteArray geometry = QByteArray::fromBase64(parts[0]);
+  bool number = false;
+  const int listWidth = parts[1].toInt(&number);
+  if (geometry.isEmpty() || !number) return;
+  // Qt moves a place that lies off every screen back onto one.
+  window_->restoreGeometry(geometry);
+  cardList_->SetListWidth(listWidth);
 }
 
 void QtMainWindow::Show() { window_->show(); }

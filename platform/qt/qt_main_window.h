@@ -37,6 +37,11 @@ class QtMainWindow final : public ui::MainWindow {
   std::string Caption() const override;
   void SetBounds(const ui::Bounds& bounds) override;
   ui::Bounds GetBounds() const override;
+  std::optional<ui::Bounds> ScreenArea() const override;
+  // Qt's saved geometry of the window and state of the splitter, in Base64,
+  // joined by a space.
+  std::string Layout() const override;
+  void RestoreLayout(const std::string& layout) override;
   void Show() override;
   void Close() override;
   void Repaint() override;

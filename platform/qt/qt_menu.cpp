@@ -28,6 +28,14 @@ void QtMenuItem::SetShortcuts(const std::vector<std::string>& keys) {
   action_->setShortcuts(sequences);
 }
 
+void QtMenuItem::SetCaption(const std::string& caption) {
+  action_->setText(QString::fromStdString(caption));
+}
+
+void QtMenuItem::SetVisible(bool visible) { action_->setVisible(visible); }
+
+bool QtMenuItem::Visible() const { return action_->isVisible(); }
+
 QtMenu::QtMenu(QtApplication& app, QMenu* menu) : app_(app), menu_(menu) {}
 
 std::string QtMenu::Caption() const { return menu_->title().toStdString(); }
@@ -36,6 +44,12 @@ ui::MenuItem& QtMenu::AddItem(const std::string& caption) {
   QAction* action = menu_->addAction(QString::fromStdString(caption));
   items_.push_back(std::make_unique<QtMenuItem>(app_, *this, action));
   return *items_.back();
+}
+
+ui::Menu& QtMenu::AddSubmenu(const std::string& caption) {
+  QMenu* menu = menu_->addMenu(QString::fromStdString(caption));
+  submenus_.push_back(std::make_unique<QtMenu>(app_, menu));
+  return *submenus_.back();
 }
 
 void QtMenu::SetEnabled(bool enabled) { menu_->menuAction()->setEnabled(enabled); }

@@ -26,6 +26,9 @@ class QtMenuItem final : public ui::MenuItem {
   void SetOnClick(std::function<void()> onClick) override { onClick_ = std::move(onClick); }
   void Click() override;
   void SetShortcuts(const std::vector<std::string>& keys) override;
+  void SetCaption(const std::string& caption) override;
+  void SetVisible(bool visible) override;
+  bool Visible() const override;
 
   QAction* Action() const { return action_; }
 
@@ -42,6 +45,7 @@ class QtMenu final : public ui::Menu {
 
   std::string Caption() const override;
   ui::MenuItem& AddItem(const std::string& caption) override;
+  ui::Menu& AddSubmenu(const std::string& caption) override;
   void SetEnabled(bool enabled) override;
   bool Enabled() const override;
 
@@ -51,6 +55,7 @@ class QtMenu final : public ui::Menu {
   QtApplication& app_;
   QMenu* menu_;  // owned by the menu bar
   std::vector<std::unique_ptr<QtMenuItem>> items_;
+  std::vector<std::unique_ptr<QtMenu>> submenus_;
 };
 
 }  // namespace tessaro::qt

@@ -163,6 +163,7 @@ ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
         grey = std::move(straight.picture);
         report.straightWidth = grey.width;
         report.straightHeight = grey.height;
+        report.straightCorners = *corners;
         seekCards();
       }
     }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/types.h"
 #include "image/grey_plane.h"
 #include "image/limits.h"
 #include "image/scan.h"
@@ -112,6 +113,9 @@ struct ImportReport {
   // those made white (specks of the threshold inside a card).
   bool localHoles = false;
   int64_t localHolePixels = 0, localClearedPixels = 0;
+  // The card's corners in the picture as decoded (perspective.h
+  // StraightMapOf gives the map between the two pictures).
+  std::array<RealPoint, 4> straightCorners{};
   int32_t page = 1;   // from 1
   int32_t pages = 1;  // in the file
   struct Candidate {

@@ -228,12 +228,10 @@ bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, 
   return straight <= kMostGrowth * static_cast<double>(width) * static_cast<double>(height);
 }
 
-Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 4>& corners) {
-  Straightened out;
+std::optional<StraightMap> StraightMapOf(const std::array<RealPoint, 4>& corners) {
   const double longEdge = std::max(Length(corners[0], corners[1]), Length(corners[2], corners[3]));
   const double r = longEdge / kCardLongMm;
-  out.resolution = r;
-  const double cardW = kCardLongMm * r, cardH = kCardShortMm * r, margin = kStraightMarginMm * r;
+  const double cardW = kCardLongMm * r, cardH = kCardShortMm * r;
   // The projective map from the straight card (u, v) to the picture (x, y):
   // x = (h0 u + h1 v + h2) / (h6 u + h7 v + 1), y = (h3 u + h4 v + h5) / (...).
   const RealPoint model[4] = {{0, 0}, {cardW, 0}, {cardW, cardH}, {0, cardH}};
@@ -244,7 +242,39 @@ Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 
     a.push_back({0, 0, 0, u, v, 1, -u * y, -v * y, y});
   }
   std::vector<double> h;
-  if (!Solve(a, h)) return out;
+  if (!Solve(a, h)) return std::nullopt;
+  StraightMap map;
+  std::copy(h.begin(), h.end(), map.h.begin());
+  map.margin = kStraightMarginMm * r;
+  return map;
+}
+
+RealPoint StraightMap::ToPicture(RealPoint straight) const {
+  const double u = straight.x - margin, v = straight.y - margin;
+  const double q = h[6] * u + h[7] * v + 1.0;
+  return {(h[0] * u + h[1] * v + h[2]) / q, (h[3] * u + h[4] * v + h[5]) / q};
+}
+
+std::optional<RealPoint> StraightMap::ToStraight(RealPoint picture) const {
+  // The inverse of the 3 x 3 matrix [h0 h1 h2; h3 h4 h5; h6 h7 1] by its adjugate.
+  const double a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+  const double x = picture.x, y = picture.y;
+  const double u = (e - f * k) * x + (c * k - b) * y + (b * f - c * e);
+  const double v = (f * g - d) * x + (a - c * g) * y + (c * d - a * f);
+  const double w = (d * k - e * g) * x + (b * g - a * k) * y + (a * e - b * d);
+  if (std::abs(w) < 1e-12) return std::nullopt;
+  return RealPoint{u / w + margin, v / w + margin};
+}
+
+Straightened Straighten(const GreyPicture& picture, const std::array<RealPoint, 4>& corners) {
+  Straightened out;
+  const double longEdge = std::max(Length(corners[0], corners[1]), Length(corners[2], corners[3]));
+  const double r = longEdge / kCardLongMm;
+  out.resolution = r;
+  const double cardW = kCardLongMm * r, cardH = kCardShortMm * r, margin = kStraightMarginMm * r;
+  const std::optional<StraightMap> map = StraightMapOf(corners);
+  if (!map) return out;
+  const std::array<double, 8>& h = map->h;
 
   GreyPicture& g = out.picture;
   g.width = static_cast<int32_t>(std::lround(cardW + 2 * margin));

@@ -52,6 +52,20 @@ double Skew(const std::array<RealPoint, 4>& corners);
 // picture at most kMostGrowth times the picture's size.
 bool WorthStraightening(const std::array<RealPoint, 4>& corners, int32_t width, int32_t height);
 
+// The projective map Straighten resamples by: a position in the straight
+// picture (pixel (x, y) covers [x, x + 1) x [y, y + 1)) to the position in
+// the picture it was taken from, in the same convention, and back.
+struct StraightMap {
+  std::array<double, 8> h{};  // x = (h0 u + h1 v + h2) / (h6 u + h7 v + 1), y likewise
+  double margin = 0.0;        // pixels of the straight picture round the card
+  RealPoint ToPicture(RealPoint straight) const;
+  // nullopt where the map sends nothing there (the horizon of the slant).
+  std::optional<RealPoint> ToStraight(RealPoint picture) const;
+};
+
+// The map of the card with these corners; nothing when they are degenerate.
+std::optional<StraightMap> StraightMapOf(const std::array<RealPoint, 4>& corners);
+
 struct Straightened {
   GreyPicture picture;      // the card straight, kStraightMarginMm round it
   double resolution = 0.0;  // pixels per millimetre of the straight card

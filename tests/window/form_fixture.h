@@ -27,6 +27,7 @@
 #include "punch/deck.h"
 #include "punch/punch.h"
 #include "testsupport/altered_table.h"
+#include "testsupport/memory_settings.h"
 #include "testsupport/scripted_dialogs.h"
 #include "window/form.h"
 #include "window_support.h"
@@ -124,6 +125,7 @@ class FormTest : public ::testing::Test {
                                dir_ / "ibmkaart.tex");
     std::filesystem::current_path(dir_);
     App().SetDialogs(&dialogs);
+    App().SetSettings(&settings);
     window = std::make_unique<qt::QtMainWindow>(App());
     form = std::make_unique<TForm1>(App(), *window, console);
     window->Show();
@@ -135,6 +137,7 @@ class FormTest : public ::testing::Test {
     form.reset();
     window.reset();
     App().SetDialogs(nullptr);
+    App().SetSettings(nullptr);
     std::filesystem::current_path(previousDir_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -262,6 +265,7 @@ class FormTest : public ::testing::Test {
   }
 
   ui::ScriptedDialogs dialogs;
+  ui::MemorySettings settings;
   BufferConsole console;
   std::unique_ptr<qt::QtMainWindow> window;
   std::unique_ptr<TForm1> form;

@@ -41,7 +41,8 @@ class ImportOpenTest : public FormTest {
     ASSERT_TRUE(form->Select1.Enabled()) << console.Text();
     form->Select1.Click();
     int32_t x = MmToPixel(page.cards[0].centreXmm, kDpi);
-    if (mirrored) x = form->OpenPage()->width - 1 - x;
+    // The scan read is the mirror image; the file's own picture is not.
+    if (mirrored && form->ShownPicture() != TForm1::Shown::File) x = form->OpenPage()->width - 1 - x;
     Press(Qt::LeftButton, x, MmToPixel(page.cards[0].centreYmm, kDpi));
     ExpectStatus(colour, status);
   }
@@ -71,8 +72,16 @@ TEST_F(ImportOpenTest, AGreyJpegIsImportedDescribedInBlackAndRead) {
   ExpectCommands(/*process=*/true, /*select=*/false, /*armed=*/false);
   ASSERT_TRUE(form->OpenedImport.has_value());
   EXPECT_TRUE(form->OpenedImport->converted);
-  EXPECT_EQ(DifferencesFromScan(), 0);  // the imported two-colour scan is shown
+  // The picture as the file shows it (grey), and View > Two-colour scan
+  // the scan the reader traced.
+  EXPECT_EQ(form->ShownPicture(), TForm1::Shown::File);
+  EXPECT_EQ(window->Image().Width(), form->FilePicture()->Width());
+  EXPECT_NE(DifferencesFromScan(), 0);
   Screenshot("imported-jpeg");
+  form->ScanView1.Click();
+  FinishWork();
+  EXPECT_EQ(form->ShownPicture(), TForm1::Shown::Scan);
+  EXPECT_EQ(DifferencesFromScan(), 0);
   ReadTheCard(/*mirrored=*/false);
 }
 

@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 
 #include "form_fixture.h"
-#include "platform/qt/window_settings.h"
+#include "platform/qt/qt_settings.h"
 #include "window/zoom.h"
 
 namespace tessaro {
@@ -145,24 +145,36 @@ TEST_F(ViewTest, ClicksReadTheCardUnderThemAtEveryZoom) {
   }
 }
 
+// The layout goes through the platform's settings (QSettings, here in a
+// scratch file): the window's size and place and the list's width.
 TEST(WindowPlace, SizeAndPlaceComeBackFromTheSettings) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tessaro-settings-" + std::to_string(::getpid()));
+  const QString ini = QString::fromStdString((dir / "tessaro.ini").string());
+  BufferConsole console;
   {
-    QSettings settings((dir / "tessaro.ini").string().c_str(), QSettings::IniFormat);
-    EXPECT_FALSE(settings.contains(qt::kWindowGeometryKey));
+    qt::QtSettingsStore store(std::make_unique<QSettings>(ini, QSettings::IniFormat));
+    test::App().SetSettings(&store);
+    EXPECT_FALSE(store.Value(kLayoutKey).has_value());
     qt::QtMainWindow first(test::App());
-    qt::RestoreWindowPlace(*first.Widget(), settings);  // never saved: the design place
-    EXPECT_EQ(first.GetBounds(), (ui::Bounds{261, 117, 700, 505}));
+    TForm1 form(test::App(), first, console);
+    // Never saved: the design place (the offscreen screen is small).
+    EXPECT_EQ(first.GetBounds(), kFormBounds);
     first.SetBounds({30, 40, 640, 450});
-    qt::SaveWindowPlace(*first.Widget(), settings);
+    form.Stoppen();
   }
   {
-    QSettings settings((dir / "tessaro.ini").string().c_str(), QSettings::IniFormat);
+    qt::QtSettingsStore store(std::make_unique<QSettings>(ini, QSettings::IniFormat));
+    test::App().SetSettings(&store);
+    ASSERT_TRUE(store.Value(kLayoutKey).has_value());
     qt::QtMainWindow second(test::App());
-    qt::RestoreWindowPlace(*second.Widget(), settings);
+    TForm1 form(test::App(), second, console);
+    EXPECT_EQ(second.GetBounds(), (ui::Bounds{30, 40, 640, 450}));
+    // Text that is no layout is ignored.
+    second.RestoreLayout("not a layout");
     EXPECT_EQ(second.GetBounds(), (ui::Bounds{30, 40, 640, 450}));
   }
+  test::App().SetSettings(nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

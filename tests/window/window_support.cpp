@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QSettings>
 #include <QTimer>
 #include <fstream>
 #include <memory>
@@ -30,7 +32,16 @@ qt::QtApplication& App() {
   static int argc = 1;
   static char name[] = "test_window";
   static char* argv[] = {name, nullptr};
-  if (!environment->app) environment->app = std::make_unique<qt::QtApplication>(argc, argv);
+  if (!environment->app) {
+    environment->app = std::make_unique<qt::QtApplication>(argc, argv);
+    // The platform's own settings, should a test reach them, lie in a
+    // scratch folder, never among the user's.
+    const QString scratch = QDir::tempPath() + "/tessaro-test-settings-" +
+                            QString::number(QCoreApplication::applicationPid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch);
+    QCoreApplication::setOrganizationName("Tessaro test");
+  }
   return *environment->app;
 }
 
