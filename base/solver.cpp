@@ -86,9 +86,9 @@ double PaddedSubdet(int32_t r, int32_t c, int32_t n, const matrix& A) {
 
 }  // namespace
 
-double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, ConsoleSink& console) {
+double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, Trace trace) {
   if (n < 1 || n > kMaxSubdetSize) {
-    console.WriteLine("subdet: input Error");
+    trace.Emit(TraceKind::SubdetInputError);
     return 0.0;
   }
   return PaddedSubdet(r, c, n, PaddedCopy(M, static_cast<size_t>(n) + 1));
@@ -128,7 +128,7 @@ void NextPermutation(integers& perm, int32_t& sign) {
 bool VektorRuimte::DirekteInverse(matrix& M) const {
   const int32_t n = Dimension;
   if (n < 1) {
-    console_.WriteLine("DirekteInverse: wrong input");
+    trace_.Emit(TraceKind::InverseWrongInput);
     return false;
   }
   const size_t size = static_cast<size_t>(n) + 1;
@@ -136,7 +136,7 @@ bool VektorRuimte::DirekteInverse(matrix& M) const {
   const matrix Mc = PaddedCopy(M, size);
   if (n > kMaxSubdetSize) {
     // Every cofactor says so, as subdet does.
-    for (int32_t k = 0; k < n * n; ++k) console_.WriteLine("subdet: input Error");
+    for (int32_t k = 0; k < n * n; ++k) trace_.Emit(TraceKind::SubdetInputError);
   } else {
     // A[i][j] is the cofactor of entry (j, i), each the sum subdet makes.
     SquareArray entries{};
@@ -168,7 +168,7 @@ bool VektorRuimte::DirekteInverse(matrix& M) const {
     }
   }
   if (singular) {
-    console_.WriteLine("DirekteInverse: singular matrix");
+    trace_.Emit(TraceKind::InverseSingular);
     return false;
   }
   M = std::move(A);

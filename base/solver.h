@@ -1,26 +1,26 @@
 // The small linear solver: inverse by cofactors (Leibniz formula), for
 // dimensions 1..8. Matrices and columns use indices 1..n (see types.h).
-// Messages go to the console sink as whole lines.
+// What goes wrong is reported as trace events (base/trace.h).
 #pragma once
 
 #include <cstdint>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/types.h"
 
 namespace tessaro {
 
 class VektorRuimte {
  public:
-  explicit VektorRuimte(ConsoleSink& console) : console_(console) {}
+  explicit VektorRuimte(Trace trace = {}) : trace_(trace) {}
 
   int32_t Dimension = 0;
 
   void SetDimension(int32_t n) { Dimension = n; }
 
   // Replaces M by its inverse and returns true; returns false with
-  // "DirekteInverse: wrong input" (dimension < 1) or
-  // "DirekteInverse: singular matrix" (determinant exactly 0 or not a finite
+  // InverseWrongInput (dimension < 1) or
+  // InverseSingular (determinant exactly 0 or not a finite
   // number, or an inverse with an entry that overflows) and leaves M
   // untouched. Entries that M lacks count as 0.
   bool DirekteInverse(matrix& M) const;
@@ -30,12 +30,12 @@ class VektorRuimte {
   kolom MatrixTimesKolom(const matrix& M, const kolom& v) const;
 
  private:
-  ConsoleSink& console_;
+  Trace trace_;
 };
 
-// Cofactor of entry (r, c) of the n x n matrix M; n outside 1..8 writes
-// "subdet: input Error" and gives 0. Missing entries of M count as 0.
-double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, ConsoleSink& console);
+// Cofactor of entry (r, c) of the n x n matrix M; n outside 1..8 emits
+// SubdetInputError and gives 0. Missing entries of M count as 0.
+double subdet(int32_t r, int32_t c, int32_t n, const matrix& M, Trace trace = {});
 
 // n! in 32 bits; 1 for n < 2. Throws NumericError for n > 12 (13! does not
 // fit in 32 bits).

@@ -28,10 +28,9 @@ int main() {
   for (double dpi : {150.0, 300.0, 600.0}) {
     const auto path = std::filesystem::temp_directory_path() / "tessaro-cell-cost.bmp";
     punch::WriteFileBytes(path.string(), punch::PunchPage(OneCard(AllCharactersLine(), dpi, 1.5)));
-    NullConsole quiet;
-    RunLog log(quiet, [] { return 0; });
+    const Trace quiet;
     RasterPicture picture;
-    ReadingPipeline pipeline(quiet, log, picture);
+    ReadingPipeline pipeline(quiet, picture);
     pipeline.SetCodeTableName(CodeTablePath());
     pipeline.scan.LoadScanFile(path.string());
     pipeline.scan.CheckScanHeader();
@@ -39,7 +38,7 @@ int main() {
     // Trace+identify: the best of five fresh reads of the same scan.
     double traceMs = 1e300;
     for (int r = 0; r < 5; ++r) {
-      ReadingPipeline again(quiet, log, picture);
+      ReadingPipeline again(quiet, picture);
       again.SetCodeTableName(CodeTablePath());
       again.scan.LoadScanFile(path.string());
       again.scan.CheckScanHeader();

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "reading/read_scan.h"
 #include "punch/punch.h"
 #include "testsupport/read_back.h"
@@ -57,12 +56,11 @@ int main(int argc, char** argv) {
   for (const auto& c : cards) {
     const std::string file = c["file"];
     const std::string text = c["text"];
-    NullConsole quiet;
-    RunLog log(quiet, [] { return 0; });
+    const Trace quiet;
     ScanReadOptions options;
     options.codeTable = testing::CodeTablePath();
     Collect got;
-    ReportResult(ReadScan(dir + "/" + file, options, quiet, log), got);
+    ReportResult(ReadScan(dir + "/" + file, options, quiet), got);
     if (got.cards.size() != 1 || !got.cards[0].cells.measured) {
       std::printf("%-32s not read\n", file.c_str());
       continue;

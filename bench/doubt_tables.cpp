@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "reading/column_doubt.h"
 #include "reading/lattice_check.h"
 #include "reading/orientation.h"
@@ -45,10 +44,9 @@ struct Page {
 };
 
 Page Read(const punch::PageSpec& spec) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   RasterPicture picture;
-  ReadingPipeline pipeline(quiet, log, picture);
+  ReadingPipeline pipeline(quiet, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   Page page;
   pipeline.scan.LoadScanBytes(punch::PunchPage(spec));
@@ -241,11 +239,10 @@ FileFigures ReadPictureFile(const std::string& path) {
     }
     FileFigures got;
   } report;
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   ScanReadOptions options;
   options.codeTable = CodeTablePath();
-  ReportResult(ReadScan(path, options, quiet, log), report);
+  ReportResult(ReadScan(path, options, quiet), report);
   return report.got;
 }
 
@@ -262,11 +259,10 @@ void CountImported(const punch::PageSpec& spec, const std::string& expected, Tal
   picture.look.grey = true;
   const auto path = std::filesystem::temp_directory_path() / "tessaro-doubt-tables.png";
   punch::WriteFileBytes(path.string(), punch::EncodePicture(punch::RenderCoverage(spec), picture));
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   ScanReadOptions options;
   options.codeTable = CodeTablePath();
-  ReportResult(ReadScan(path.string(), options, quiet, log), report);
+  ReportResult(ReadScan(path.string(), options, quiet), report);
   std::filesystem::remove(path);
   t.cards += 1;
   if (report.cards.size() != 1 || report.cards[0].outcome != CardReading::Outcome::Decoded) {

@@ -29,9 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "bench/program_run.h"
-#include "base/runlog.h"
 #include "cli/read_front.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/import.h"
@@ -86,10 +85,9 @@ void Keep(double& best, double v) { best = std::min(best, v); }
 // (file bytes, or the import's bitmap), as the pipeline does it.
 template <typename Load>
 void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   RasterPicture picture;
-  ReadingPipeline pipeline(quiet, log, picture);
+  ReadingPipeline pipeline(quiet, picture);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
   load(pipeline.scan);
@@ -261,13 +259,12 @@ int main(int argc, char** argv) {
   auto readAndPrint = [&](const char* name, double dpi, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir / "render").string();
     punch::WriteFileBytes(path, bytes);
-    NullConsole quiet;
-    RunLog log(quiet, [] { return 0; });
+    const Trace quiet;
     ScanReadOptions options;
     options.codeTable = kTable;
     Collect collect;
     const auto t0 = Clock::now();
-    ReportResult(ReadScan(path, options, quiet, log), collect);
+    ReportResult(ReadScan(path, options, quiet), collect);
     const double ms = Ms(Clock::now() - t0);
     std::string result;
     if (!collect.failure.empty()) {
@@ -333,7 +330,7 @@ int main(int argc, char** argv) {
     const std::string path = (sceneDir / kind.name).string();
     testing::WriteScene(kind.name, path, texts, 150.0);
     const std::vector<uint8_t> bytes = [&] {
-      NullConsole quiet;
+      const Trace quiet;
       Scan scan(quiet);
       scan.LoadScanFile(path);
       return scan.FileBytes();
@@ -349,12 +346,11 @@ int main(int argc, char** argv) {
       Keep(decodeMs, Ms(t1 - t0));
       Keep(importMs, Ms(t2 - t1));
     }
-    NullConsole quiet;
-    RunLog log(quiet, [] { return 0; });
+    const Trace quiet;
     ScanReadOptions options;
     options.codeTable = kTable;
     Collect collect;
-    ReportResult(ReadScan(path, options, quiet, log), collect);
+    ReportResult(ReadScan(path, options, quiet), collect);
     std::string wrong;
     for (size_t c = 0; c < texts.size(); ++c) {
       int n = 72;

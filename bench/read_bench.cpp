@@ -31,9 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/heap_reuse.h"
-#include "base/runlog.h"
 #include "reading/code_table.h"
 #include "reading/pipeline.h"
 #include "punch/punch.h"
@@ -83,9 +82,8 @@ Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expec
 
 // The trace of a loaded scan into a fresh store.
 [[gnu::noinline]] double TraceAlone(const Scan& scan) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
-  PieceStore store(quiet, log);
+  const Trace quiet;
+  PieceStore store(quiet);
   const double t0 = ThreadMs();
   store.ContourScan(scan);
   return ThreadMs() - t0;
@@ -101,10 +99,9 @@ const std::shared_ptr<const CodeTableFile>& RunCodeTable() {
 
 // A reading chain that prints nothing, with the run's code table.
 struct QuietChain {
-  NullConsole quiet;
-  RunLog log{quiet, [] { return 0; }};
+  const Trace quiet;
   RasterPicture picture;
-  ReadingPipeline pipeline{quiet, log, picture};
+  ReadingPipeline pipeline{quiet, picture};
   QuietChain() {
     pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
     pipeline.UseCodeTable(RunCodeTable());
@@ -158,7 +155,7 @@ Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expe
 
 void Measure(const char* name, const std::string& file, const std::vector<std::string>& expected,
              int runs, bool steps) {
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanFile(file);
   scan.CheckScanHeader();

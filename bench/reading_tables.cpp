@@ -37,12 +37,11 @@ void ScreeningFigures(double dpi) {
   punch::PageSpec page = OneCard(text, dpi);
   const auto path = std::filesystem::temp_directory_path() / "tessaro-screening.bmp";
   punch::WriteFileBytes(path.string(), punch::PunchPage(page));
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanFile(path.string());
   scan.CheckScanHeader();
-  PieceStore store(quiet, log);
+  PieceStore store(quiet);
   store.ContourScan(scan);
   Ponskaart hole;
   hole.Resolution = scan.ScanResolution;

@@ -23,6 +23,7 @@
 #include "image/piece_store.h"
 #include "image/scan.h"
 #include "punch/punch.h"
+#include "words/trace_words.h"
 
 #ifdef TESSARO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -111,13 +112,14 @@ TraceFigures TraceScan(const std::vector<uint8_t>& bytes, int runs) {
   tessaro::NullConsole quiet;
   tessaro::BufferConsole logLines;
   tessaro::RunLog log(logLines);  // no file: lines go to the buffer only
-  tessaro::Scan scan(quiet);
+  tessaro::ConsoleTrace trace(quiet, log);
+  tessaro::Scan scan(trace);
   scan.LoadScanBytes(bytes);
   if (!scan.CheckScanHeader()) {
     std::fprintf(stderr, "page is not a proper picture\n");
     std::exit(1);
   }
-  tessaro::PieceStore store(quiet, log);
+  tessaro::PieceStore store(trace);
   TraceFigures f;
   f.time = Measure(runs, [&] { store.ContourScan(scan); });
   f.width = scan.ScanWidth;
@@ -134,7 +136,7 @@ TraceFigures TraceScan(const std::vector<uint8_t>& bytes, int runs) {
 #ifdef TESSARO_HAVE_OPENCV
 // The page as an 8-bit image, white cards 255 on black 0.
 cv::Mat ToMat(const std::vector<uint8_t>& bytes) {
-  tessaro::NullConsole quiet;
+  const tessaro::Trace quiet;
   tessaro::Scan scan(quiet);
   scan.LoadScanBytes(bytes);
   scan.CheckScanHeader();
@@ -150,13 +152,12 @@ cv::Mat ToMat(const std::vector<uint8_t>& bytes) {
 // Child mode: load one BMP file, trace it once, report the peak resident
 // size of this process (scan bytes + trace), which nothing else inflates.
 int TraceOnly(const char* path) {
-  tessaro::NullConsole quiet;
-  tessaro::RunLog log(quiet);
+  const tessaro::Trace quiet;
   tessaro::Scan scan(quiet);
   const long before = PeakRssKb();
   if (!scan.LoadScanFile(path) || !scan.CheckScanHeader()) return 1;
   const long loaded = PeakRssKb();
-  tessaro::PieceStore store(quiet, log);
+  tessaro::PieceStore store(quiet);
   store.ContourScan(scan);
   const long traced = PeakRssKb();
   std::printf(

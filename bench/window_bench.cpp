@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/runlog.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_list_panel.h"
 #include "platform/qt/qt_main_window.h"
@@ -40,12 +39,11 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double TraceAlone(const std::string& file) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanFile(file);
   scan.CheckScanHeader();
-  PieceStore store(quiet, log);
+  PieceStore store(quiet);
   const auto t0 = Clock::now();
   store.ContourScan(scan);
   return Ms(Clock::now() - t0);

@@ -39,6 +39,7 @@
 #include "reading/messages.h"
 #include "reading/pipeline.h"
 #include "reading/shipped_codes.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 
@@ -458,6 +459,9 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
     ConsoleSink& console = options.verbose ? static_cast<ConsoleSink&>(record) : quiet;
     RunLog log(console);
     if (!options.log.empty()) log.SetLogName(options.log);
+    // Without -v and --log no line is wanted: the events are not even made.
+    ConsoleTrace words(console, log);
+    const Trace trace = options.verbose || !options.log.empty() ? Trace(words) : Trace();
     std::string sha;
     if (options.json) sha = RegularFileSha256(files[index]).value_or("");
     record.pictureSha256 = sha;
@@ -493,7 +497,7 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
       }
       const std::string drawing =
           options.drawing.empty() ? std::string() : DrawingFileFor(options.drawing, index, files.size());
-      ReadScanPages(files[index], readOptions, console, log, [&](ScanPage&& page) {
+      ReadScanPages(files[index], readOptions, trace, [&](ScanPage&& page) {
         ReportPage(page, record);
         if (corrections) record.ApplyCorrections(*corrections, files[index], correctionsFile, used);
         if (page.cardsRead && !drawing.empty()) {

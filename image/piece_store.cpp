@@ -24,15 +24,13 @@ void PieceStore::ContourScan(const Scan& scan, const YieldFn& yield) {
     Pieces.assign(1, 0);
     return;
   }
-  TracePass(*this, scan, false, *log_, yield);
+  TracePass(*this, scan, false, trace_, yield);
   if (ShowStatistics) {
-    console_->WriteLine("Contour Pieces = " + std::to_string(NodeCount));
-    console_->WriteLine("Black Pixels # = " + std::to_string(BlackPixelCount));
     // A picture without pixels has no ratio; it is reported as 0 %.
     const double pixels =
         static_cast<double>(scan.ScanWidth) * static_cast<double>(scan.ScanHeight);
     const int64_t percent = pixels > 0.0 ? RoundHalfEven(100.0 * BlackPixelCount / pixels) : 0;
-    console_->WriteLine("Black/White = " + std::to_string(percent) + " %");
+    trace_.Emit(TraceKind::TraceStatistics, {NodeCount, BlackPixelCount, percent});
   }
   const TraceBudget budget = TraceBudgetFor(scan.ScanWidth, scan.ScanHeight);
   auto overBudget = [this] {
@@ -45,7 +43,7 @@ void PieceStore::ContourScan(const Scan& scan, const YieldFn& yield) {
   };
   if (UseBudget && NodeCount > budget.maxSegments) throw overBudget();
   Nodes.assign(2 * static_cast<size_t>(NodeCount) + 1, ContourNode{});
-  TracePass(*this, scan, true, *log_, yield);
+  TracePass(*this, scan, true, trace_, yield);
   LinkSegments(*this, yield);
   ListPieces(*this);
   if (UseBudget && PieceCount() > budget.maxPieces) throw overBudget();
@@ -182,7 +180,7 @@ void PieceStore::CompressPiece(int32_t p, const Jordan& polygon, std::span<const
   const int64_t percent =
       visited > 0 ? RoundHalfEven(100.0 * static_cast<double>(kept) / static_cast<double>(visited))
                   : 100;
-  console_->WriteLine("Left after Compression = " + std::to_string(percent) + " %");
+  trace_.Emit(TraceKind::CompressionLeft, {percent});
 }
 
 }  // namespace tessaro

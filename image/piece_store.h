@@ -14,8 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "base/types.h"
 #include "image/raster.h"
 #include "image/scan.h"
@@ -35,7 +34,7 @@ using YieldFn = std::function<void()>;
 
 class PieceStore {
  public:
-  PieceStore(ConsoleSink& console, RunLog& log) : console_(&console), log_(&log) {}
+  explicit PieceStore(Trace trace = {}) : trace_(trace) {}
 
   std::vector<ContourNode> Nodes;
   int32_t NodeCount = 0;
@@ -74,8 +73,7 @@ class PieceStore {
   void CompressPiece(int32_t p, const Jordan& polygon, std::span<const int32_t> order);
 
  private:
-  ConsoleSink* console_;
-  RunLog* log_;
+  Trace trace_;
 };
 
 }  // namespace tessaro

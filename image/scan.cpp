@@ -118,7 +118,7 @@ bool Scan::LoadScanFile(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
-      console_->WriteLine(name + ": does Not exist");
+      trace_.Emit(TraceKind::ScanMissing, {}, {}, name);
       return false;
     }
     throw IoError(name, SystemText(errno));
@@ -146,7 +146,7 @@ bool Scan::LoadScanFile(const std::string& name) {
     throw LimitError(name + ": " + e.what());
   }
   const auto size = static_cast<int32_t>(opened.st_size);
-  if (ShowFileSize) console_->WriteLine(std::to_string(size));
+  if (ShowFileSize) trace_.Emit(TraceKind::ScanFileSize, {size});
 
   // A file whose first bytes are no picture's is kept to its first block:
   // the decoder refuses it from those as from the whole, and a huge file of
@@ -209,7 +209,7 @@ void Scan::LoadScanBytes(std::vector<uint8_t> bytes) {
   }
   Forget();
   ScanFileSize = static_cast<int32_t>(bytes.size());
-  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  if (ShowFileSize) trace_.Emit(TraceKind::ScanFileSize, {ScanFileSize});
   bytes_ = std::move(bytes);
 }
 
@@ -218,7 +218,7 @@ void Scan::LoadBitmap(Bitmap pixels, double pixelsPerMetre) {
   const int32_t size = HeaderReader(header.data(), header.size()).I32(2);
   Forget();
   ScanFileSize = size;
-  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  if (ShowFileSize) trace_.Emit(TraceKind::ScanFileSize, {ScanFileSize});
   std::copy(header.begin(), header.end(), header_.begin());
   available_ = size;
   pixels_ = std::move(pixels);
@@ -226,7 +226,7 @@ void Scan::LoadBitmap(Bitmap pixels, double pixelsPerMetre) {
 }
 
 void Scan::LoadMirrorImage(const Scan& source) {
-  NullConsole quiet;
+  const Trace quiet;
   if (!source.decoded_) {
     if (&source != this) {
       Scan probe(quiet);
@@ -247,7 +247,7 @@ void Scan::LoadMirrorImage(const Scan& source) {
   const int32_t size = source.ScanFileSize;
   Forget();
   ScanFileSize = size;
-  if (ShowFileSize) console_->WriteLine(std::to_string(ScanFileSize));
+  if (ShowFileSize) trace_.Emit(TraceKind::ScanFileSize, {ScanFileSize});
   header_ = header;
   available_ = available;
   pixels_ = std::move(mirrored);
@@ -264,37 +264,26 @@ void Scan::Forget() {
   bytes_.shrink_to_fit();
 }
 
-bool Scan::CheckScanHeader() { return Check(*console_); }
+bool Scan::CheckScanHeader() { return Check(trace_); }
 
 bool Scan::IsProperFile(const std::vector<uint8_t>& bytes) {
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-  NullConsole quiet;
+  const Trace quiet;
   Scan probe(quiet);
   probe.ScanFileSize = static_cast<int32_t>(bytes.size());
   probe.probed_ = &bytes;
   return probe.Check(quiet, false);
 }
 
-bool Scan::Check(ConsoleSink& out, bool decode) {
+bool Scan::Check(Trace out, bool decode) {
   const std::vector<uint8_t>& file = probed_ != nullptr ? *probed_ : bytes_;
   const HeaderReader h = decoded_ ? HeaderReader(header_.data(), header_.size())
                                   : HeaderReader(file.data(), file.size());
-  auto line = [&out](const std::string& text) { out.WriteLine(text); };
-  auto num = [](int64_t v) { return std::to_string(v); };
-
   // Main header.
   const char sig0 = static_cast<char>(h.Byte(0)), sig1 = static_cast<char>(h.Byte(1));
   const int32_t sizeField = h.I32(2);
   const int32_t reserved = h.I32(6);
   const int32_t offset = h.I32(10);
-  if (ShowHeader) {
-    line("Main Header:");
-    line(std::string{sig0, sig1} + " = BM");
-    line(num(sizeField) + " = " + num(ScanFileSize));
-    line(num(reserved) + " = 0");
-    line("Offset = " + num(offset));
-    line("");
-  }
   // Info header.
   const int32_t infoSize = h.I32(14);
   const int32_t width = h.I32(18);
@@ -307,28 +296,13 @@ bool Scan::Check(ConsoleSink& out, bool decode) {
   const int32_t vertical = h.I32(42);
   const int32_t coloursUsed = h.I32(46);
   const int32_t importantColours = h.I32(50);
-  if (ShowHeader) {
-    line("Info Header:");
-    line("40 = " + num(infoSize));
-  }
-  line("Width = " + num(width));
-  line("Height = " + num(height));
-  if (ShowHeader) {
-    line("1 = " + num(planes));
-    line("1 = " + num(bitsPerPixel));
-    line("0 = " + num(compression));
-  }
-  line("Horizontal Resolution = " + num(horizontal));
-  line("Vertical Resolution = " + num(vertical));
-  if (ShowHeader) {
-    line("? = " + num(imageSize));
-    line("2/0 = " + num(coloursUsed));
-    line("2/0 = " + num(importantColours));
-    line("");
-    line("Color Table:");
-    static const char* const kLabels[8] = {
-        "0 = ", "0 = ", "0 = ", "0 = ", "255 = ", "255 = ", "255 = ", "0 = "};
-    for (size_t i = 0; i < 8; ++i) line(kLabels[i] + num(h.Byte(54 + i)));
+  if (out) {
+    const int64_t fields[] = {ShowHeader ? 1 : 0, h.Byte(0), h.Byte(1), sizeField, ScanFileSize,
+                              reserved, offset, infoSize, width, height, planes, bitsPerPixel,
+                              compression, horizontal, vertical, imageSize, coloursUsed,
+                              importantColours, h.Byte(54), h.Byte(55), h.Byte(56), h.Byte(57),
+                              h.Byte(58), h.Byte(59), h.Byte(60), h.Byte(61)};
+    out.Emit(TraceKind::ScanHeader, fields, {});
   }
   const int32_t palette0 = h.I32(54);
   const int32_t palette1 = h.I32(58);
@@ -373,14 +347,10 @@ bool Scan::Check(ConsoleSink& out, bool decode) {
     bytes_.shrink_to_fit();
     if (topDown) {
       for (int i = 0; i < 4; ++i) header_[22 + i] = static_cast<uint8_t>(height >> (8 * i));
-      if (ShowHeader) line("Rows stored top-down: turned round");
+      if (ShowHeader) out.Emit(TraceKind::ScanRowsTurned);
     }
   }
-  if (!proper) {
-    line("Not a proper B/W picture !!");
-  } else if (ShowHeader) {
-    line("B/W picture OK");
-  }
+  out.Emit(TraceKind::ScanChecked, {proper ? 1 : 0, ShowHeader ? 1 : 0});
   proper_ = proper;
   return proper;
 }

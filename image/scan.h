@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "image/bitmap.h"
 #include "image/limits.h"
 
@@ -24,7 +24,7 @@ namespace tessaro {
 
 class Scan {
  public:
-  explicit Scan(ConsoleSink& console) : console_(&console) {}
+  explicit Scan(Trace trace = {}) : trace_(trace) {}
 
   int32_t ScanFileSize = 0;
   int32_t ScanWidth = 0;
@@ -38,8 +38,7 @@ class Scan {
   // before reading it.
   PictureLimits Limits;
 
-  // Reads the whole file. False (with "<name>: does Not exist" on the
-  // console) when no such file exists; IoError when it exists but cannot be
+  // Reads the whole file. False (with ScanMissing) when no such file exists; IoError when it exists but cannot be
   // read, is not a regular file, or is too large for the 32-bit size field.
   bool LoadScanFile(const std::string& name);
 
@@ -51,14 +50,14 @@ class Scan {
 
   // Takes a picture made in memory as if loaded from its scan file
   // (image/scan_writer.h, pixelsPerMetre rounded half to even there): its
-  // size is ScanFileSize and printed as a loaded file's is. TessaroError
+  // size is ScanFileSize and reported as a loaded file's is. TessaroError
   // when no scan file can hold it. CheckScanHeader comes next.
   void LoadBitmap(Bitmap pixels, double pixelsPerMetre);
 
   // Takes the mirror image (left-right) of source's picture, which may be
   // this scan itself, as if loaded from the same file with each row turned
   // round: the headers stay byte for byte, ScanFileSize as the source's
-  // (printed as a loaded file's is). The source must be proper: checked, or
+  // (reported as a loaded file's is). The source must be proper: checked, or
   // loaded and proper when checked silently; TessaroError otherwise.
   // CheckScanHeader comes next.
   void LoadMirrorImage(const Scan& source);
@@ -98,10 +97,10 @@ class Scan {
 
  private:
   // decode: a proper file's pixels are decoded (false: the headers only).
-  bool Check(ConsoleSink& out, bool decode = true);
+  bool Check(Trace out, bool decode = true);
   void Forget();
 
-  ConsoleSink* console_;
+  Trace trace_;
   std::vector<uint8_t> bytes_;                    // the loaded file, until decoded
   const std::vector<uint8_t>* probed_ = nullptr;  // checked in place of bytes_ (IsProperFile)
   // Once the pixels are decoded or made in memory: the file's first 62

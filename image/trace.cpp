@@ -94,9 +94,9 @@ int BlockCode(const Scan& scan, int32_t x, int32_t y) {
 // one in ascending x, which keeps the raster order of the per-vertex
 // definition. Only the counting pass needs no per-vertex work at all: a
 // vertex carries two segments exactly when its block is diagonal.
-void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
+void TracePass(PieceStore& store, const Scan& scan, bool record, Trace trace,
                const YieldFn& yield) {
-  log.LogTime("");
+  trace.Emit(TraceKind::StopwatchStart);
   const int32_t width = scan.ScanWidth;
   const int32_t height = scan.ScanHeight;
   int64_t segments = 0;
@@ -166,7 +166,7 @@ void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
   }
   store.NodeCount = static_cast<int32_t>(segments);
   store.BlackPixelCount = static_cast<int32_t>(blackPixels);  // at most width * height < 2^31
-  log.LogTime(record ? "Contouring pass II" : "Contouring pass I");
+  trace.Emit(record ? TraceKind::ContouringPassII : TraceKind::ContouringPassI);
 }
 
 void LinkSegments(PieceStore& store, const YieldFn& yield) {

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
 
@@ -74,14 +74,14 @@ constexpr IntPoint MidpointPosition(Midpoint m, int32_t x, int32_t y) {
 // (the definition the whole-word passes below agree with).
 int BlockCode(const Scan& scan, int32_t x, int32_t y);
 
-// One timed pass over all vertices ("Contouring pass I" / "Contouring pass
-// II" in the run log). Sets NodeCount and BlackPixelCount; with record it
+// One timed pass over all vertices (StopwatchStart, then ContouringPassI or
+// ContouringPassII). Sets NodeCount and BlackPixelCount; with record it
 // also writes the segment records, which needs Nodes sized by a pass without
 // record over the same scan. Works on 64 pixels of two rows at a time and
 // skips vertices whose four pixels are alike. Calls yield once per vertex
 // row. Throws TessaroError when the segments would not fit 32-bit node
 // numbers; a scan that is not proper traces as empty.
-void TracePass(PieceStore& store, const Scan& scan, bool record, RunLog& log,
+void TracePass(PieceStore& store, const Scan& scan, bool record, Trace trace,
                const YieldFn& yield = {});
 
 // Links the end of every segment to the segment that starts there and

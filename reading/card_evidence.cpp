@@ -39,17 +39,17 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
       reading.cells.ShowsPrint() ? WeighPrintRows(reading.cells.PrintedShareByRow())
                                  : PrintSays::Nothing;
   const OrientationVerdict verdict = WeighOrientation(corners, asFitted, halfTurned, print);
-  // The printed share of each row, row 9 first, on the console line.
-  std::string printNote = ", print by row";
-  for (double share : reading.cells.PrintedShareByRow()) printNote += " " + FormatFixed(share, 4, 2);
-  if (print != PrintSays::Nothing)
-    printNote += print == PrintSays::AsFitted ? " as fitted" : " turned";
-  orientationNote_ =
-      ("Orientation: corner clearness " + std::to_string(corners.Clearness()) +
-       ", columns decoded as fitted " + std::to_string(asFitted) + ", turned " +
-       std::to_string(halfTurned) + printNote +
-       (verdict.halfTurn ? ": read turned" : ": read as fitted") +
-       (verdict.sure ? "" : " (not sure)"));
+  // The corners' clearness and the printed share of each row, row 9 first.
+  orientationMeasures_[0] = corners.Clearness();
+  const std::array<double, kGridRows> shares = reading.cells.PrintedShareByRow();
+  std::copy(shares.begin(), shares.end(), orientationMeasures_.begin() + 1);
+  orientationNote_ = {asFitted,
+                      halfTurned,
+                      print == PrintSays::Nothing    ? 0
+                      : print == PrintSays::AsFitted ? 1
+                                                     : 2,
+                      verdict.halfTurn ? 1 : 0,
+                      verdict.sure ? 1 : 0};
   if (verdict.halfTurn) {
     HalfTurnCells(HoleCells);
     HalfTurnGrid(GridOrigin, ColumnStep, RowStep);
@@ -68,7 +68,7 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
 void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes) {
   if (reading.outcome != CardReading::Outcome::Decoded) return;
   // After the decoding's lines, so that those keep their place.
-  console_.WriteLine(orientationNote_);
+  trace_.Emit(TraceKind::Orientation, orientationNote_, orientationMeasures_);
   const GridPlacement grid{GridOrigin, ColumnStep, RowStep};
   ColumnDoubt doubt;
   bool wholeCard = false;  // no column of the card is sure
@@ -154,8 +154,9 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   DrawDoubtMarks(kDoubtColour);
 
   if (reading.Doubtful())
-    console_.WriteLine(DoubtStatusMessage(reading.doubtfulColumns.size(), reading.orientationSure,
-                                          reading.touchesEdge));
+    trace_.Emit(TraceKind::CardDoubtful, {static_cast<int64_t>(reading.doubtfulColumns.size()),
+                                          reading.orientationSure ? 1 : 0,
+                                          reading.touchesEdge ? 1 : 0});
 }
 
 void ReadingPipeline::DrawDoubtMarks(Colour colour) {

@@ -20,7 +20,7 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
   for (size_t j = 1; j < HoleCells.size(); ++j) {
     const IntPoint cell = HoleCells[j];
     if (cell.x < 1 || cell.x > kGridColumns || cell.y < 1 || cell.y > kGridRows) {
-      console_.WriteLine("Hole " + std::to_string(j) + " lies in no grid cell: passed over");
+      trace_.Emit(TraceKind::HoleOutsideGrid, {static_cast<int64_t>(j)});
       continue;
     }
     if (!reading.cells.measured) ColumnPatterns[(81 - cell.x) - 1][(13 - cell.y) - 1] = 'O';
@@ -32,9 +32,6 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
   }
 
   const int decodedColumns = DecodedColumns;
-  console_.WriteLine("Rendering of PunchCard (1-" + std::to_string(decodedColumns) + "):");
-  const std::string rule(static_cast<size_t>(decodedColumns), '-');
-  console_.WriteLine(rule);
   std::string text;
   std::vector<int32_t> unknown;
   for (int k = 1; k <= decodedColumns; ++k) {
@@ -53,9 +50,7 @@ void ReadingPipeline::DecodeCard(CardReading& reading) {
       unknown.push_back(k);
     }
   }
-  console_.WriteLine(text);
-  console_.WriteLine(rule);
-  if (!unknown.empty()) console_.WriteLine("? = unknown");
+  trace_.Emit(TraceKind::CardRendered, {decodedColumns, unknown.empty() ? 0 : 1}, {}, text);
   reading.outcome = CardReading::Outcome::Decoded;
   reading.codeTable = load;
   reading.text = std::move(text);

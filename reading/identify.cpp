@@ -44,13 +44,9 @@ bool ReadingPipeline::MatchesModel(int32_t piece, const ShapeMoments& moments,
     return false;
   }
   if (report) {
-    auto row = [](const ShapeMoments& b) {
-      return FormatFixed(b.Area, 15, 5) + FormatFixed(b.Trace, 15, 5) +
-             FormatFixed(b.Determinant, 15, 5);
-    };
-    console_.WriteLine("Area, Trace and Determinant:");
-    console_.WriteLine(row(moments) + "   : specimen");
-    console_.WriteLine(row(model.AreaMoments) + "   : model");
+    trace_.Emit(TraceKind::CardMoments, {},
+                {moments.Area, moments.Trace, moments.Determinant, model.AreaMoments.Area,
+                 model.AreaMoments.Trace, model.AreaMoments.Determinant});
   }
   return true;
 }
@@ -199,7 +195,7 @@ Identification ReadingPipeline::IdentifyCards() {
     if (MatchesModel(p, moments(p), CardModel, true)) {
       store.PieceOutline(p, work.Polygon, outlineOrder);
       work.AreaMoments = PieceMoments[static_cast<size_t>(p)];
-      reported = CardModel.FitModel(work, reported, true, console_);
+      reported = CardModel.FitModel(work, reported, true, trace_);
       CardMoments[k] = work.AreaMoments;
       store.CompressPiece(p, work.Polygon, outlineOrder);
       // The kept outline is the compressed one: its moments and pose serve
@@ -207,12 +203,12 @@ Identification ReadingPipeline::IdentifyCards() {
       store.PiecePolygon(p, work.Polygon);
       work.ComputeAreaMoments();
       CardOutlineMoments[k] = work.AreaMoments;
-      CardPoses[k] = CardModel.FitModel(work, false, console_);
+      CardPoses[k] = CardModel.FitModel(work, false, trace_);
       ++result.cards;
     }
   }
   if (result.cards == 0) {
-    console_.WriteLine("fouteboel");
+    trace_.Emit(TraceKind::NoCardShape);
     result.outcome = Identification::Outcome::NoCardShape;
     return result;
   }
@@ -234,7 +230,7 @@ Identification ReadingPipeline::IdentifyCards() {
     }
   }
 
-  log_.LogTime("");
+  trace_.Emit(TraceKind::StopwatchStart);
   PieceOwner.assign(static_cast<size_t>(n) + 1, 0);
   for (int32_t k = 1; k <= CardCandidateCount; ++k) {
     Yield();
@@ -252,7 +248,7 @@ Identification ReadingPipeline::IdentifyCards() {
       if (inside.Contains(start)) PieceOwner[h] = c;  // as Contour::PointInContour
     }
   }
-  log_.LogTime("Punched inside / outside");
+  trace_.Emit(TraceKind::PunchedInsideOutside);
 
   for (int32_t j = 1; j <= n; ++j) PieceKeys[j] = PieceOwner[j];
   OwnerOrder = SortIndex(PieceKeys);

@@ -4,7 +4,6 @@
 #include <iterator>
 #include <limits>
 
-#include "base/console.h"
 #include "shape/grid.h"
 
 namespace tessaro {
@@ -91,8 +90,7 @@ CornerScores ScoreCorners(const Ponskaart& model, const ModelPose& pose, const C
   mirror.Polygon.assign(card.Polygon.rbegin(), card.Polygon.rend());
   for (RealPoint& p : mirror.Polygon) p.x = -p.x;
   mirror.ComputeAreaMoments();
-  NullConsole quiet;
-  const ModelPose best = model.FitModel(mirror, false, quiet);
+  const ModelPose best = model.FitModel(mirror, false, Trace{});
   ModelPose other{best.axis, !best.reversed, 0.0};
   NegatePoint(other.axis);
   s.mirrored = best.score;

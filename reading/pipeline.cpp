@@ -5,12 +5,10 @@
 
 namespace tessaro {
 
-ReadingPipeline::ReadingPipeline(ConsoleSink& console, RunLog& log, ShownPicture& picture,
-                                 PipelineOptions options)
-    : scan(console),
-      store(console, log),
-      console_(console),
-      log_(log),
+ReadingPipeline::ReadingPipeline(Trace trace, ShownPicture& picture, PipelineOptions options)
+    : scan(trace),
+      store(trace),
+      trace_(trace),
       picture_(picture),
       options_(options) {
   CodeTable[0] = "?";

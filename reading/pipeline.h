@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "base/types.h"
 #include "image/piece_store.h"
 #include "image/raster.h"
@@ -145,8 +144,7 @@ struct CardReading {
 
 class ReadingPipeline {
  public:
-  ReadingPipeline(ConsoleSink& console, RunLog& log, ShownPicture& picture,
-                  PipelineOptions options = {});
+  ReadingPipeline(Trace trace, ShownPicture& picture, PipelineOptions options = {});
 
   // Called during long steps so that a window can repaint; may be empty.
   void SetYield(YieldFn yield) { yield_ = std::move(yield); }
@@ -196,7 +194,8 @@ class ReadingPipeline {
   // Position of the piece among the card candidates (1..), or 0.
   int32_t CandidatePosition(int32_t piece) const;
   CardReading ReadCard(int32_t card);
-  void PrintFitQuality(const std::string& label, double total, int32_t n);
+  // last: the fit's last pass (else its first).
+  void PrintFitQuality(bool last, double total, int32_t n);
   // The card's orientation by evidence (reading/orientation.h): turns the
   // grid and HoleCells by half a turn when the code calls for it.
   void SettleOrientation(CardReading& reading, const CornerScores& corners);
@@ -264,12 +263,13 @@ class ReadingPipeline {
   void Yield() const {
     if (yield_) yield_();
   }
-  ConsoleSink& console_;
-  RunLog& log_;
+  Trace trace_;
   ShownPicture& picture_;
   PipelineOptions options_;
   YieldFn yield_;
-  std::string orientationNote_;  // the orientation's console line, written after the decoding
+  // The orientation's Orientation event, emitted after the decoding's.
+  std::array<int64_t, 5> orientationNote_{};
+  std::array<double, 1 + kGridRows> orientationMeasures_{};
   std::shared_ptr<const CodeTableFile> sharedCodeTable_;
 };
 

@@ -54,9 +54,8 @@ bool ReadingPipeline::IsHoleOf(int32_t piece, int32_t card) const {
   return !store.IsDiscarded(piece) && PieceOwner[piece] != piece && PieceOwner[piece] == card;
 }
 
-void ReadingPipeline::PrintFitQuality(const std::string& label, double total, int32_t n) {
-  console_.WriteLine("Quality of Fit at " + label + " = " + FormatFixed(100.0 * total / n, 4, 1) +
-                     " %");
+void ReadingPipeline::PrintFitQuality(bool last, double total, int32_t n) {
+  trace_.Emit(TraceKind::FitQuality, {last ? 1 : 0}, {100.0 * total / n});
 }
 
 CardReading ReadingPipeline::ReadCard(int32_t card) {
@@ -84,7 +83,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     Contour mirrored;
     mirrored.AssignPolygon(MirrorImage(contour.Polygon));
     mirrored.ComputeAreaMoments();
-    reading.mirrorScore = CardModel.FitModel(mirrored, false, console_).score;
+    reading.mirrorScore = CardModel.FitModel(mirrored, false, trace_).score;
   }
   const double q = pose.score;
   reading.fitScore = q;
@@ -117,7 +116,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   const GridPlacement outlineGrid{origin, columnStep, rowStep};
   const RealPoint startColumnStep = columnStep, startRowStep = rowStep;
 
-  VektorRuimte solver(console_);
+  VektorRuimte solver(trace_);
   solver.SetDimension(6);
   const int32_t n = h + 1;
   double total = 0.0;
@@ -127,9 +126,9 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     const double previous = total;
     matrix m;
     kolom k;
-    total = GridSystem(HoleMoments, origin, columnStep, rowStep, m, k, console_);
+    total = GridSystem(HoleMoments, origin, columnStep, rowStep, m, k, trace_);
     if (pass == 0) {
-      PrintFitQuality("first", total, n);
+      PrintFitQuality(false, total, n);
       reading.qualityFirst = 100.0 * total / n;
     }
     if (!solver.DirekteInverse(m)) {
@@ -142,7 +141,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     rowStep = {solution[3], solution[6]};
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) ||
         !PlausibleStep(columnStep, startColumnStep) || !PlausibleStep(rowStep, startRowStep)) {
-      console_.WriteLine("Grid fit: the holes do not fix the grid");
+      trace_.Emit(TraceKind::GridNotFixed);
       inverseFailed = true;
       break;
     }
@@ -151,17 +150,14 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     if (pass == kMaximumPasses) break;
   }
   if (!inverseFailed) {
-    PrintFitQuality("last", total, n);
+    PrintFitQuality(true, total, n);
     reading.qualityLast = 100.0 * total / n;
     std::vector<RealPoint> centroids;
     centroids.reserve(static_cast<size_t>(h));
     for (int32_t k = 1; k <= h; ++k) centroids.push_back(HoleMoments[k].Centroid);
     reading.gridOffOutline =
         GridOffOutline(outlineGrid, GridPlacement{origin, columnStep, rowStep}, centroids);
-    char line[80];
-    std::snprintf(line, sizeof line, "Grid against the outline: %.3f column pitches",
-                  reading.gridOffOutline);
-    console_.WriteLine(line);
+    trace_.Emit(TraceKind::GridAgainstOutline, {}, {reading.gridOffOutline});
   } else {
     CardModel.GridStart(cardMoments, pose, origin, columnStep, rowStep);
   }
@@ -174,7 +170,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   // model's start (a singular fit: too few holes) is read by the holes alone.
   if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
 
-  Schuine schuine(console_);
+  Schuine schuine(trace_);
   for (int32_t k = 1; k <= h; ++k) {
     const ShapeMoments& hm = HoleMoments[k];
     schuine.SetShape(hm.MomentXX, hm.MomentYY, hm.MomentXY, hm.Centroid);

@@ -19,8 +19,8 @@ namespace {
 
 // One reading of one picture (the file as it is, or its mirror image).
 struct Attempt {
-  Attempt(ConsoleSink& console, RunLog& log, const ScanReadOptions& options, const ReadStep& step)
-      : pipeline(console, log, picture) {
+  Attempt(Trace trace, const ScanReadOptions& options, const ReadStep& step)
+      : pipeline(trace, picture) {
     pipeline.SetCodeTableName(options.codeTable);
     pipeline.SetDecodedColumns(options.columns);
     if (options.table) pipeline.UseCodeTable(options.table);
@@ -73,8 +73,8 @@ void DoubtSides(std::vector<ScanCard>& cards, CardDoubt reason) {
 
 class Reader {
  public:
-  Reader(const ScanReadOptions& options, ConsoleSink& console, RunLog& log, const ReadStep& step)
-      : options_(options), console_(console), log_(log), step_(step) {}
+  Reader(const ScanReadOptions& options, Trace trace, const ReadStep& step)
+      : options_(options), trace_(trace), step_(step) {}
 
   // The first page of the file (source.Open), or page `page` of the file
   // source opened (source.OpenPage).
@@ -83,7 +83,7 @@ class Reader {
 
  private:
   std::unique_ptr<Attempt> NewAttempt() const {
-    return std::make_unique<Attempt>(console_, log_, options_, step_);
+    return std::make_unique<Attempt>(trace_, options_, step_);
   }
   ScanPage ReadPageBody(ScanSource& source, const std::string& file, std::optional<int32_t> page);
   // Traces, identifies and reads into attempt.page; false (with the failure
@@ -96,8 +96,7 @@ class Reader {
   void WriteScan(const ScanSource& source, const Scan& scan) const;
 
   const ScanReadOptions& options_;
-  ConsoleSink& console_;
-  RunLog& log_;
+  Trace trace_;
   const ReadStep& step_;
 };
 
@@ -258,8 +257,7 @@ ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
   const bool printed = ok && !first->broken && AllShowPrint(first->page.cards);
   if (!ok || first->broken || (!AllRefused(first->page.cards) && !printed)) return Taken(*first);
 
-  console_.WriteLine(printed ? "The cards show a front's print: reading the mirror image"
-                             : "No card passes the side check: reading the mirror image");
+  trace_.Emit(TraceKind::MirrorRetry, {printed ? 1 : 0});
   std::unique_ptr<Attempt> second = NewAttempt();
   second->page.import = info;
   second->page.import->mirrored = true;
@@ -269,14 +267,14 @@ ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
     okMirror = second->pipeline.scan.CheckScanHeader() && ReadAttempt(*second, true, true);
   } catch (const TessaroError& e) {
     if (IsCancel(e)) throw;
-    console_.WriteLine(std::string("The mirror image could not be read: ") + e.what());
+    trace_.Emit(TraceKind::MirrorFailed, {}, {}, e.what());
   }
   // Cards read there, or refused there as no 80-column card (a look-alike
   // seen from its front).
   const bool readThere = !second->page.cards.empty() && !AllRefused(second->page.cards);
   const bool refusedThere = second->page.cards.empty() && second->page.failure.has_value();
   if (okMirror && !second->broken && (readThere || refusedThere)) return Taken(*second);
-  console_.WriteLine("No card passes in the mirror image either");
+  trace_.Emit(TraceKind::MirrorNoCard);
   if (printed) DoubtSides(first->page.cards, CardDoubt::SideDisputed);
   return Taken(*first);
 }
@@ -300,11 +298,10 @@ bool ScanResult::AnyRead() const {
   return false;
 }
 
-void ReadScanPages(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
-                   RunLog& log, const std::function<void(ScanPage&&)>& take,
-                   const ReadStep& step) {
-  Reader reader(options, console, log, step);
-  ScanSource source(console, reader.SourceOptions());
+void ReadScanPages(const std::string& file, const ScanReadOptions& options, Trace trace,
+                   const std::function<void(ScanPage&&)>& take, const ReadStep& step) {
+  Reader reader(options, trace, step);
+  ScanSource source(trace, reader.SourceOptions());
   ScanPage first = reader.ReadPage(source, file, std::nullopt);
   if (options.openOnly) {
     take(std::move(first));
@@ -339,11 +336,11 @@ void ReadScanPages(const std::string& file, const ScanReadOptions& options, Cons
   }
 }
 
-ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
-                    RunLog& log, const ReadStep& step) {
+ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, Trace trace,
+                    const ReadStep& step) {
   ScanResult result;
   ReadScanPages(
-      file, options, console, log, [&](ScanPage&& page) { result.pages.push_back(std::move(page)); },
+      file, options, trace, [&](ScanPage&& page) { result.pages.push_back(std::move(page)); },
       step);
   return result;
 }

@@ -3,8 +3,9 @@
 // source (scan_source.h: a proper two-colour scan as it is, any other
 // picture through the import), traces and identifies its cards and reads
 // them, and returns what came of it as plain values (ScanResult). Nothing is
-// shown or printed on the way except the diagnostics lines to the console
-// sink the caller hands in; the fronts word the outcomes (reading/messages.h).
+// shown or printed on the way: what happens goes as trace events
+// (base/trace.h) to the sink the caller hands in, if any, and the fronts
+// word the events (words/trace_words.h) and the outcomes (reading/messages.h).
 //
 // The side: back reads the picture as it is, front its mirror image; auto
 // reads an imported picture as it is and, when every card found is refused
@@ -23,8 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "base/types.h"
 #include "image/raster.h"
 #include "image/scan.h"
@@ -133,17 +133,16 @@ struct ScanResult {
 // and running out of memory is a failure of that page (BadScan,
 // kOutOfMemoryMessage), not of the process. An exception thrown by step
 // (a ReadError of kind Cancelled) ends the read and leaves ReadScan.
-ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
-                    RunLog& log, const ReadStep& step = {});
+ScanResult ReadScan(const std::string& file, const ScanReadOptions& options, Trace trace,
+                    const ReadStep& step = {});
 
 // The same, page by page: take is called with each page as soon as it is
 // read (a multi-page TIFF is opened and read once, its directory chain
 // walked once; see ScanSource::OpenPage), and the page is not held after.
 // A chain cut short or longer than import::kMaxPages ends with a failure
 // that says so (BadScan).
-void ReadScanPages(const std::string& file, const ScanReadOptions& options, ConsoleSink& console,
-                   RunLog& log, const std::function<void(ScanPage&&)>& take,
-                   const ReadStep& step = {});
+void ReadScanPages(const std::string& file, const ScanReadOptions& options, Trace trace,
+                   const std::function<void(ScanPage&&)>& take, const ReadStep& step = {});
 
 // A visitor of a result in reading order: each page's cards, then its
 // failure.

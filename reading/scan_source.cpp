@@ -9,8 +9,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr const char* kMirroredLine = "Mirrored: reading the picture as the cards' front";
-
 // BMP file header: "BM"; bits per pixel at offset 28 of the file (in the
 // info header that follows the 14-byte file header).
 constexpr size_t kBitsPerPixelOffset = 28;
@@ -77,10 +75,10 @@ void ScanSource::LoadPage(int32_t page, Scan& scan) {
 void ScanSource::Take(import::ImportedPicture picture, Scan& scan) {
   done_.converted = true;
   done_.report = picture.report;
-  import::DescribeImport(done_.report, console_);
+  trace_.EmitRecord(TraceKind::ImportDone, &done_.report);
   if (options_.side == ReadSide::Front) {
     done_.mirrored = true;
-    console_.WriteLine(kMirroredLine);
+    trace_.Emit(TraceKind::Mirrored);
     picture.pixels = picture.pixels.Mirrored();
   }
   scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
@@ -94,7 +92,7 @@ void ScanSource::Load(const std::string& file, Scan& scan) {
     if (options_.keepUnchangedBytes && options_.side != ReadSide::Front) unchanged_ = scan.FileBytes();
     if (options_.side == ReadSide::Front) {
       done_.mirrored = true;
-      console_.WriteLine(kMirroredLine);
+      trace_.Emit(TraceKind::Mirrored);
       scan.LoadMirrorImage(scan);
     }
     return;

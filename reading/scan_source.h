@@ -6,14 +6,14 @@
 // proper scan too); Back and Auto read the picture as it is (Auto leaves the
 // mirror image of an imported picture to the reader, see read_scan.h).
 //
-// Console lines, in this order: "<file>: does Not exist" for a missing file,
-// what the import did, "Mirrored: ...", then the scan check's header report.
+// Trace events, in this order: ScanMissing for a missing file, ImportDone
+// (what the import did), Mirrored, then the scan check's header report.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "image/limits.h"
 #include "image/scan.h"
 #include "reading/import/import.h"
@@ -45,8 +45,8 @@ struct ScanImport {
 
 class ScanSource {
  public:
-  ScanSource(ConsoleSink& console, ScanSourceOptions options)
-      : console_(console), options_(std::move(options)) {}
+  ScanSource(Trace trace, ScanSourceOptions options)
+      : trace_(trace), options_(std::move(options)) {}
 
   // Loads the file into scan, checked and ready for the pipeline. ReadError
   // when it cannot be read: Missing ("does Not exist"), Unreadable (the
@@ -87,7 +87,7 @@ class ScanSource {
   // then checks the scan loaded.
   void Checked(const std::function<void()>& load, Scan& scan);
 
-  ConsoleSink& console_;
+  Trace trace_;
   ScanSourceOptions options_;
   ScanImport done_;
   std::vector<uint8_t> unchanged_;

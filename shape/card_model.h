@@ -6,7 +6,7 @@
 // counter-clockwise (negative Area).
 #pragma once
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "shape/contour.h"
 
 namespace tessaro {
@@ -51,12 +51,11 @@ class Ponskaart : public Contour {
   double CornerScore(const Contour& specimen, const ModelPose& pose) const;
   // The better pose of the two axis directions, start's axis or its
   // reverse (start's on a tie; default: the model's own axis); the model
-  // itself is left as it is. With report: "Axes Reversed" (the reverse of
-  // start's axis won) or "Axes Allright", then "Best Fit = " + score (10
-  // wide, 5 decimals) on the console.
-  ModelPose FitModel(const Contour& specimen, bool report, ConsoleSink& console) const;
+  // itself is left as it is. With report: AxesChosen (whether the reverse
+  // of start's axis won, and the best score).
+  ModelPose FitModel(const Contour& specimen, bool report, Trace trace) const;
   ModelPose FitModel(const Contour& specimen, const ModelPose& start, bool report,
-                     ConsoleSink& console) const;
+                     Trace trace) const;
   // The model's polygon carried onto the specimen.
   Jordan ModelOutline(const Contour& specimen) const;
   // The same onto a specimen with the given area moments, in the given pose.

@@ -204,12 +204,12 @@ CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint Colu
 }
 
 double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnStep,
-                  RealPoint RowStep, matrix& m, kolom& k, ConsoleSink& console) {
+                  RealPoint RowStep, matrix& m, kolom& k, Trace trace) {
   m.assign(7, kolom(7, 0.0));
   k.assign(7, 0.0);
   GridSums sums;
   double total = 0.0;
-  Schuine hole(console);
+  Schuine hole(trace);
   const GridFrame frame = MakeFrame(GridOrigin, ColumnStep, RowStep);
 
   // Only the cells near a hole have a likelihood above 0; the others are

@@ -5,7 +5,6 @@
 // GridOrigin + i*ColumnStep + j*RowStep, in pixels.
 #pragma once
 
-#include "base/console.h"
 #include "base/types.h"
 #include "shape/contour.h"
 #include "shape/likelihood.h"
@@ -31,6 +30,6 @@ CellRange NonZeroCells(const Schuine& hole, RealPoint GridOrigin, RealPoint Colu
 // of all holes over all cells. Cells where a hole's likelihood is exactly 0
 // are skipped without being evaluated; the sums equal the full loop's.
 double GridSystem(const momenten& holes, RealPoint GridOrigin, RealPoint ColumnStep,
-                  RealPoint RowStep, matrix& m, kolom& k, ConsoleSink& console);
+                  RealPoint RowStep, matrix& m, kolom& k, Trace trace);
 
 }  // namespace tessaro

@@ -22,7 +22,7 @@ void Schuine::SetShape(double xx, double yy, double xy, RealPoint centre) {
     SpreadX = 0.0;
     SpreadY = 0.0;
     SpreadXY = 0.0;
-    console_->WriteLine("Degenerate hole ignored");
+    trace_.Emit(TraceKind::DegenerateHole);
   }
 }
 
@@ -32,7 +32,7 @@ void Schuine::GetCoefficients(double& spreadX, double& spreadY, double& spreadXY
   spreadXY = SpreadXY;
 }
 
-void Schuine::Alarm() const { console_->WriteLine("ALARM"); }
+void Schuine::Alarm() const { trace_.Emit(TraceKind::Alarm); }
 
 void Schuine::Overflow() {
   throw NumericError("Likelihood: overflow for a moment matrix that is not positive definite");

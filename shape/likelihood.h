@@ -4,22 +4,22 @@
 //
 // A degenerate hole (h = xx*yy - xy^2 not a finite number above 0, or a
 // spread that overflows when divided by h) cannot be scored: SetShape keeps
-// its centre, sets the three spreads to 0, writes "Degenerate hole ignored"
-// and Likelihood then gives 0 for every point (no "ALARM"). So no NaN or
+// its centre, sets the three spreads to 0, emits DegenerateHole and
+// Likelihood then gives 0 for every point (no Alarm). So no NaN or
 // infinity leaves this class.
 #pragma once
 
 #include <cmath>
 #include <numbers>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/types.h"
 
 namespace tessaro {
 
 class Schuine {
  public:
-  explicit Schuine(ConsoleSink& console) : console_(&console) {}
+  explicit Schuine(Trace trace = {}) : trace_(trace) {}
 
   double SpreadX = 0.0;   // xx / h
   double SpreadY = 0.0;   // yy / h
@@ -30,7 +30,7 @@ class Schuine {
   void SetShape(double xx, double yy, double xy, RealPoint centre);
   // The stored spreads (all 0 for a degenerate hole).
   void GetCoefficients(double& spreadX, double& spreadY, double& spreadXY) const;
-  // Writes "ALARM" when q is negative or not a number. A negative q (a
+  // Emits Alarm when q is negative or not a number. A negative q (a
   // moment matrix that is not positive definite) scores exp(-q/2) > 1; if
   // that overflows, NumericError is thrown instead of returning infinity.
   double Likelihood(RealPoint P) const;
@@ -49,7 +49,7 @@ class Schuine {
   void Alarm() const;
   [[noreturn]] static void Overflow();
 
-  ConsoleSink* console_;
+  Trace trace_;
   bool degenerate_ = false;
 };
 

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "base/errors.h"
-#include "base/format.h"
 #include "base/sort.h"
 #include "shape/card_geometry.h"
 #include "shape/card_model.h"
@@ -122,12 +121,12 @@ double Ponskaart::CornerScore(const Contour& specimen, const ModelPose& pose) co
   return CornerSums<1>(specimen.Polygon, {Mp}, corner)[0];
 }
 
-ModelPose Ponskaart::FitModel(const Contour& specimen, bool report, ConsoleSink& console) const {
-  return FitModel(specimen, OwnPose(), report, console);
+ModelPose Ponskaart::FitModel(const Contour& specimen, bool report, Trace trace) const {
+  return FitModel(specimen, OwnPose(), report, trace);
 }
 
 ModelPose Ponskaart::FitModel(const Contour& specimen, const ModelPose& start, bool report,
-                              ConsoleSink& console) const {
+                              Trace trace) const {
   ModelPose kept{start.axis, start.reversed, 0.0};
   ModelPose turned{start.axis, !start.reversed, 0.0};
   NegatePoint(turned.axis);
@@ -142,10 +141,7 @@ ModelPose Ponskaart::FitModel(const Contour& specimen, const ModelPose& start, b
   turned.score = scores[1];
   const bool reverse = turned.score > kept.score;
   const ModelPose& best = reverse ? turned : kept;
-  if (report) {
-    console.WriteLine(reverse ? "Axes Reversed" : "Axes Allright");
-    console.WriteLine("Best Fit = " + FormatFixed(best.score, 10, 5));
-  }
+  if (report) trace.Emit(TraceKind::AxesChosen, {reverse ? 1 : 0}, {best.score});
   return best;
 }
 

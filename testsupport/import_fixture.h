@@ -18,6 +18,7 @@
 #include "reading/read_scan.h"
 #include "punch/punch.h"
 #include "testsupport/read_back.h"
+#include "words/trace_words.h"
 
 namespace tessaro::testing {
 
@@ -83,8 +84,9 @@ inline FileReading ReadFile(const std::string& path, ScanReadOptions options = {
   FileReading result;
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   CollectingReport report(result);
-  const ScanResult read = ReadScan(path, options, console, log);
+  const ScanResult read = ReadScan(path, options, trace);
   ReportResult(read, report);
   result.read = read.AnyRead();
   result.console = console.Text();

@@ -13,6 +13,7 @@
 #include "base/runlog.h"
 #include "reading/pipeline.h"
 #include "punch/punch.h"
+#include "words/trace_words.h"
 
 namespace tessaro::testing {
 
@@ -42,8 +43,9 @@ inline PageReading ReadPage(const punch::PageSpec& page, PipelineOptions options
   punch::WriteFileBytes(path.string(), punch::PunchPage(page));
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, picture, options);
+  ReadingPipeline pipeline(trace, picture, options);
   pipeline.SetCodeTableName(codeTable);
   PageReading result;
   if (pipeline.scan.LoadScanFile(path.string()) && pipeline.scan.CheckScanHeader()) {

@@ -15,6 +15,7 @@
 #include "reading/import/import.h"
 #include "reading/read_scan.h"
 #include "reading/messages.h"
+#include "words/trace_words.h"
 
 namespace {
 
@@ -90,9 +91,7 @@ int main(int argc, char** argv) {
     options.side = side == "front" ? tessaro::ReadSide::Front : tessaro::ReadSide::Back;
     options.openOnly = true;
     options.writeScan = output;
-    tessaro::NullConsole quiet;
-    tessaro::RunLog log(quiet);
-    const tessaro::ScanResult result = tessaro::ReadScan(input, options, quiet, log);
+    const tessaro::ScanResult result = tessaro::ReadScan(input, options, tessaro::Trace());
     const tessaro::ScanPage& page = result.pages.front();
     if (page.failure) {
       // The system's text of an unreadable file names it already.

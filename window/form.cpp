@@ -60,6 +60,7 @@ TForm1::TForm1(ui::Application& app, ui::MainWindow& window, ConsoleSink& consol
       app_(app),
       console_(console),
       log_(console, std::move(clock)),
+      trace_(console, log_),
       worker_(app.NewWorker()) {
   Form1.SetCaption("Tessaro");
   Form1.SetBounds(kFormBounds);
@@ -275,7 +276,7 @@ void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
   StartWork(
       /*cancellable=*/true,
       [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
-        *result = ReadScan(file, options, console_, log_, step);
+        *result = ReadScan(file, options, trace_, step);
       },
       [this, result, landed = std::move(landed)](const WorkEnd& end) {
         if (end.cancelled || end.failed) return;  // the window as it was before Open
@@ -358,7 +359,7 @@ void TForm1::Process1Click() {
     StartWork(
         /*cancellable=*/true,
         [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
-          *result = ReadScan(file, options, console_, log_, step);
+          *result = ReadScan(file, options, trace_, step);
         },
         [this, result](const WorkEnd& end) {
           if (end.cancelled || end.failed) return;  // the picture open as it was
@@ -450,7 +451,7 @@ void TForm1::ReadCardAt(RealPoint point) {
   StartWork(
       /*cancellable=*/false,
       [this, file = ScanFileName, options, step = WorkStep(), result] {
-        *result = ReadScan(file, options, console_, log_, step);
+        *result = ReadScan(file, options, trace_, step);
       },
       [this, result](const WorkEnd& end) {
         if (end.failed) return;

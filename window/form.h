@@ -32,6 +32,7 @@
 #include "reading/read_scan.h"
 #include "reading/scan_source.h"
 #include "window/ui.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 
@@ -326,6 +327,7 @@ class TForm1 final {
   ui::Application& app_;
   ConsoleSink& console_;
   RunLog log_;
+  ConsoleTrace trace_;  // the read's events as lines on console_ and in log_
   // Open's read of the picture open; nullptr when none is open, or the last
   // Open refused its picture (Process then says so).
   std::shared_ptr<const ScanResult> read_;

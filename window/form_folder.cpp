@@ -191,7 +191,7 @@ void TForm1::ReadFolderPicture(size_t k) {
   StartWork(
       /*cancellable=*/true,
       [this, file = folder_->pictures[k], options, step = WorkStep(), result] {
-        *result = ReadScan(file, options, console_, log_, step);
+        *result = ReadScan(file, options, trace_, step);
       },
       [this, k, count, result](const WorkEnd& end) {
         if (end.cancelled || end.failed) {

@@ -12,9 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/errors.h"
-#include "base/runlog.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
 #include "reading/import/import.h"
@@ -63,8 +62,7 @@ void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options
   } catch (const TessaroError&) {
     return;  // undecodable, over a limit or over the trace budget: refused
   }
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadBitmap(std::move(picture.pixels), picture.PixelsPerMetre());
   // What the import writes must be a proper scan of the size it reports:
@@ -75,7 +73,7 @@ void ImportPage(const std::vector<uint8_t>& bytes, import::ImportOptions options
   if (!scan.CheckScanHeader() || scan.ScanWidth != width || scan.ScanHeight != height) {
     __builtin_trap();
   }
-  PieceStore store(quiet, log);
+  PieceStore store(quiet);
   try {
     store.ContourScan(scan);
   } catch (const TooManyPiecesError&) {

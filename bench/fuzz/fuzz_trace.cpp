@@ -12,8 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "image/piece_store.h"
 #include "image/raster.h"
 #include "image/scan.h"
@@ -88,8 +87,7 @@ std::vector<uint8_t> Structured(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  NullConsole quiet;
-  RunLog log(quiet);
+  const Trace quiet;
   Scan scan(quiet);
   scan.ShowHeader = true;
   std::vector<uint8_t> bytes = (size > 0 && (data[0] & 1) != 0)
@@ -98,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scan.LoadScanBytes(std::move(bytes));
   const bool proper = scan.CheckScanHeader();
 
-  PieceStore store(quiet, log);
+  PieceStore store(quiet);
   store.ShowStatistics = true;
   store.UseBudget = false;  // the trace itself, whatever the picture holds
   store.ContourScan(scan);

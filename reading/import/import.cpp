@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/errors.h"
-#include "base/format.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/perspective.h"
 #include "reading/import/regions.h"
@@ -163,66 +162,6 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
   CheckFitsScan(picture, report.resolution);
   result.pixels = std::move(picture);
   return result;
-}
-
-void DescribeImport(const ImportReport& report, ConsoleSink& console) {
-  console.WriteLine("Import: " + report.format + ", " + std::to_string(report.width) + " x " +
-                    std::to_string(report.height) + " pixels, " + std::to_string(report.depth) +
-                    (report.depth == 1 ? " bit" : " bits") + " per pixel");
-  console.WriteLine("Threshold = " + std::to_string(report.threshold) +
-                    (report.thresholdGiven        ? " (--threshold)"
-                     : report.candidate == "otsu" ? " (Otsu)"
-                                                  : " (" + report.candidate + ")"));
-  if (report.polaritySource == "cards") {
-    console.WriteLine(report.inverted ? "Inverted: the cards are dark"
-                                      : "Not inverted: the cards are light");
-  } else if (report.polaritySource == "ground") {
-    console.WriteLine(report.inverted ? "Inverted: the ground is lighter than the cards"
-                                      : "Not inverted: the ground is darker than the cards");
-  } else if (report.polaritySource == "--polarity") {
-    console.WriteLine(report.inverted ? "Inverted: --polarity invert"
-                                      : "Not inverted: --polarity as-is");
-  } else {
-    console.WriteLine(report.inverted ? "Inverted: the border is mostly light"
-                                      : "Not inverted: the border is mostly dark");
-  }
-  const std::string stated = report.fileDpi > 0
-                                 ? std::to_string(report.fileDpi) + " dpi in the file"
-                                 : "no resolution in the file";
-  std::string line = "Resolution = " + FormatFixed(report.resolution, 0, 5) + " pixels/mm (" +
-                     FormatFixed(report.resolution * kMmPerInch, 0, 1) + " dpi), " +
-                     SourceName(report.source);
-  line += "; " + stated;
-  if (report.regionArea > 0.0) {
-    line += "; largest white region " + FormatFixed(report.regionArea, 0, 0) + " pixels";
-    if (report.resolution > 0.0) {
-      line += " = " +
-              FormatFixed(report.regionArea / (report.resolution * report.resolution), 0, 0) +
-              " mm2";
-    }
-  }
-  console.WriteLine(line);
-
-  std::string tried = "Threshold candidates:";
-  for (size_t i = 0; i < report.candidates.size(); ++i) {
-    const ImportReport::Candidate& c = report.candidates[i];
-    tried += (i == 0 ? " " : ", ") + c.name + " " + std::to_string(c.threshold) +
-             (c.inverted ? " inverted" : "") + " (" + std::to_string(c.cards) +
-             (c.cards == 1 ? " card)" : " cards)");
-  }
-  console.WriteLine(tried);
-  if (report.straightened)
-    console.WriteLine(
-        "Perspective: the card's outline is no parallelogram (opposite edges differ "
-        "by " +
-        FormatFixed(100.0 * report.skew, 0, 1) + " %): resampled straight, " +
-        std::to_string(report.straightWidth) + " x " + std::to_string(report.straightHeight) +
-        " pixels");
-  if (report.pages > 1)
-    console.WriteLine("Page " + std::to_string(report.page) + " of " +
-                      std::to_string(report.pages));
-  console.WriteLine("Threshold chosen: " + report.candidate + ", " + report.candidateReason);
-  if (!report.cardShaped) console.WriteLine("No white region has a card's shape");
 }
 
 }  // namespace tessaro::import

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "image/limits.h"
 #include "image/scan.h"
 #include "shape/card_geometry.h"
@@ -261,9 +260,5 @@ ImportedPicture ImportPicture(const std::vector<uint8_t>& fileBytes, const Impor
 
 // The same from a picture already decoded: page options.page of `pages`.
 ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32_t pages = 1);
-
-// What the import did, as console lines: the picture, the threshold, the
-// polarity, the resolution and where it came from.
-void DescribeImport(const ImportReport& report, ConsoleSink& console);
 
 }  // namespace tessaro::import

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/runlog.h"
 #include "image/piece_store.h"
 #include "image/trace_budget.h"
 #include "reading/import/import.h"
@@ -25,13 +24,11 @@ double LargestOutlineArea(const BinaryPicture& picture) {
 }
 
 double LargestOutlineArea(const Bitmap& picture) {
-  NullConsole quiet;
-  Scan scan(quiet);
+  Scan scan;
   CheckFitsScan(picture, 0.0);
   scan.LoadBitmap(Bitmap(picture), 0.0);
   if (!scan.CheckScanHeader()) return 0.0;
-  RunLog log(quiet, [] { return 0; });
-  PieceStore store(quiet, log);
+  PieceStore store;
   try {
     store.ContourScan(scan);
   } catch (const TooManyPiecesError&) {

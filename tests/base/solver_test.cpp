@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "testsupport/reference_inverse.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -29,7 +30,7 @@ matrix Make(const std::vector<std::vector<double>>& rows) {
 
 class SolverTest : public ::testing::Test {
  protected:
-  BufferConsole console_;
+  BufferTrace console_;
   VektorRuimte space_{console_};
 };
 
@@ -223,7 +224,7 @@ TEST_F(SolverTest, MatrixTimesKolomIgnoresRowAndColumnZero) {
 }
 
 TEST(Subdet, CofactorsOfKnownMatrices) {
-  BufferConsole console;
+  BufferTrace console;
   const matrix one = Make({{7.0}});
   EXPECT_EQ(subdet(1, 1, 1, one, console), 1.0);
   EXPECT_EQ(subdet(1, 2, 1, one, console), -1.0);
@@ -245,7 +246,7 @@ TEST(Subdet, CofactorsOfKnownMatrices) {
 }
 
 TEST(Subdet, DimensionOutsideOneToEight) {
-  BufferConsole console;
+  BufferTrace console;
   const matrix M = Make({{1, 2}, {3, 4}});
   EXPECT_EQ(subdet(1, 1, 0, M, console), 0.0);
   EXPECT_EQ(subdet(1, 1, 9, M, console), 0.0);

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "bmp_bytes.h"
 #include "image/piece_store.h"
 #include "image/scan.h"
@@ -69,10 +68,9 @@ class TraceBudgetTest : public ::testing::Test {
     scan.LoadScanBytes(EncodeBmp(p));
     ASSERT_TRUE(scan.CheckScanHeader());
   }
-  NullConsole quiet;
-  RunLog log{quiet, [] { return 0; }};
+  const Trace quiet;
   Scan scan{quiet};
-  PieceStore store{quiet, log};
+  PieceStore store{quiet};
 };
 
 // A checkerboard is the densest outline a picture can have: two segments
@@ -138,8 +136,7 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
       ".###....",
       "........",
   });
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   Scan bottomUp(quiet), topDown(quiet);
   bottomUp.LoadScanBytes(EncodeBmp(p));
   topDown.LoadScanBytes(TopDown(p));
@@ -153,7 +150,7 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
   EXPECT_EQ(topDown.Pixels(), bottomUp.Pixels());
   EXPECT_EQ(topDown.PixelsPerMetre(), bottomUp.PixelsPerMetre());
   ASSERT_TRUE(topDown.CheckScanHeader());
-  PieceStore a(quiet, log), b(quiet, log);
+  PieceStore a(quiet), b(quiet);
   a.ContourScan(bottomUp);
   b.ContourScan(topDown);
   EXPECT_GT(b.PieceCount(), 0);
@@ -163,7 +160,7 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
 
 TEST(TopDownBmp, ShortPixelArrayOrHugeHeightIsNotProper) {
   const Picture p = Picture::Filled(8, 4, false);
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   std::vector<uint8_t> bytes = TopDown(p);
   bytes.resize(bytes.size() - 1);

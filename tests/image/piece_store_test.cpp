@@ -9,6 +9,7 @@
 #include "base/runlog.h"
 #include "bmp_bytes.h"
 #include "image/raster.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -22,8 +23,9 @@ class PieceStoreTest : public ::testing::Test {
   BufferConsole console;
   BufferConsole logConsole;
   RunLog log{logConsole, [] { return 0; }};
-  Scan scan{console};
-  PieceStore store{console, log};
+  ConsoleTrace trace{console, log};
+  Scan scan{trace};
+  PieceStore store{trace};
 
   void Trace(const Picture& p) {
     SetBytes(scan, EncodeBmp(p));

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/errors.h"
 #include "bmp_bytes.h"
 #include "image/scan.h"
 #include "image/scan_writer.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -53,7 +53,7 @@ TEST(ScanFile, BottomUpFileDecodedAndWrittenAgainIsByteForByteTheSame) {
   for (int32_t width : kWidths) {
     const Picture p = Picture::Random(width, 5, 0.5, rng);
     const std::vector<uint8_t> file = PlainBmp(p, 11811);
-    NullConsole quiet;
+    const Trace quiet;
     Scan scan(quiet);
     scan.LoadScanBytes(file);
     ASSERT_TRUE(scan.CheckScanHeader()) << width;
@@ -74,7 +74,7 @@ TEST(ScanFile, BottomUpFileDecodedAndWrittenAgainIsByteForByteTheSame) {
 TEST(ScanFile, FileBitsOutsideThePictureNeverBecomePixels) {
   // bmp_bytes.h writes padding bits white: the bitmap's padding stays 0.
   const Picture p = Picture::Filled(65, 2, true);
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanBytes(EncodeBmp(p));
   ASSERT_TRUE(scan.CheckScanHeader());
@@ -86,7 +86,7 @@ TEST(ScanFile, FileBitsOutsideThePictureNeverBecomePixels) {
 
 // Every console line of a load and check, with the size and the header shown.
 std::vector<std::string> Report(const std::function<void(Scan&)>& load) {
-  BufferConsole console;
+  BufferTrace console;
   Scan scan(console);
   scan.ShowFileSize = true;
   scan.ShowHeader = true;
@@ -104,7 +104,7 @@ TEST(ScanFile, BitmapMadeInMemoryReportsAsItsFileWould) {
     for (int32_t x = 0; x < 70; ++x) pixels.SetPixel(x, y, p.Black(x, y));
   EXPECT_EQ(Report([&](Scan& s) { s.LoadBitmap(pixels, 5905.5); }),
             Report([&](Scan& s) { s.LoadScanBytes(file); }));
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   EXPECT_THROW(scan.LoadBitmap(Bitmap(0, 3), 1.0), TessaroError);
   EXPECT_THROW(scan.LoadBitmap(pixels, -1.0), TessaroError);
@@ -122,7 +122,7 @@ TEST(ScanFile, MirrorImageKeepsTheHeadersAndTurnsTheRows) {
       Report([&](Scan& s) { s.LoadScanBytes(EncodeBmp(turned, 11811, 6)); });
   // Mirrored before its check (as the front side of a proper scan is) or
   // after it, from itself or from another scan.
-  NullConsole quiet;
+  const Trace quiet;
   Scan checked(quiet);
   checked.LoadScanBytes(file);
   ASSERT_TRUE(checked.CheckScanHeader());

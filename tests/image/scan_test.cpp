@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/errors.h"
 #include "bmp_bytes.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -27,7 +27,7 @@ using testing::SetBytes;
 
 class ScanTest : public ::testing::Test {
  protected:
-  BufferConsole console;
+  BufferTrace console;
   Scan scan{console};
 
   bool Check(std::vector<uint8_t> bytes) {

@@ -11,6 +11,7 @@
 #include "bmp_bytes.h"
 #include "image/piece_store.h"
 #include "testsupport/reference_trace.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -25,8 +26,9 @@ class TraceTest : public ::testing::Test {
   BufferConsole console;
   BufferConsole logConsole;
   RunLog log{logConsole, [] { return 1000; }};
-  Scan scan{console};
-  PieceStore store{console, log};
+  ConsoleTrace trace{console, log};
+  Scan scan{trace};
+  PieceStore store{trace};
 
   void Load(const Picture& p) {
     SetBytes(scan, EncodeBmp(p));
@@ -109,11 +111,11 @@ TEST_F(TraceTest, PassesAgreeAndYieldOncePerVertexRow) {
   std::mt19937 rng(7);
   Load(Picture::Random(70, 9, 0.4, rng));
   int calls = 0;
-  TracePass(store, scan, false, log, [&calls] { ++calls; });
+  TracePass(store, scan, false, trace, [&calls] { ++calls; });
   EXPECT_EQ(calls, 10);
   const int32_t counted = store.NodeCount;
   store.Nodes.assign(2 * static_cast<size_t>(counted) + 1, ContourNode{});
-  TracePass(store, scan, true, log);
+  TracePass(store, scan, true, trace);
   EXPECT_EQ(store.NodeCount, counted);
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "testsupport/import_fixture.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -227,8 +228,9 @@ std::vector<std::string> PlainRead(const std::string& path) {
   // The window's way: a proper scan, no import.
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, picture);
+  ReadingPipeline pipeline(trace, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader())

@@ -23,6 +23,7 @@
 
 #include "punch/scene.h"
 #include "testsupport/import_fixture.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -461,8 +462,9 @@ TEST(Pages, ATiffReplacedWhileItsPagesAreReadGivesThePagesOfTheVersionOpened) {
   options.codeTable = CodeTablePath();
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   std::vector<std::string> texts;
-  ReadScanPages(tiff, options, console, log, [&](ScanPage&& page) {
+  ReadScanPages(tiff, options, trace, [&](ScanPage&& page) {
     for (const ScanCard& card : page.cards) texts.push_back(card.reading.text.substr(0, 72));
     EXPECT_FALSE(page.failure) << page.failure->message;
     // The first page is out as soon as it is read; the file is then replaced.

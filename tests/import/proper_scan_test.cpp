@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/import_fixture.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -15,8 +16,9 @@ using namespace testing;
 std::pair<std::vector<std::string>, std::string> PlainPipeline(const std::string& path) {
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, picture);
+  ReadingPipeline pipeline(trace, picture);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() &&
@@ -84,7 +86,7 @@ TEST(ProperScan, MirrorKeepsHeadersAndTurnsRows) {
   const std::string path = folder.File("scan.bmp");
   const std::vector<uint8_t> bytes = punch::PunchPage(OneCard(Pad72("MIRROR 123"), 150, 2.0));
   punch::WriteFileBytes(path, bytes);
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   ASSERT_TRUE(scan.LoadScanFile(path) && scan.CheckScanHeader());
   const std::vector<uint8_t> mirrored = import::MirrorScan(scan);

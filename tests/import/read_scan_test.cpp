@@ -9,8 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/console.h"
+#include "base/runlog.h"
 #include "image/scan.h"
+#include "reading/card_json.h"
 #include "testsupport/import_fixture.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -29,9 +33,8 @@ std::vector<uint8_t> Slurp(const std::string& path) {
 
 ScanResult Read(const std::string& file, ScanReadOptions options) {
   options.codeTable = CodeTablePath();
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
-  return ReadScan(file, options, quiet, log);
+  const Trace quiet;
+  return ReadScan(file, options, quiet);
 }
 
 struct PickCase {
@@ -99,10 +102,50 @@ TEST(ReadScan, APageHoldsWhatAFrontDrawsAndPicksFrom) {
   }
 }
 
+// The trace is only told what happens: a read with the fronts' sink gives
+// what a read without one gives, on a picture that takes the long way (the
+// import, every card refused as seen, then the mirror image read).
+TEST(ReadScan, TheTraceSinkChangesNothingRead) {
+  TempFolder folder;
+  punch::PageSpec page = punch::DeckPage(kTexts, kDpi);
+  for (punch::CardSpec& card : page.cards) card.front = true;
+  const std::string file = folder.File("front.png");
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  punch::WriteFileBytes(file, punch::EncodePicture(punch::RenderCoverage(page), spec));
+
+  ScanReadOptions options;
+  options.codeTable = CodeTablePath();
+  const ScanResult quiet = ReadScan(file, options, Trace());
+  BufferConsole console;
+  RunLog log(console, [] { return 0; });
+  ConsoleTrace words(console, log);
+  const ScanResult told = ReadScan(file, options, words);
+
+  auto json = [&file](const ScanResult& result) {
+    std::string all;
+    for (const ScanPage& p : result.pages) {
+      const ScanImport* import = p.import ? &*p.import : nullptr;
+      for (const ScanCard& c : p.cards) all += CardJson(file, c.reading, import).dump() + "\n";
+      if (p.failure) all += FailureJson(file, p.failure->message, import).dump() + "\n";
+    }
+    return all;
+  };
+  ASSERT_EQ(quiet.pages.size(), 1u);
+  ASSERT_EQ(quiet.pages[0].cards.size(), 2u);
+  EXPECT_EQ(quiet.pages[0].cards[0].reading.text, kTexts[0]);
+  EXPECT_EQ(json(told), json(quiet));
+  const std::string text = console.Text();
+  for (const char* line : {"Import: PNG", "No card passes the side check: reading the mirror image",
+                           "Contouring pass I = 0 ms", "Rendering of PunchCard (1-72):"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 // Rows of a proper scan stored top-down: the same picture, rows turned round
 // in the file and the height negative.
 std::vector<uint8_t> StoredTopDown(std::vector<uint8_t> bytes) {
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanBytes(bytes);
   EXPECT_TRUE(scan.CheckScanHeader());
@@ -152,7 +195,7 @@ TEST(ReadScan, TheOpenWritesTheScanItOpened) {
     if (c.sameBytes) {
       EXPECT_EQ(written, punched);
     }
-    NullConsole quiet;
+    const Trace quiet;
     Scan again(quiet);
     again.LoadScanBytes(written);
     ASSERT_TRUE(again.CheckScanHeader());

@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "testsupport/import_fixture.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -29,10 +30,11 @@ TEST(ScanSource, PngIsImportedIntoThePipelinesScanAndReadAsAClickReadsIt) {
 
   BufferConsole console;
   RunLog log(console, [] { return 0; });
+  ConsoleTrace trace{console, log};
   RasterPicture picture;
-  ReadingPipeline pipeline(console, log, picture);
+  ReadingPipeline pipeline(trace, picture);
   pipeline.SetCodeTableName(CodeTablePath());
-  ScanSource source(console, {});
+  ScanSource source(trace, {});
   source.Open(path, pipeline.scan);
   EXPECT_TRUE(pipeline.scan.IsProper());
   EXPECT_TRUE(source.Done().converted);
@@ -69,7 +71,7 @@ TEST(ScanSource, FilesThatCannotBeReadGiveTheirKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    NullConsole console;
+    const Trace console;
     Scan scan(console);
     ScanSource source(console, {});
     try {

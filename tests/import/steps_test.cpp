@@ -136,7 +136,7 @@ TEST(EncodeScan, MakesAProperScanWithTheResolution) {
   auto diagonal = [](int32_t x, int32_t y, int32_t, int32_t) { return x == y || x == 0; };
   const BinaryPicture p = Picture(37, 5, diagonal);
   for (bool mirrored : {false, true}) {
-    NullConsole quiet;
+    const Trace quiet;
     Scan scan(quiet);
     scan.LoadScanBytes(EncodeScan(p, 150 / 25.4, mirrored));
     ASSERT_TRUE(scan.CheckScanHeader());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/errors.h"
 #include "bmp_view.h"
 #include "card_geometry_fixture.h"
@@ -98,7 +98,7 @@ TEST(Bmp, ReaderLoadsThePunchedFile) {
   const std::string path = std::string(TESSARO_BINARY_DIR) + "/tools_punch_readback.bmp";
   const std::vector<uint8_t> bytes = PunchPage(testing::OneCard("READ BACK 1-2", 100, false, 4));
   WriteFileBytes(path, bytes);
-  NullConsole console;
+  const Trace console;
   Scan scan(console);
   ASSERT_TRUE(scan.LoadScanFile(path));
   ASSERT_TRUE(scan.CheckScanHeader());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "image/scan.h"
 
 namespace tessaro::testing {
@@ -32,7 +32,7 @@ struct BmpView {
     stride = ((width + 31) / 32) * 4;
     if (bytes.size() < offset + static_cast<size_t>(stride) * height)
       throw std::runtime_error("short BMP");
-    NullConsole quiet;
+    const Trace quiet;
     Scan scan(quiet);
     scan.LoadScanBytes(bytes);
     if (!scan.CheckScanHeader()) throw std::runtime_error("not a proper BMP");

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "image/scan.h"
 #include "reading/cell_decisions.h"
 #include "punch/punch.h"
@@ -89,7 +89,7 @@ void ExpectSameDecisions(const Scan& scan, double dpi, uint32_t seed, int grids,
 TEST(CellDecisionsMatch, RandomScans) {
   for (const auto& [width, height, seed] :
        {std::tuple{173, 121, 1u}, std::tuple{64, 40, 2u}, std::tuple{301, 257, 3u}}) {
-    NullConsole quiet;
+    const Trace quiet;
     Scan scan(quiet);
     scan.LoadScanBytes(punch::EncodeBmp(RandomBlocks(width, height, seed)));
     ASSERT_TRUE(scan.CheckScanHeader());
@@ -106,7 +106,7 @@ TEST(CellDecisionsMatch, RenderedCards) {
        {std::tuple{1.5, 1.0, 11u}, std::tuple{-20.0, 0.8, 12u}}) {
     punch::PageSpec page = OneCard(AllCharactersLine(), 150, rotation);
     page.holeScaleX = page.holeScaleY = holeScale;
-    NullConsole quiet;
+    const Trace quiet;
     Scan scan(quiet);
     scan.LoadScanBytes(punch::PunchPage(page));
     ASSERT_TRUE(scan.CheckScanHeader());
@@ -116,7 +116,7 @@ TEST(CellDecisionsMatch, RenderedCards) {
 }
 
 TEST(CellDecisionsMatch, DegenerateGridsAreNotMeasured) {
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadScanBytes(punch::EncodeBmp(RandomBlocks(50, 30, 5)));
   ASSERT_TRUE(scan.CheckScanHeader());

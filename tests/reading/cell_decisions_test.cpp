@@ -105,7 +105,7 @@ class HandMadeScan {
   }
 
  private:
-  NullConsole console_;
+  const Trace console_;
   Scan scan_;
 };
 

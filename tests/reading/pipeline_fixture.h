@@ -10,15 +10,17 @@
 #include "base/console.h"
 #include "base/runlog.h"
 #include "reading/pipeline.h"
+#include "words/trace_words.h"
 
 namespace tessaro::testing {
 
 struct PipelineRig {
   BufferConsole console;
   RunLog log{console, [] { return 0; }};
+  ConsoleTrace trace{console, log};
   RasterPicture picture;
   ReadingPipeline pipeline;
-  explicit PipelineRig(PipelineOptions options = {}) : pipeline(console, log, picture, options) {}
+  explicit PipelineRig(PipelineOptions options = {}) : pipeline(trace, picture, options) {}
 };
 
 // Tests run in parallel processes: the directory is the process's own.

@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "base/console.h"
 #include "base/errors.h"
 #include "base/format.h"
 #include "model_fixture.h"
 #include "shape/card_model.h"
 #include "shape/likelihood.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -24,7 +24,7 @@ using testing::CardModel;
 
 // The plain loop: every hole against all 960 cells.
 double FullLoop(const momenten& holes, RealPoint O, RealPoint C, RealPoint R, matrix& m, kolom& k,
-                ConsoleSink& console) {
+                Trace console) {
   m.assign(7, kolom(7, 0.0));
   k.assign(7, 0.0);
   double total = 0.0;
@@ -91,7 +91,7 @@ RealPoint Cell(const Grid& g, double i, double j) {
 }
 
 void ExpectIdentical(const momenten& holes, const Grid& g, const std::string& what) {
-  BufferConsole fastConsole, fullConsole;
+  BufferTrace fastConsole, fullConsole;
   matrix mf, mr;
   kolom kf, kr;
   // An error must come from both or from neither (Likelihood overflows the
@@ -125,7 +125,7 @@ void ExpectIdentical(const momenten& holes, const Grid& g, const std::string& wh
 TEST(GridStart, OnTheModelItselfAndHalfTurned) {
   for (double R : {1.0, 11.811}) {
     Ponskaart model = CardModel(R);
-    NullConsole console;
+    const Trace console;
     const Contour self = [&] {
       Contour c;
       c.AssignPolygon(model.Polygon);
@@ -150,7 +150,7 @@ TEST(GridStart, OnTheModelItselfAndHalfTurned) {
     Contour spec;
     spec.AssignPolygon(turned);
     spec.ComputeMoments();
-    BufferConsole lines;
+    BufferTrace lines;
     const ModelPose turnedPose = model.FitModel(spec, true, lines);
     EXPECT_EQ(lines.Lines()[0], "Axes Reversed");
     model.GridStart(spec.AreaMoments, turnedPose, O, C, Rs);
@@ -172,7 +172,7 @@ TEST(GridSystem, HolesOnCellsPullTheSolutionOntoTheGrid) {
   for (const auto& c : cells) holes.push_back(Hole(Cell(g, c[0], c[1]), 16.8, 41.3, 0.01));
   matrix m;
   kolom k;
-  NullConsole console;
+  const Trace console;
   const double total = GridSystem(holes, g.O, g.C, g.R, m, k, console);
   EXPECT_NEAR(total, 6.0, 1e-4);  // neighbouring cells add a few 1e-7
   for (int i = 0; i < 7; ++i) {
@@ -193,7 +193,7 @@ TEST(GridSystem, HolesOnCellsPullTheSolutionOntoTheGrid) {
 
 TEST(GridSystem, NoHolesAndFarHoles) {
   const Grid g = TurnedGrid(11.811, 0.0, {0, 1000});
-  NullConsole console;
+  const Trace console;
   matrix m;
   kolom k;
   for (const momenten& holes :
@@ -215,7 +215,7 @@ TEST(GridSystem, ExchangingHolesChangesOnlyRounding) {
   holes.push_back(Hole({Cell(g, 60, 9).x - 4.0, Cell(g, 60, 9).y + 1.0}, 17, 42, -0.05));
   momenten swapped = holes;
   std::swap(swapped[1], swapped[2]);
-  NullConsole console;
+  const Trace console;
   matrix m1, m2;
   kolom k1, k2;
   const double t1 = GridSystem(holes, g.O, g.C, g.R, m1, k1, console);
@@ -255,7 +255,7 @@ TEST(GridSystem, SkippingFarCellsGivesTheFullLoopsSumsExactly) {
 TEST(NonZeroCells, EveryCellOutsideTheRangeHasLikelihoodZero) {
   std::mt19937_64 rng(77);
   std::uniform_real_distribution<double> uni(0.0, 1.0);
-  BufferConsole console;
+  BufferTrace console;
   Schuine hole(console);
   int narrowed = 0;
   for (int trial = 0; trial < 200; ++trial) {
@@ -286,7 +286,7 @@ TEST(NonZeroCells, CellsJustInsideTheCutAreInTheRange) {
   std::mt19937_64 rng(4099);
   std::uniform_real_distribution<double> uni(0.0, 1.0);
   const double cut = 4.0 * std::numbers::pi * std::numbers::pi;
-  NullConsole console;
+  const Trace console;
   Schuine hole(console);
   int scored = 0;
   for (int trial = 0; trial < 3000; ++trial) {
@@ -368,7 +368,7 @@ TEST(GridSystem, DegenerateGridsAndHolesFallBackToTheFullLoop) {
     ++n;
   }
 
-  BufferConsole console;
+  BufferTrace console;
   matrix m;
   kolom k;
   GridSystem(withBad, good.O, good.C, good.R, m, k, console);
@@ -383,7 +383,7 @@ TEST(GridSystem, NonFiniteEquationsAreAnError) {
   holes.push_back(Hole({INFINITY, 500}, 17, 41, 0.0));
   matrix m;
   kolom k;
-  NullConsole console;
+  const Trace console;
   EXPECT_THROW(GridSystem(holes, g.O, g.C, g.R, m, k, console), NumericError);
 }
 
@@ -396,7 +396,7 @@ TEST(GridSystem, PrintsTheTimeSaved) {
     for (int j : {(i * 7) % 12, (i * 5 + 3) % 12})
       holes.push_back(Hole(Cell(g, i + 0.1, j - 0.05), 16.8, 41.3, 0.01));
   }
-  NullConsole console;
+  const Trace console;
   matrix m;
   kolom k;
   using Clock = std::chrono::steady_clock;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
 
 class LikelihoodTest : public ::testing::Test {
  protected:
-  BufferConsole console_;
+  BufferTrace console_;
   Schuine hole_{console_};
 };
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/format.h"
 #include "model_fixture.h"
 #include "shape/card_model.h"
+#include "words/trace_words.h"
 
 namespace tessaro {
 namespace {
@@ -49,7 +49,7 @@ TEST(ModelFit, ModelOntoItself) {
     const Contour self = Specimen(model.Polygon);
     // The cut edge's midpoint falls on itself with weight 1: its length.
     EXPECT_NEAR(model.CornerScore(self), std::sqrt(157.0) * R, 1e-9 * R);
-    BufferConsole console;
+    BufferTrace console;
     const ModelPose pose = model.FitModel(self, true, console);
     const double score = pose.score;
     EXPECT_EQ(FormatFixed(score / R, 0, 5), "12.52996");
@@ -62,7 +62,7 @@ TEST(ModelFit, ModelOntoItself) {
     ExpectSamePolygon(model.ModelOutline(self), model.Polygon, 1e-9 * R);
     ExpectSamePolygon(model.ModelOutline(self.AreaMoments, pose), model.Polygon, 1e-9 * R);
   }
-  BufferConsole console;
+  BufferTrace console;
   Ponskaart model = CardModel(1.0);
   model.FitModel(Specimen(model.Polygon), true, console);
   EXPECT_EQ(console.Lines()[1], "Best Fit =   12.52996");
@@ -74,7 +74,7 @@ TEST(ModelFit, HalfTurnedCardReversesTheAxisInThePoseAndLeavesTheModel) {
   const Jordan turned = Turned(model.Polygon, model.AreaMoments.Centroid, std::numbers::pi);
   const Contour specimen = Specimen(turned);
 
-  BufferConsole console;
+  BufferTrace console;
   const ModelPose first = model.FitModel(specimen, true, console);
   EXPECT_EQ(FormatFixed(first.score, 0, 5), "12.52996");
   ASSERT_EQ(console.Lines().size(), 2u);
@@ -119,7 +119,7 @@ TEST(ModelFit, MirroredCardScoresZeroBothWays) {
   const Contour specimen = Specimen(mirrored);
   EXPECT_GT(specimen.AreaMoments.Area, 0.0);
   EXPECT_EQ(model.CornerScore(specimen), 0.0);
-  BufferConsole console;
+  BufferTrace console;
   const ModelPose pose = model.FitModel(specimen, true, console);
   EXPECT_EQ(pose.score, 0.0);
   EXPECT_FALSE(pose.reversed);  // a tie keeps the start's axis
@@ -145,7 +145,7 @@ TEST(ModelFit, TurnedAndShiftedCardsGetTheModelOutlineOnTop) {
     Ponskaart model = CardModel(R);
     const Jordan card = Turned(model.Polygon, {500, 300}, k.angle, {1234.5, 877.25});
     const Contour specimen = Specimen(card);
-    BufferConsole console;
+    BufferTrace console;
     const ModelPose pose = model.FitModel(specimen, true, console);
     EXPECT_NEAR(pose.score, std::sqrt(157.0) * R, 1e-6) << k.angle;
     EXPECT_EQ(console.Lines()[0], k.line) << k.angle;
@@ -196,7 +196,7 @@ TEST(ModelFit, FitScoresAreTheCornerScoresOfBothPoses) {
     for (const ModelPose& start :
          {model.OwnPose(),
           ModelPose{{-model.AreaMoments.Axis.x, -model.AreaMoments.Axis.y}, true, 0.0}}) {
-      BufferConsole console;
+      BufferTrace console;
       const ModelPose pose = model.FitModel(specimen, start, false, console);
       const ModelPose other{{-pose.axis.x, -pose.axis.y}, !pose.reversed, 0.0};
       const double otherScore = model.CornerScore(specimen, other);

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/console.h"
+#include "base/trace.h"
 #include "base/errors.h"
 #include "image/scan.h"
 #include "platform/qt/colour_convert.h"
@@ -187,7 +187,7 @@ TEST_F(ImageViewTest, ShowsAScanInBlackAndWhiteAndSmallerInGrey) {
       pixels.SetPixel(x, y, true);
       expected.SetPixel(x, y, kBlack);
     }
-  NullConsole quiet;
+  const Trace quiet;
   Scan scan(quiet);
   scan.LoadBitmap(pixels, 5906.0);
   ASSERT_TRUE(scan.CheckScanHeader());
