@@ -56,11 +56,18 @@ fuzz_import() {
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/fuzz-output.txt || true
 }
 
+# A compiler cache, when the machine has one, makes a rebuild of unchanged
+# sources (a fresh clone, the second build type) nearly free.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 build() {  # build DIR [cmake options...]; the compiler's output is shown only on failure
   local dir=$1; shift
   echo "tessaro: building $dir"
   mkdir -p "$dir"
-  if ! { cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+  if ! { cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "$@" &&
          cmake --build "$dir" -j "$JOBS"; } >"$dir/build-output.txt" 2>&1; then
     cat "$dir/build-output.txt" >&2
     echo "tessaro: the build in $dir failed" >&2
