@@ -126,8 +126,7 @@ ImportedPicture ImportGrey(GreyPicture grey, const ImportOptions& options, int32
       // left no outline to measure); the card is measured again after.
       const double area = region.outlineArea > 0.0 ? region.outlineArea : region.pixels;
       const LocalHoles holes =
-          SeekLocalHoles(grey, picture, std::sqrt(area / kCardAreaMm2), survey.largestCardX,
-                         survey.largestCardY, kMinimumCardPixels);
+          SeekLocalHoles(grey, picture, std::sqrt(area / kCardAreaMm2), region, kMinimumCardPixels);
       report.localHoles = holes.sought;
       report.localHolePixels = holes.added;
       report.localClearedPixels = holes.cleared;

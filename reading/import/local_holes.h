@@ -36,6 +36,7 @@
 
 #include "image/bitmap.h"
 #include "reading/import/import.h"
+#include "reading/import/regions.h"
 
 namespace tessaro::import {
 
@@ -65,11 +66,12 @@ struct LocalHoles {
 
 // Seeks the holes of every card in picture (white 0 = card, black 1), whose
 // tones are grey's (the same size), and makes them black (the rest of the
-// card's inside white). resolution:
-// pixels per millimetre (from the largest card's area), which sizes holes
-// and windows; a card is a white region of at least minimumPixels.
-// (cardX, cardY): a pixel of the largest card, whose tone is measured.
+// card's inside white). resolution: pixels per millimetre (from the largest
+// card's area), which sizes holes and windows; card: the largest card's
+// region cut out of picture (regions.h), whose tone and ground decide
+// whether the pass runs (nothing else is looked at when it does not); a
+// card is a white region of at least minimumPixels.
 LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resolution,
-                          int32_t cardX, int32_t cardY, double minimumPixels);
+                          const CardRegion& card, double minimumPixels);
 
 }  // namespace tessaro::import
