@@ -215,9 +215,12 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
   // ground's round it, the band outside its bounding box a hole's height
   // wide (a frame or a dark room round a light box further out does not
   // count), the picture's ring when the card fills it.
+  // Both medians are taken on a sample, a pixel about every half millimetre
+  // each way, so that a page of cards on a black ground pays little.
+  const int32_t step = std::max(1, static_cast<int32_t>(resolution / 2.0));
   std::array<int64_t, 256> tones{}, ring{};
   int32_t cardX = -1, cardY = -1;  // a pixel of the card
-  for (int32_t y = 0; y < own.Height(); ++y) {
+  for (int32_t y = 0; y < own.Height(); y += step) {
     const uint8_t* t =
         grey.tone.data() + static_cast<size_t>(y + card.originY) * grey.width + card.originX;
     ForEachWhiteRun(own, y, [&](int32_t a, int32_t b) {
@@ -225,7 +228,7 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
         cardX = a + card.originX;
         cardY = y + card.originY;
       }
-      for (int32_t x = a; x < b; ++x) ++tones[t[x]];
+      for (int32_t x = a + (step - a % step) % step; x < b; x += step) ++tones[t[x]];
     });
   }
   if (cardX < 0) return result;
@@ -235,11 +238,11 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
     const auto band = static_cast<int32_t>(std::ceil(kHoleHeightMm * resolution));
     const int32_t x0 = std::max(0, bx0 - band), x1 = std::min(grey.width, bx1 + band);
     const int32_t y0 = std::max(0, by0 - band), y1 = std::min(grey.height, by1 + band);
-    for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t y = y0; y < y1; y += step) {
       const uint8_t* t = grey.tone.data() + static_cast<size_t>(y) * grey.width;
-      for (int32_t x = x0; x < x1; ++x) {
+      for (int32_t x = x0; x < x1; x += step) {
         if (x >= bx0 && x < bx1 && y >= by0 && y < by1) {
-          x = bx1 - 1;  // across the box
+          x += (bx1 - x) / step * step;  // across the box
           continue;
         }
         if (picture.Pixel(x, y)) ++ring[t[x]];
