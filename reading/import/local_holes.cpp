@@ -214,7 +214,7 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
   // The gate, on the largest card alone: its median tone against the
   // ground's round it, the band outside its bounding box a hole's height
   // wide (a frame or a dark room round a light box further out does not
-  // count), the picture's ring when the card fills it.
+  // count); none when the card fills the picture.
   // Both medians are taken on a sample, a pixel about every half millimetre
   // each way, so that a page of cards on a black ground pays little.
   const int32_t step = std::max(1, static_cast<int32_t>(resolution / 2.0));
@@ -249,10 +249,8 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
       }
     }
   }
-  if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; }))
-    ForEachRingPixel(grey.width, grey.height, [&](int32_t x, int32_t y) {
-      ++ring[grey.tone[static_cast<size_t>(y) * grey.width + x]];
-    });
+  // A card that fills the picture shows no ground to judge its holes by.
+  if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; })) return result;
   result.cardTone = MedianOf(tones);
   result.groundTone = MedianOf(ring);
   if (std::abs(result.groundTone - result.cardTone) >= kClearGroundContrast) return result;

@@ -25,7 +25,8 @@
 // as they are.
 //
 // Run where it is needed: when the card and the ground round it (a band a
-// hole's height wide outside its bounding box) differ by less than
+// hole's height wide outside its bounding box; a card that fills the picture
+// shows none, and is left to the threshold) differ by less than
 // kClearGroundContrast tone levels (a light card on a light ground, a thin
 // card on a light box). Against a black ground or a backlit card the one
 // threshold already finds every hole, and the pass is not paid for.
