@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -120,7 +121,8 @@ void Count(const std::string& path, const std::string& expected, const std::stri
       for (char& ch : name)
         if (ch == ' ' || ch == ',' || ch == ':' || ch == '/') ch = '-';
       const std::filesystem::path kept = std::filesystem::temp_directory_path() /
-                                         ("look-" + name + "-" + std::to_string(t.pictures) +
+                                         ("look-" + std::to_string(::getpid()) + "-" + name +
+                                          "-" + std::to_string(t.pictures) +
                                           std::filesystem::path(path).extension().string());
       std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
       std::printf("    %s: %s (%s)\n", label.c_str(), why.c_str(), kept.c_str());
@@ -190,7 +192,8 @@ void LidTable() {
           spec.look.noise = 2.0;
           spec.look.seed = static_cast<uint32_t>(7 + turn * 10);
           const punch::CoverageImage outline = punch::RenderCoverage(punch::UnpunchedPage(page));
-          const auto path = std::filesystem::temp_directory_path() / "tessaro-look-table.png";
+          const auto path = std::filesystem::temp_directory_path() /
+                            ("tessaro-look-table-" + std::to_string(::getpid()) + ".png");
           punch::WriteFileBytes(path.string(), punch::EncodeScene(punch::RenderCoverage(page),
                                                                   look.scene, spec, &outline));
           Count(path.string(), *text,
@@ -230,7 +233,8 @@ void KeystoneTable() {
         spec.look.blurPx = 0.6;
         spec.look.noise = 3.0;
         spec.look.seed = 5;
-        const auto path = std::filesystem::temp_directory_path() / "tessaro-keystone-table.jpg";
+        const auto path = std::filesystem::temp_directory_path() /
+                            ("tessaro-keystone-table-" + std::to_string(::getpid()) + ".jpg");
         punch::WriteFileBytes(path.string(), punch::EncodeScene(punch::PhotographPage(page, camera),
                                                                 punch::SceneLook{}, spec));
         char label[64];

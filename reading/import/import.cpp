@@ -137,15 +137,19 @@ ImportedPicture ImportJudged(GreyPicture grey, std::optional<JudgedCopy> judged,
     report.localHolePixels = report.localClearedPixels = 0;
     if (survey.cards > 0) {
       region = RegionAt(picture, survey.largestCardX, survey.largestCardY);
-      // The holes of a card close to the ground's tone, by local contrast
-      // (its outline, and so the region's window, stays as it is).
+      // The holes of a card close to the ground's tone, by local contrast,
+      // sized by the card's area (its pixels when the threshold's specks
+      // left no outline to measure); the card is measured again after.
+      const double area = region.outlineArea > 0.0 ? region.outlineArea : region.pixels;
       const LocalHoles holes =
-          SeekLocalHoles(grey, picture, std::sqrt(region.outlineArea / kCardAreaMm2),
-                         survey.largestCardX, survey.largestCardY, kMinimumCardPixels);
+          SeekLocalHoles(grey, picture, std::sqrt(area / kCardAreaMm2), region, kMinimumCardPixels);
       report.localHoles = holes.sought;
       report.localHolePixels = holes.added;
       report.localClearedPixels = holes.cleared;
-      survey.largestCard = region.pixels - static_cast<double>(holes.addedLargest);
+      if (holes.added + holes.cleared > 0 &&
+          !picture.Pixel(survey.largestCardX, survey.largestCardY))
+        region = RegionAt(picture, survey.largestCardX, survey.largestCardY);
+      survey.largestCard = region.pixels;
     }
     report.cardShaped = survey.cards > 0;
   };

@@ -205,11 +205,57 @@ class CardWindow {
 }  // namespace
 
 LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resolution,
-                          int32_t cardX, int32_t cardY, double minimumPixels) {
+                          const CardRegion& card, double minimumPixels) {
   LocalHoles result;
+  const Bitmap& own = card.window;
   if (!(resolution > 0.0) || grey.width != picture.Width() || grey.height != picture.Height() ||
-      picture.Pixel(cardX, cardY))
+      own.Empty())
     return result;
+  // The gate, on the largest card alone: its median tone against the
+  // ground's round it, the band outside its bounding box a hole's height
+  // wide (a frame or a dark room round a light box further out does not
+  // count); none when the card fills the picture.
+  // Both medians are taken on a sample, a pixel about every half millimetre
+  // each way, so that a page of cards on a black ground pays little.
+  const int32_t step = std::max(1, static_cast<int32_t>(resolution / 2.0));
+  std::array<int64_t, 256> tones{}, ring{};
+  int32_t cardX = -1, cardY = -1;  // a pixel of the card
+  for (int32_t y = 0; y < own.Height(); y += step) {
+    const uint8_t* t =
+        grey.tone.data() + static_cast<size_t>(y + card.originY) * grey.width + card.originX;
+    ForEachWhiteRun(own, y, [&](int32_t a, int32_t b) {
+      if (cardX < 0) {
+        cardX = a + card.originX;
+        cardY = y + card.originY;
+      }
+      for (int32_t x = a + (step - a % step) % step; x < b; x += step) ++tones[t[x]];
+    });
+  }
+  if (cardX < 0) return result;
+  {
+    const int32_t bx0 = card.originX, bx1 = card.originX + own.Width();
+    const int32_t by0 = card.originY, by1 = card.originY + own.Height();
+    const auto band = static_cast<int32_t>(std::ceil(kHoleHeightMm * resolution));
+    const int32_t x0 = std::max(0, bx0 - band), x1 = std::min(grey.width, bx1 + band);
+    const int32_t y0 = std::max(0, by0 - band), y1 = std::min(grey.height, by1 + band);
+    for (int32_t y = y0; y < y1; y += step) {
+      const uint8_t* t = grey.tone.data() + static_cast<size_t>(y) * grey.width;
+      for (int32_t x = x0; x < x1; x += step) {
+        if (x >= bx0 && x < bx1 && y >= by0 && y < by1) {
+          x += (bx1 - x) / step * step;  // across the box
+          continue;
+        }
+        if (picture.Pixel(x, y)) ++ring[t[x]];
+      }
+    }
+  }
+  // A card that fills the picture shows no ground to judge its holes by.
+  if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; })) return result;
+  result.cardTone = MedianOf(tones);
+  result.groundTone = MedianOf(ring);
+  if (std::abs(result.groundTone - result.cardTone) >= kClearGroundContrast) return result;
+
+  // Every card of the picture, by its white runs.
   const std::vector<Run> runs = WhiteRuns(picture);
   const RunLabels labels = LabelRuns(runs);
   struct Region {
@@ -229,40 +275,6 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
     if (r.y == cardY && r.x0 <= cardX && cardX < r.x1) largest = labels.label[i];
   }
   if (largest < 0) return result;
-
-  // The gate: the largest card's median tone against the ring's.
-  std::array<int64_t, 256> card{}, ring{};
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (labels.label[i] != largest) continue;
-    const uint8_t* t = grey.tone.data() + static_cast<size_t>(runs[i].y) * grey.width;
-    for (int32_t x = runs[i].x0; x < runs[i].x1; ++x) ++card[t[x]];
-  }
-  // The ground round the largest card: the band outside its bounding box,
-  // a hole's height wide (a frame or a dark room round a light box further
-  // out does not count), the picture's ring when the card fills it.
-  {
-    const Region& g = regions[static_cast<size_t>(largest)];
-    const auto band = static_cast<int32_t>(std::ceil(kHoleHeightMm * resolution));
-    const int32_t x0 = std::max(0, g.x0 - band), x1 = std::min(grey.width, g.x1 + band);
-    const int32_t y0 = std::max(0, g.y0 - band), y1 = std::min(grey.height, g.y1 + band);
-    for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t* t = grey.tone.data() + static_cast<size_t>(y) * grey.width;
-      for (int32_t x = x0; x < x1; ++x) {
-        if (x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1) {
-          x = g.x1 - 1;  // across the box
-          continue;
-        }
-        if (picture.Pixel(x, y)) ++ring[t[x]];
-      }
-    }
-  }
-  if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; }))
-    ForEachRingPixel(grey.width, grey.height, [&](int32_t x, int32_t y) {
-      ++ring[grey.tone[static_cast<size_t>(y) * grey.width + x]];
-    });
-  result.cardTone = MedianOf(card);
-  result.groundTone = MedianOf(ring);
-  if (std::abs(result.groundTone - result.cardTone) >= kClearGroundContrast) return result;
   result.sought = true;
   // Holes show the ground's side of the card's tone.
   const double toward = result.groundTone >= result.cardTone ? 1.0 : -1.0;

@@ -25,7 +25,8 @@
 // as they are.
 //
 // Run where it is needed: when the card and the ground round it (a band a
-// hole's height wide outside its bounding box) differ by less than
+// hole's height wide outside its bounding box; a card that fills the picture
+// shows none, and is left to the threshold) differ by less than
 // kClearGroundContrast tone levels (a light card on a light ground, a thin
 // card on a light box). Against a black ground or a backlit card the one
 // threshold already finds every hole, and the pass is not paid for.
@@ -36,6 +37,7 @@
 
 #include "image/bitmap.h"
 #include "reading/import/import.h"
+#include "reading/import/regions.h"
 
 namespace tessaro::import {
 
@@ -65,11 +67,12 @@ struct LocalHoles {
 
 // Seeks the holes of every card in picture (white 0 = card, black 1), whose
 // tones are grey's (the same size), and makes them black (the rest of the
-// card's inside white). resolution:
-// pixels per millimetre (from the largest card's area), which sizes holes
-// and windows; a card is a white region of at least minimumPixels.
-// (cardX, cardY): a pixel of the largest card, whose tone is measured.
+// card's inside white). resolution: pixels per millimetre (from the largest
+// card's area), which sizes holes and windows; card: the largest card's
+// region cut out of picture (regions.h), whose tone and ground decide
+// whether the pass runs (nothing else is looked at when it does not); a
+// card is a white region of at least minimumPixels.
 LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resolution,
-                          int32_t cardX, int32_t cardY, double minimumPixels);
+                          const CardRegion& card, double minimumPixels);
 
 }  // namespace tessaro::import

@@ -113,8 +113,9 @@ class LocalHolesLook : public ::testing::TestWithParam<Look> {};
 TEST_P(LocalHolesLook, HolesComeBackAtTheirSizeAndNoneElse) {
   const Look& look = GetParam();
   Drawn d = Draw(look);
-  const LocalHoles found = SeekLocalHoles(d.grey, d.picture, kResolution, kMargin + kCardW / 2,
-                                          kMargin + kCardH / 2, 1000.0);
+  const LocalHoles found =
+      SeekLocalHoles(d.grey, d.picture, kResolution,
+                     RegionAt(d.picture, kMargin + kCardW / 2, kMargin + kCardH / 2), 1000.0);
   EXPECT_TRUE(found.sought);
   const Counts c = CountBlack(d);
   // Noise outside the holes: at most a few pixels all over the card.
@@ -132,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Looks, LocalHolesLook, ::testing::ValuesIn(kLooks),
 TEST(LocalHoles, ClearContrastLeavesThePicture) {
   Drawn d = Draw({"black_ground", 205, 45, 215, 1.0, 2.0, true});
   const Bitmap before = d.picture;
-  const LocalHoles found = SeekLocalHoles(d.grey, d.picture, kResolution, kMargin + kCardW / 2,
-                                          kMargin + kCardH / 2, 1000.0);
+  const LocalHoles found =
+      SeekLocalHoles(d.grey, d.picture, kResolution,
+                     RegionAt(d.picture, kMargin + kCardW / 2, kMargin + kCardH / 2), 1000.0);
   EXPECT_FALSE(found.sought);
   EXPECT_EQ(d.picture, before);
 }
