@@ -146,9 +146,10 @@ Times MeasureImport(const std::vector<uint8_t>& file, const std::vector<std::str
 constexpr double kReadGoal = 1.5, kMemoryGoal = 3.0;
 void PrintGoals(const char* name, double dpi, const Times& t, double memory) {
   const double ratio = t.Read() / t.decode;
-  std::printf("%-24s goal %s %.0f dpi: read/decode %.2f <= %.1f %s; peak memory %.2fx <= %.1fx %s\n",
-              "", name, dpi, ratio, kReadGoal, ratio <= kReadGoal ? "met" : "NOT MET", memory,
-              kMemoryGoal, memory <= kMemoryGoal ? "met" : "NOT MET");
+  std::printf(
+      "%-24s goal %s %.0f dpi: read/decode %.3f <= %.1f %s; peak memory %.2fx <= %.1fx %s\n", "",
+      name, dpi, ratio, kReadGoal, ratio <= kReadGoal ? "met" : "NOT MET", memory, kMemoryGoal,
+      memory <= kMemoryGoal ? "met" : "NOT MET");
 }
 
 void PrintTimes(const char* name, size_t bytes, const Times& t, size_t cards) {

@@ -18,7 +18,8 @@ void AddTones(Sum* __restrict sums, const uint8_t* __restrict tones, int32_t cou
   constexpr int32_t kStretch = 64;
   int32_t x = 0;
   for (; x + kStretch <= count; x += kStretch)
-    for (int32_t i = 0; i < kStretch; ++i) sums[x + i] = static_cast<Sum>(sums[x + i] + tones[x + i]);
+    for (int32_t i = 0; i < kStretch; ++i)
+      sums[x + i] = static_cast<Sum>(sums[x + i] + tones[x + i]);
   for (; x < count; ++x) sums[x] = static_cast<Sum>(sums[x] + tones[x]);
 }
 

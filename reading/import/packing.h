@@ -82,10 +82,11 @@ inline void PackRowThreshold(const uint8_t* src, int32_t width, uint64_t* row, u
   }
 #endif
   if (x0 >= width) return;
+  const int32_t rest = width - x0;
   if (blackAbove)
-    PackRow(src + x0, width - x0, row + x0 / kBits, [t](uint8_t tone) -> bool { return tone > t; });
+    PackRow(src + x0, rest, row + x0 / kBits, [t](uint8_t tone) -> bool { return tone > t; });
   else
-    PackRow(src + x0, width - x0, row + x0 / kBits, [t](uint8_t tone) -> bool { return tone <= t; });
+    PackRow(src + x0, rest, row + x0 / kBits, [t](uint8_t tone) -> bool { return tone <= t; });
 }
 
 }  // namespace tessaro::import
