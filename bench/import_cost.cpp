@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/runlog.h"
+#include "base/trace.h"
 #include "reading/import/import.h"
 #include "reading/pipeline.h"
 
@@ -38,10 +37,9 @@ double ThreadMs() {
 
 // The read after the import, as the pipeline does it; the number of cards read.
 int ReadRest(import::ImportedPicture imported, const std::string& table) {
-  NullConsole quiet;
-  RunLog log(quiet, [] { return 0; });
+  const Trace quiet;
   RasterPicture picture;
-  ReadingPipeline pipeline(quiet, log, picture);
+  ReadingPipeline pipeline(quiet, picture);
   pipeline.SetCodeTableName(table);
   const double ppm = imported.PixelsPerMetre();
   pipeline.scan.LoadBitmap(std::move(imported.pixels), ppm);
