@@ -25,9 +25,11 @@ namespace {
 
 // A PNG of the given colour type, depth and interlacing; samples vary across
 // the picture so that every channel and every bit matters. transparent: a
-// tRNS chunk (a palette's first entries, or one grey tone).
+// tRNS chunk (a palette's first entries, or one grey tone); gamma: a gAMA
+// chunk stating it.
 std::vector<uint8_t> MakePng(int colourType, int bitDepth, bool interlaced, uint32_t w,
-                             uint32_t h, uint32_t ppm, bool transparent = false) {
+                             uint32_t h, uint32_t ppm, bool transparent = false,
+                             double gamma = 0.0) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -56,6 +58,7 @@ std::vector<uint8_t> MakePng(int colourType, int bitDepth, bool interlaced, uint
   png_color_16 tone{};
   tone.gray = 29;
   if (transparent) png_set_tRNS(png, info, alphas, 3, &tone);
+  if (gamma > 0.0) png_set_gAMA(png, info, gamma);
   if (ppm > 0) png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   const int channels = png_get_channels(png, info);
@@ -222,6 +225,7 @@ TEST(Decoders, PictureShownIsLeptonicasColourForEveryKindOfFile) {
        true},
       {"colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 67, 41, 11811)},
       {"16-bit colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 16, false, 67, 41, 11811)},
+      {"colour PNG stating a gamma", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 67, 41, 0, false, 0.7)},
       {"colour and alpha PNG", MakePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 67, 41, 11811)},
       {"4-bit palette PNG", MakePng(PNG_COLOR_TYPE_PALETTE, 4, false, 67, 41, 11811)},
       {"palette PNG with transparency", MakePng(PNG_COLOR_TYPE_PALETTE, 8, false, 67, 41, 0, true)},
@@ -278,7 +282,7 @@ TEST(Decoders, PictureShownIsLeptonicasColourForEveryKindOfFile) {
   }
   PictureLimits small;
   small.maxPixels = 1000;
-  for (const Case* c : {&cases[6], &cases[14]}) {  // colour PNG, colour JPEG
+  for (const Case* c : {&cases[6], &cases[15]}) {  // colour PNG, colour JPEG
     write(c->bytes);
     EXPECT_THROW(DecodeOpenedPicture(file, small), LimitError) << c->what;
   }
