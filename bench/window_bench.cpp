@@ -11,9 +11,14 @@
 // Run it in a directory that holds the code table (ibmkaart.tex, as the
 // window itself): without it no card is read and listed.
 // Usage: window_bench [runs] SCAN...
+//        window_bench --decode [runs] SCAN...
+// (--decode: only the file's decode for showing against the reader's grey
+// decode of the same file, the CPU time of the thread each ran on, the best
+// over the runs.)
 // Pages as the read benchmark uses them, made with the card punch:
 //   tessaro-punch --dpi 300 --page 210x297 --dust 200 page300.bmp < four-lines.txt
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,6 +37,8 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_list_panel.h"
 #include "platform/qt/qt_main_window.h"
+#include "reading/import/import.h"
+#include "reading/import/opened_picture.h"
 #include "reading/pipeline.h"
 #include "reading/scan_source.h"
 #include "testsupport/scripted_dialogs.h"
@@ -54,18 +64,48 @@ double TraceAlone(const std::string& file) {
   return Ms(Clock::now() - t0);
 }
 
+double ThreadCpuMs(const std::function<void()>& body) {
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  body();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  return (static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e9 +
+          static_cast<double>(t1.tv_nsec - t0.tv_nsec)) / 1e6;
+}
+
+// The decode for showing and the reader's grey decode of one file.
+void TimeDecodes(const std::string& file, int runs) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  double shown = 1e300, grey = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    shown = std::min(shown, ThreadCpuMs([&] { (void)import::DecodeOpenedPicture(file); }));
+    grey = std::min(grey, ThreadCpuMs([&] { (void)import::DecodeGrey(bytes); }));
+  }
+  std::printf("%s:\n", file.c_str());
+  std::printf("  decode for showing %8.2f ms CPU (the file read included)\n", shown);
+  std::printf("  reader's grey decode %6.2f ms CPU\n", grey);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
   int runs = 3;
-  if (argc > 1 && std::atoi(argv[1]) > 0) {
-    runs = std::atoi(argv[1]);
-    first = 2;
+  const bool decodes = argc > 1 && std::string(argv[1]) == "--decode";
+  if (decodes) ++first;
+  if (argc > first && std::atoi(argv[first]) > 0) {
+    runs = std::atoi(argv[first]);
+    ++first;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: window_bench [runs] SCAN...\n");
+    std::fprintf(stderr, "usage: window_bench [--decode] [runs] SCAN...\n");
     return 2;
+  }
+  if (decodes) {
+    for (int i = first; i < argc; ++i) TimeDecodes(argv[i], runs);
+    return 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qt::QtApplication app(argc, argv);

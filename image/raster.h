@@ -4,6 +4,7 @@
 // Pixels outside the raster are skipped silently.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,11 @@ class Raster {
 
   // Row-major, width * height entries.
   const std::vector<Colour>& Pixels() const { return pixels_; }
+  // Row y's Width() pixels, for a decoder that fills the raster a row at a
+  // time; 0 <= y < Height().
+  Colour* Row(int32_t y) {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
 
  private:
   int32_t width_ = 0;

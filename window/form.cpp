@@ -282,26 +282,18 @@ void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
   }
   Form1.SetCursor(ui::WindowCursor::Busy);
   auto result = std::make_shared<ScanResult>();
-  auto picture = std::make_shared<std::shared_ptr<const Raster>>();
   StartWork(
       /*cancellable=*/true,
-      [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result,
-       picture, decode = !scanView_] {
+      [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
         *result = ReadScan(file, options, trace_, step);
-        const ScanPage& page = result->pages.front();
-        if (!decode || !page.opened || !page.import || !page.import->converted) return;
-        step();
-        try {
-          *picture = std::make_shared<const Raster>(import::DecodeOpenedPicture(file, options.limits));
-        } catch (const TessaroError&) {
-          // Read but not decoded for showing: its scan is shown instead.
-        } catch (const std::bad_alloc&) {
-        }
       },
-      [this, result, picture, landed = std::move(landed)](const WorkEnd& end) {
+      [this, result, landed = std::move(landed)](const WorkEnd& end) {
         if (end.cancelled || end.failed) return;  // the window as it was before Open
         if (landed) landed(*result);
-        Opened(result, *picture);
+        Opened(result);
+        // The file's own picture, decoded off the window's thread once the
+        // one held before is let go (Opened), so that two are never held.
+        if (read_ == result && !scanView_ && HasFilePicture()) DecodeFilePicture(/*fit=*/true);
       });
 }
 
@@ -328,32 +320,37 @@ void TForm1::ShowOpenPicture(bool decode) {
     Image1.SetSize(page.width, page.height);
     Image1.ShowScan(*page.scan);
     shownPicture_ = Shown::Scan;
-    if (file && decode) {
-      // Decoded off the window's thread; the one picture held is let go
-      // first, so that two are never held.
-      filePicture_.reset();
-      filePictureName_.clear();
-      auto picture = std::make_shared<std::shared_ptr<const Raster>>();
-      StartWork(
-          /*cancellable=*/false,
-          [name = ScanFileName, limits = WindowReadOptions().limits, picture] {
-            try {
-              *picture = std::make_shared<const Raster>(import::DecodeOpenedPicture(name, limits));
-            } catch (const TessaroError&) {
-            } catch (const std::bad_alloc&) {
-            }
-          },
-          [this, name = ScanFileName, picture](const WorkEnd& end) {
-            if (end.failed || !*picture || name != ScanFileName) return;
-            filePicture_ = *picture;
-            filePictureName_ = name;
-            const double zoom = Image1.Zoom();
-            ShowOpenPicture(/*decode=*/false);
-            SetViewZoom(zoom);
-            ShowMarks();
-          });
-    }
+    if (file && decode) DecodeFilePicture(/*fit=*/false);
   }
+}
+
+void TForm1::DecodeFilePicture(bool fit) {
+  // The one picture held is let go first, so that two are never held.
+  filePicture_.reset();
+  filePictureName_.clear();
+  auto picture = std::make_shared<std::shared_ptr<const Raster>>();
+  StartWork(
+      /*cancellable=*/false,
+      [name = ScanFileName, limits = WindowReadOptions().limits, picture] {
+        try {
+          *picture = std::make_shared<const Raster>(import::DecodeOpenedPicture(name, limits));
+        } catch (const TessaroError&) {
+          // Read but not decoded for showing: its scan stays shown.
+        } catch (const std::bad_alloc&) {
+        }
+      },
+      [this, name = ScanFileName, picture, fit](const WorkEnd& end) {
+        if (end.failed || !*picture || name != ScanFileName) return;
+        filePicture_ = *picture;
+        filePictureName_ = name;
+        const double zoom = Image1.Zoom();
+        ShowOpenPicture(/*decode=*/false);
+        if (fit)
+          ZoomForNewPicture();
+        else
+          SetViewZoom(zoom);
+        ShowMarks();
+      });
 }
 
 void TForm1::ShowMarks() {
@@ -366,8 +363,7 @@ void TForm1::ShowMarks() {
       ShownFrame().ToFile(CardOverlay(page, *shown_, shown_->reading, shownCorrected_)));
 }
 
-void TForm1::Opened(std::shared_ptr<const ScanResult> result,
-                    std::shared_ptr<const Raster> picture) {
+void TForm1::Opened(std::shared_ptr<const ScanResult> result) {
   const ScanPage& page = result->pages.front();
   if (!page.opened) {
     const PageFailure& failure = *page.failure;
@@ -397,13 +393,10 @@ void TForm1::Opened(std::shared_ptr<const ScanResult> result,
   OpenedImport = page.import;
   ShowFileInCaption();
   Report(kBlack, page.import ? DescribeForStatus(*page.import) : "");
-  if (picture) {
-    filePicture_ = std::move(picture);
-    filePictureName_ = ScanFileName;
-  } else if (filePictureName_ != ScanFileName) {
-    filePicture_.reset();  // held no longer than its file is open
-    filePictureName_.clear();
-  }
+  // The picture held is of the read before (or of this file as it was):
+  // let go before the new read's is decoded.
+  filePicture_.reset();
+  filePictureName_.clear();
   ShowOpenPicture(/*decode=*/false);
   ZoomForNewPicture();
   SelectArmed = false;

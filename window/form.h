@@ -255,14 +255,18 @@ class TForm1 final {
   ReadStep WorkStep();
   // How the window reads: as tessaro-read, keeping the scan and outlines.
   ScanReadOptions WindowReadOptions() const;
-  // Open's end: the picture read is shown (`picture`: the file's own, when
-  // it was decoded), or the reason it was not.
-  void Opened(std::shared_ptr<const ScanResult> result,
-              std::shared_ptr<const Raster> picture = nullptr);
+  // Open's end: the scan read is shown, or the reason it was not; the
+  // picture held before is let go.
+  void Opened(std::shared_ptr<const ScanResult> result);
   // The picture open shown as the view asks: the file's picture when it is
   // decoded (else the scan, and the file's decoded off the window's thread
   // when `decode` and a command frames it), the card's marks laid over it.
   void ShowOpenPicture(bool decode);
+  // The file open decoded as it shows itself, off the window's thread, the
+  // picture held let go first; once decoded it is shown with the card's
+  // marks, fitted to the view as a new picture when `fit`, else at the zoom
+  // shown.
+  void DecodeFilePicture(bool fit);
   // The card shown's overlay in the pixels of the picture shown.
   void ShowMarks();
   // The map from the pixels of the picture read to those shown.

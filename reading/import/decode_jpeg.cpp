@@ -1,8 +1,8 @@
-// JPEG to grey with libjpeg (direct_decoders.h). libjpeg's error exit must
-// not return: it comes back through setjmp in the one function that made the
-// failing call, and the reader's destructor frees the decompressor on every
-// way out. Warnings (a damaged stream, data cut short) are reported and the
-// picture is kept, as far as it could be decoded.
+// JPEG to grey, or to colour for showing, with libjpeg (direct_decoders.h).
+// libjpeg's error exit must not return: it comes back through setjmp in the
+// one function that made the failing call, and the reader's destructor frees
+// the decompressor on every way out. Warnings (a damaged stream, data cut
+// short) are reported and the picture is kept, as far as it could be decoded.
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <string>
 
@@ -37,7 +38,8 @@ void OnMessage(j_common_ptr info) {
 
 class JpegReader {
  public:
-  explicit JpegReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {
+  // colour: the rows as Raster pixels (ReadColourRows), else as grey.
+  JpegReader(const std::vector<uint8_t>& bytes, bool colour) : bytes_(bytes), colour_(colour) {
     info_.err = jpeg_std_error(&errors_.standard);
     errors_.standard.output_message = &OnMessage;
     errors_.standard.error_exit = &OnErrorExit;
@@ -57,9 +59,17 @@ class JpegReader {
     grey.width = static_cast<int32_t>(info_.image_width);
     grey.height = static_cast<int32_t>(info_.image_height);
     const int components = info_.num_components;
-    if (components == 1) {
+    inks_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    if (colour_) {
+      // Four bytes a pixel in the Raster's own order (the fourth is cleared
+      // after), grey as grey colours: libjpeg writes the rows straight into
+      // the Raster's memory.
+      if (inks_) return false;
+      info_.out_color_space =
+          std::endian::native == std::endian::little ? JCS_EXT_RGBX : JCS_EXT_XBGR;
+    } else if (components == 1) {
       info_.out_color_space = JCS_GRAYSCALE;
-    } else if (info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK) {
+    } else if (inks_) {
       info_.out_color_space = JCS_CMYK;
     } else {
       info_.out_color_space = JCS_RGB;
@@ -108,8 +118,31 @@ class JpegReader {
     return true;
   }
 
+  // The rows into picture (sized already); false on failure.
+  bool ReadColourRows(Raster& picture) {
+    if (setjmp(errors_.jump)) return false;
+    jpeg_start_decompress(&info_);
+    if (info_.output_width != static_cast<JDIMENSION>(picture.Width()) ||
+        info_.output_height != static_cast<JDIMENSION>(picture.Height()) ||
+        info_.output_components != 4)
+      return false;
+    const size_t width = static_cast<size_t>(picture.Width());
+    while (info_.output_scanline < info_.output_height) {
+      Colour* row = picture.Row(static_cast<int32_t>(info_.output_scanline));
+      JSAMPROW target = reinterpret_cast<JSAMPROW>(row);
+      if (jpeg_read_scanlines(&info_, &target, 1) != 1) return false;
+      for (size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+    }
+    jpeg_finish_decompress(&info_);
+    return true;
+  }
+
+  bool Inks() const { return inks_; }
+
  private:
   const std::vector<uint8_t>& bytes_;
+  bool colour_;
+  bool inks_ = false;
   jpeg_decompress_struct info_{};
   ErrorManager errors_{};
   bool created_ = false;
@@ -120,8 +153,16 @@ class JpegReader {
 
 std::optional<GreyPicture> DecodeJpegGrey(const std::vector<uint8_t>& bytes,
                                           const PictureLimits& limits, const RowDone& done) {
-  JpegReader reader(bytes);
+  JpegReader reader(bytes, /*colour=*/false);
   return DecodeWith(reader, limits, done);
+}
+
+std::optional<Raster> DecodeJpegColour(const std::vector<uint8_t>& bytes,
+                                       const PictureLimits& limits, bool& inks) {
+  JpegReader reader(bytes, /*colour=*/true);
+  std::optional<Raster> picture = DecodeColourWith(reader, limits);
+  inks = reader.Inks();
+  return picture;
 }
 
 }  // namespace tessaro::import

@@ -1,9 +1,10 @@
-// PNG to grey with libpng (direct_decoders.h). libpng reports through
-// callbacks that must not return from an error: the failing call comes back
-// through setjmp in the one function that made it, and the reader's
-// destructor frees libpng's structures on every way out.
+// PNG to grey, or to colour for showing, with libpng (direct_decoders.h).
+// libpng reports through callbacks that must not return from an error: the
+// failing call comes back through setjmp in the one function that made it,
+// and the reader's destructor frees libpng's structures on every way out.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -38,7 +39,9 @@ void OnWarning(png_structp, png_const_charp message) {
 
 class PngReader {
  public:
-  explicit PngReader(const std::vector<uint8_t>& bytes) : source_{bytes.data(), bytes.size()} {
+  // colour: the rows as Raster pixels (ReadColourRows), else as grey.
+  PngReader(const std::vector<uint8_t>& bytes, bool colour)
+      : source_{bytes.data(), bytes.size()}, colour_(colour) {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning);
     if (png_) info_ = png_create_info_struct(png_);
   }
@@ -60,10 +63,12 @@ class PngReader {
     const int colourType = png_get_color_type(png_, info_);
     grey.width = static_cast<int32_t>(width);
     grey.height = static_cast<int32_t>(height);
-    // As Leptonica keeps it: a palette at its own depth, grey at its own
-    // (16 stripped to 8), anything with colour or alpha as 32.
+    // As Leptonica keeps it: a palette at its own depth (with transparency
+    // as 32: Leptonica makes it colour and alpha), grey at its own (16
+    // stripped to 8), anything with colour or alpha as 32.
+    const bool seeThrough = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
     if (colourType == PNG_COLOR_TYPE_PALETTE)
-      grey.depth = bitDepth;
+      grey.depth = seeThrough ? 32 : bitDepth;
     else if (colourType == PNG_COLOR_TYPE_GRAY)
       grey.depth = bitDepth == 16 ? 8 : bitDepth;
     else
@@ -79,11 +84,44 @@ class PngReader {
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png_);
     if (bitDepth == 16) png_set_strip_16(png_);
-    if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png_);
+    // A palette's transparency becomes alpha on the way to colour.
+    if ((colourType & PNG_COLOR_MASK_ALPHA) || seeThrough) png_set_strip_alpha(png_);
+    if (colour_) {
+      // Four bytes a pixel in the Raster's own order, the fourth 0: libpng
+      // writes the rows straight into the Raster's memory.
+      if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
+      if constexpr (std::endian::native == std::endian::little) {
+        png_set_filler(png_, 0, PNG_FILLER_AFTER);
+      } else {
+        png_set_bgr(png_);
+        png_set_filler(png_, 0, PNG_FILLER_BEFORE);
+      }
+    }
     interlaced_ = png_set_interlace_handling(png_) > 1;
     png_read_update_info(png_, info_);
     channels_ = png_get_channels(png_, info_);
+    if (colour_)
+      return channels_ == 4 && png_get_rowbytes(png_, info_) == static_cast<size_t>(width) * 4;
     return channels_ == 1 || channels_ == 3;
+  }
+
+  // The rows into picture (sized already); false on failure.
+  bool ReadColourRows(Raster& picture) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    const auto height = static_cast<size_t>(picture.Height());
+    if (interlaced_) {
+      // The passes fill the whole picture in turn, in place.
+      rows_.resize(height);
+      for (size_t y = 0; y < height; ++y)
+        rows_[y] = reinterpret_cast<png_bytep>(picture.Row(static_cast<int32_t>(y)));
+      png_read_image(png_, rows_.data());
+    } else {
+      for (size_t y = 0; y < height; ++y)
+        png_read_row(png_, reinterpret_cast<png_bytep>(picture.Row(static_cast<int32_t>(y))),
+                     nullptr);
+    }
+    png_read_end(png_, nullptr);
+    return true;
   }
 
   // The rows, made grey into picture.tone (sized already); false on failure.
@@ -130,6 +168,7 @@ class PngReader {
   }
 
   Source source_;
+  bool colour_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   int channels_ = 0;
@@ -142,8 +181,14 @@ class PngReader {
 
 std::optional<GreyPicture> DecodePngGrey(const std::vector<uint8_t>& bytes,
                                          const PictureLimits& limits, const RowDone& done) {
-  PngReader reader(bytes);
+  PngReader reader(bytes, /*colour=*/false);
   return DecodeWith(reader, limits, done);
+}
+
+std::optional<Raster> DecodePngColour(const std::vector<uint8_t>& bytes,
+                                      const PictureLimits& limits) {
+  PngReader reader(bytes, /*colour=*/true);
+  return DecodeColourWith(reader, limits);
 }
 
 }  // namespace tessaro::import

@@ -7,6 +7,10 @@
 // depth and the resolution are reported as Leptonica reports them.
 // Pixel rows top first. The picture's size is checked against limits from
 // the header, before anything is decoded (LimitError).
+// For showing, the same decoders give the picture in colour instead, straight
+// into a Raster (0x00BBGGRR, grey as grey colours) a row at a time: the
+// samples Leptonica's pixRead gives, colour kept (no gamma, no colour profile
+// applied, 16 bits by the high byte, alpha ignored).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "image/limits.h"
+#include "image/raster.h"
 #include "reading/import/import.h"
 
 namespace tessaro::import {
@@ -30,6 +35,13 @@ std::optional<GreyPicture> DecodePngGrey(const std::vector<uint8_t>& bytes,
 std::optional<GreyPicture> DecodeJpegGrey(const std::vector<uint8_t>& bytes,
                                           const PictureLimits& limits, const RowDone& done = {});
 
+// Empty when the bytes cannot be decoded (the reason is in the thread's
+// DecoderMessages). A JPEG of CMYK inks is not decoded here: inks is set.
+std::optional<Raster> DecodePngColour(const std::vector<uint8_t>& bytes,
+                                      const PictureLimits& limits);
+std::optional<Raster> DecodeJpegColour(const std::vector<uint8_t>& bytes,
+                                       const PictureLimits& limits, bool& inks);
+
 // The steps both decoders share: the header (size, depth, resolution), the
 // limits, then the rows into the grey picture sized for them. Reader gives
 // bool ReadHeader(GreyPicture&) and bool ReadRows(GreyPicture&, const
@@ -44,6 +56,19 @@ std::optional<GreyPicture> DecodeWith(Reader& reader, const PictureLimits& limit
   grey.tone.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
   if (!reader.ReadRows(grey, done)) return std::nullopt;
   return grey;
+}
+
+// The same for colour: Reader gives bool ReadHeader(GreyPicture&) (only the
+// size is used) and bool ReadColourRows(Raster&).
+template <typename Reader>
+std::optional<Raster> DecodeColourWith(Reader& reader, const PictureLimits& limits) {
+  GreyPicture header;
+  if (!reader.ReadHeader(header)) return std::nullopt;
+  CheckPictureSize(header.width, header.height, limits);
+  if (header.width < 1 || header.height < 1) return std::nullopt;
+  Raster picture(header.width, header.height);
+  if (!reader.ReadColourRows(picture)) return std::nullopt;
+  return picture;
 }
 
 // Leptonica's luminance of one colour pixel (pixConvertRGBToLuminance), to

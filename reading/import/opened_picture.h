@@ -1,7 +1,10 @@
-// The picture as a file shows it, for a person to look at: decoded with
-// Leptonica (the decoder of the import, so that its pixels are the ones the
-// import's positions refer to), colour kept, grey as grey, not thresholded,
-// not mirrored, not straightened. Only the first page of a TIFF.
+// The picture as a file shows it, for a person to look at: decoded by the
+// import's own decoders (PNG and JPEG with libpng and libjpeg straight into
+// the picture, row by row; the other formats with Leptonica), so that its
+// pixels are the ones the import's positions refer to; colour kept, grey as
+// grey, not thresholded, not mirrored, not straightened. Only the first page
+// of a TIFF. One picture is made: no second copy of the whole is held on the
+// way.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,14 +18,18 @@
 #include "image/leptonica_support.h"
 #include "reading/import/import.h"
 #include "reading/import/judged_copy.h"
+#include "reading/import/opened_picture.h"
 
 namespace tessaro::import {
 namespace {
 
 // A PNG of the given colour type, depth and interlacing; samples vary across
-// the picture so that every channel and every bit matters.
+// the picture so that every channel and every bit matters. transparent: a
+// tRNS chunk (a palette's first entries, or one grey tone); gamma: a gAMA
+// chunk stating it.
 std::vector<uint8_t> MakePng(int colourType, int bitDepth, bool interlaced, uint32_t w,
-                             uint32_t h, uint32_t ppm) {
+                             uint32_t h, uint32_t ppm, bool transparent = false,
+                             double gamma = 0.0) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -49,6 +54,11 @@ std::vector<uint8_t> MakePng(int colourType, int bitDepth, bool interlaced, uint
                     static_cast<png_byte>(i * 90)};
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   }
+  png_byte alphas[] = {0, 80, 160};
+  png_color_16 tone{};
+  tone.gray = 29;
+  if (transparent) png_set_tRNS(png, info, alphas, 3, &tone);
+  if (gamma > 0.0) png_set_gAMA(png, info, gamma);
   if (ppm > 0) png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   const int channels = png_get_channels(png, info);
@@ -124,6 +134,7 @@ TEST(Decoders, GiveLeptonicasGreyForEveryKindOfPngAndJpeg) {
       {"16-bit colour", MakePng(PNG_COLOR_TYPE_RGB, 16, false, 67, 41, 11811)},
       {"colour and alpha", MakePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 67, 41, 11811)},
       {"8-bit palette", MakePng(PNG_COLOR_TYPE_PALETTE, 8, false, 67, 41, 11811)},
+      {"palette with transparency", MakePng(PNG_COLOR_TYPE_PALETTE, 8, false, 67, 41, 11811, true)},
       {"interlaced grey", MakePng(PNG_COLOR_TYPE_GRAY, 8, true, 67, 41, 11811)},
       {"interlaced colour", MakePng(PNG_COLOR_TYPE_RGB, 8, true, 67, 41, 11811)},
       {"grey JPEG", MakeJpeg(false, 70, 45, 300)},
@@ -140,6 +151,140 @@ TEST(Decoders, GiveLeptonicasGreyForEveryKindOfPngAndJpeg) {
     EXPECT_EQ(got.depth, want.depth);
     EXPECT_EQ(got.fileDpi, want.fileDpi);
     EXPECT_TRUE(got.tone == want.tone);
+  }
+}
+
+// A picture of the given depth written by Leptonica (a palette of its own
+// when asked), samples varying across it so that every bit matters.
+std::vector<uint8_t> MakeWithLeptonica(int32_t depth, bool palette, l_int32 format) {
+  const int32_t w = 67, h = 41;
+  PixPtr pix(pixCreate(w, h, depth));
+  const l_uint32 top = depth >= 32 ? 0xffffffffu : (1u << depth) - 1;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const auto v = static_cast<l_uint32>(x * 29 + y * 53);
+      if (depth == 32)
+        pixSetRGBPixel(pix.get(), x, y, v & 0xff, (v * 3) & 0xff, 255 - (v & 0xff));
+      else
+        pixSetPixel(pix.get(), x, y, (v * 97) & top);
+    }
+  }
+  if (palette) {
+    PIXCMAP* colours = pixcmapCreate(depth);
+    for (l_int32 i = 0; i < (1 << depth); ++i)
+      pixcmapAddColor(colours, (i * 37) & 0xff, (255 - i * 11) & 0xff, (i * 90) & 0xff);
+    pixSetColormap(pix.get(), colours);
+  }
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  if (pixWriteMem(&data, &size, pix.get(), format) != 0) return {};
+  std::vector<uint8_t> bytes(data, data + size);
+  lept_free(data);
+  return bytes;
+}
+
+// Leptonica's own decode in colour (pixRead, then pixConvertTo32, alpha
+// left out): the reference for the picture shown.
+Raster LeptonicaColour(const std::vector<uint8_t>& bytes) {
+  const QuietLeptonica quiet;
+  PixPtr pix(pixReadMem(bytes.data(), bytes.size()));
+  if (!pix) return {};
+  PixPtr colour(pixConvertTo32(pix.get()));
+  Raster out(pixGetWidth(colour.get()), pixGetHeight(colour.get()));
+  for (int32_t y = 0; y < out.Height(); ++y) {
+    for (int32_t x = 0; x < out.Width(); ++x) {
+      l_int32 r = 0, g = 0, b = 0;
+      pixGetRGBPixel(colour.get(), x, y, &r, &g, &b);
+      out.SetPixel(x, y, static_cast<Colour>(r) | static_cast<Colour>(g) << 8 |
+                             static_cast<Colour>(b) << 16);
+    }
+  }
+  return out;
+}
+
+// The picture shown is the file's own pixels, colour kept: PNG and JPEG
+// decoded with libpng and libjpeg straight into the picture give what
+// Leptonica gives for the same file, and so do the other formats, taken a
+// row at a time from the depth Leptonica decoded them at (or through its
+// conversion, for the depths met seldom). A grey PNG with one transparent
+// tone is the exception: Leptonica takes it for a wholly transparent
+// picture and gives black; shown, it has the tones the reader reads.
+TEST(Decoders, PictureShownIsLeptonicasColourForEveryKindOfFile) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool readersGrey = false;  // the reference: the reader's grey, not Leptonica's colour
+  };
+  const Case cases[] = {
+      {"8-bit grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 67, 41, 11811)},
+      {"1-bit grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 1, false, 67, 41, 11811)},
+      {"2-bit grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 2, false, 67, 41, 0)},
+      {"16-bit grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 16, false, 67, 41, 5906)},
+      {"grey and alpha PNG", MakePng(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 67, 41, 11811)},
+      {"grey PNG with a transparent tone", MakePng(PNG_COLOR_TYPE_GRAY, 8, false, 67, 41, 0, true),
+       true},
+      {"colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 67, 41, 11811)},
+      {"16-bit colour PNG", MakePng(PNG_COLOR_TYPE_RGB, 16, false, 67, 41, 11811)},
+      {"colour PNG stating a gamma", MakePng(PNG_COLOR_TYPE_RGB, 8, false, 67, 41, 0, false, 0.7)},
+      {"colour and alpha PNG", MakePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 67, 41, 11811)},
+      {"4-bit palette PNG", MakePng(PNG_COLOR_TYPE_PALETTE, 4, false, 67, 41, 11811)},
+      {"palette PNG with transparency", MakePng(PNG_COLOR_TYPE_PALETTE, 8, false, 67, 41, 0, true)},
+      {"interlaced grey PNG", MakePng(PNG_COLOR_TYPE_GRAY, 8, true, 67, 41, 11811)},
+      {"interlaced colour PNG", MakePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, true, 67, 41, 11811)},
+      {"grey JPEG", MakeJpeg(false, 70, 45, 300)},
+      {"colour JPEG", MakeJpeg(true, 70, 45, 150)},
+      {"1-bit BMP", MakeWithLeptonica(1, false, IFF_BMP)},
+      {"4-bit palette BMP", MakeWithLeptonica(4, true, IFF_BMP)},
+      {"colour BMP", MakeWithLeptonica(32, false, IFF_BMP)},
+      {"1-bit TIFF", MakeWithLeptonica(1, false, IFF_TIFF_G4)},
+      {"2-bit grey TIFF", MakeWithLeptonica(2, false, IFF_TIFF)},
+      {"8-bit grey TIFF", MakeWithLeptonica(8, false, IFF_TIFF_LZW)},
+      {"8-bit palette TIFF", MakeWithLeptonica(8, true, IFF_TIFF_LZW)},
+      {"16-bit grey TIFF", MakeWithLeptonica(16, false, IFF_TIFF)},
+      {"colour TIFF", MakeWithLeptonica(32, false, IFF_TIFF_ZIP)},
+      {"grey PNM", MakeWithLeptonica(8, false, IFF_PNM)},
+  };
+  const std::string file = ::testing::TempDir() + "shown-picture";
+  const auto write = [&file](const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    Raster want = LeptonicaColour(c.bytes);
+    if (c.readersGrey) {
+      const GreyPicture grey = DecodeGrey(c.bytes);
+      want = Raster(grey.width, grey.height);
+      for (int32_t y = 0; y < grey.height; ++y)
+        for (int32_t x = 0; x < grey.width; ++x)
+          want.SetPixel(x, y, grey.tone[static_cast<size_t>(y * grey.width + x)] * 0x010101u);
+    }
+    ASSERT_GT(want.Width(), 0);
+    write(c.bytes);
+    const Raster got = DecodeOpenedPicture(file);
+    ASSERT_EQ(got.Width(), want.Width());
+    ASSERT_EQ(got.Height(), want.Height());
+    size_t wrong = 0;
+    for (size_t i = 0; i < got.Pixels().size(); ++i) wrong += got.Pixels()[i] != want.Pixels()[i];
+    EXPECT_EQ(wrong, 0u);
+  }
+  // A damaged PNG or JPEG, and a picture over the limits, are refused
+  // before a picture is made.
+  std::vector<uint8_t> cut = MakePng(PNG_COLOR_TYPE_RGB, 8, false, 200, 100, 0);
+  cut.resize(cut.size() / 2);
+  std::vector<uint8_t> badJpeg = MakeJpeg(true, 64, 64, 0);
+  badJpeg.resize(200);
+  for (const std::vector<uint8_t>* bytes : {&cut, &badJpeg}) {
+    write(*bytes);
+    EXPECT_THROW(DecodeOpenedPicture(file), TessaroError);
+  }
+  PictureLimits small;
+  small.maxPixels = 1000;
+  for (const Case* c : {&cases[6], &cases[15]}) {  // colour PNG, colour JPEG
+    write(c->bytes);
+    EXPECT_THROW(DecodeOpenedPicture(file, small), LimitError) << c->what;
   }
 }
 

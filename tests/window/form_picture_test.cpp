@@ -335,5 +335,32 @@ TEST_F(PictureTest, AFolderShowsOnePictureAtATime) {
   EXPECT_TRUE(form->FilePicture()->Pixels() == import::DecodeOpenedPicture("scans/a.png").Pixels());
 }
 
+// Open lets the picture held go only for a picture that opens: a file that
+// does not exist or is no picture leaves the one shown as it was; the next
+// picture opened replaces it, and only it is held.
+TEST_F(PictureTest, OpenKeepsOnePictureAndTheOneShownUntilAnotherOpens) {
+  OpenFile(WritePicture("first.png", punch::PictureFormat::Png, true, false, 0.0, {kLine}));
+  ASSERT_EQ(form->ShownPicture(), TForm1::Shown::File);
+  const std::weak_ptr<const Raster> first = form->FilePicture();
+  const Raster firstShown = window->Image().Picture();
+  punch::WriteFileBytes("not-a-picture.png", std::vector<uint8_t>(4000, 0x5A));
+  const std::pair<std::string, std::string> refused[] = {
+      {"missing.png", "does Not exist !!"}, {"not-a-picture.png", kNotProperMessage}};
+  for (const auto& [name, said] : refused) {
+    SCOPED_TRACE(name);
+    OpenFile(name);
+    ExpectStatus(kRed, name + " : " + said);
+    EXPECT_EQ(form->ShownPicture(), TForm1::Shown::File);
+    EXPECT_FALSE(first.expired());
+    EXPECT_TRUE(window->Image().Picture().Pixels() == firstShown.Pixels());
+  }
+  OpenFile(WritePicture("second.png", punch::PictureFormat::Png, false, true, 0.0, {kLine}));
+  ASSERT_EQ(form->ShownPicture(), TForm1::Shown::File) << form->Edit1.Text();
+  EXPECT_TRUE(first.expired());
+  EXPECT_LE(form->FilePicture().use_count(), 2);  // the window and the view
+  EXPECT_TRUE(window->Image().Picture().Pixels() ==
+              import::DecodeOpenedPicture("second.png").Pixels());
+}
+
 }  // namespace
 }  // namespace tessaro
