@@ -267,17 +267,20 @@ void TForm1::FileDropped(const std::string& fileName) {
 }
 
 void TForm1::OpenChosenFile(const std::string& fileName) {
-  ScanFileName = fileName;
-  OpenScanFile([this](const ScanResult& r) {
+  OpenScanFile(fileName, [this](const ScanResult& r) {
     if (!r.pages.front().opened) return;
     LeaveFolder();
     Remember(kRecentFilesKey, ScanFileName);
   });
 }
 
-void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
+void TForm1::OpenScanFile(const std::string& file,
+                          std::function<void(const ScanResult&)> landed) {
+  const std::string held = ScanFileName;
+  ScanFileName = file;
   if (ScanFileName.size() <= 4) {
     Report(kRed, ScanFileName + " : Not a proper filename !!");
+    ScanFileName = held;
     return;
   }
   Form1.SetCursor(ui::WindowCursor::Busy);
@@ -287,9 +290,26 @@ void TForm1::OpenScanFile(std::function<void(const ScanResult&)> landed) {
       [this, file = ScanFileName, options = WindowReadOptions(), step = WorkStep(), result] {
         *result = ReadScan(file, options, trace_, step);
       },
-      [this, result, landed = std::move(landed)](const WorkEnd& end) {
-        if (end.cancelled || end.failed) return;  // the window as it was before Open
+      [this, result, held, landed = std::move(landed)](const WorkEnd& end) {
+        if (end.cancelled || end.failed) {  // the window as it was before Open
+          ScanFileName = held;
+          return;
+        }
         if (landed) landed(*result);
+        const ScanPage& page = result->pages.front();
+        const bool heldStays = !page.opened && page.failure &&
+                               (page.failure->readError == ReadError::Kind::Missing ||
+                                page.failure->readError == ReadError::Kind::Unreadable);
+        if (heldStays) {  // reported under the new name; the picture open stays, and its name
+          try {
+            Opened(result);
+          } catch (...) {
+            ScanFileName = held;
+            throw;
+          }
+          ScanFileName = held;
+          return;
+        }
         Opened(result);
         // The file's own picture, decoded off the window's thread once the
         // one held before is let go (Opened), so that two are never held.

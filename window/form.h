@@ -377,11 +377,14 @@ class TForm1 final {
   void ForgetKeptCards();
   // Save and Copy enabled when there is something to save or copy.
   void UpdateKeepCommands();
-  // Open's work on ScanFileName (also for a dropped file): the read off the
-  // window's thread.
+  // Open's work on `file` (also for a dropped file): the read off the
+  // window's thread. `file` becomes ScanFileName; where the Open ends with
+  // the picture held before still held (cancelled, failed, no such file, no
+  // proper name), the name of that picture comes back, so that what is saved
+  // or corrected is never put beside a file that was not read.
   // `landed` runs when the read ended (not cancelled, not failed), before
   // the picture is shown.
-  void OpenScanFile(std::function<void(const ScanResult&)> landed = {});
+  void OpenScanFile(const std::string& file, std::function<void(const ScanResult&)> landed = {});
   // A picture newly shown: fitted when larger than the view, else at 100 %.
   void ZoomForNewPicture();
   // The image control's zoom, shown in the caption.

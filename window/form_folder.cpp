@@ -106,8 +106,8 @@ void TForm1::OpenFolderAt(const std::string& path) {
   Folder folder;
   folder.path = path;
   folder.pictures = std::move(list.files);
-  ScanFileName = folder.pictures.front();
-  OpenScanFile([this, folder = std::move(folder)](const ScanResult&) {
+  const std::string first = folder.pictures.front();
+  OpenScanFile(first, [this, folder = std::move(folder)](const ScanResult&) {
     // Whatever the first picture is, the folder is open: Page Down goes on.
     ForgetKeptCards();
     folder_ = folder;
@@ -156,8 +156,8 @@ void TForm1::GoToPicture(int32_t k) {
     Report(kRed, NameOf(ScanFileName) + ": no card read on this picture");
     return;
   }
-  ScanFileName = folder_->pictures[static_cast<size_t>(k)];
-  OpenScanFile([this, k](const ScanResult&) { folder_->current = k; });
+  OpenScanFile(folder_->pictures[static_cast<size_t>(k)],
+               [this, k](const ScanResult&) { folder_->current = k; });
 }
 
 void TForm1::ShowDeckPicture(int32_t k) {

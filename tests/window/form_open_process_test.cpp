@@ -90,6 +90,25 @@ TEST_F(FormTest, FailedOpensReportInRedAndChangeNothingElse) {
   EXPECT_TRUE(dialogs.ErrorBoxes().empty());
 }
 
+// An Open that leaves the picture held before (no proper name, no such file)
+// leaves its name too: corrections and saves go beside the picture read.
+TEST_F(FormTest, AnOpenThatKeepsThePictureKeepsItsName) {
+  const std::string good = WritePage("deck.bmp", punch::DeckPage(kTwoLines, kDpi));
+  OpenFile(good);
+  form->Process1.Click();
+  FinishWork();
+  for (const char* answer : {"a.bm", "missing.bmp"}) {
+    SCOPED_TRACE(answer);
+    dialogs.Open().QueueConfirm(answer);
+    form->Open1.Click();
+    FinishWork();
+    ExpectStatus(kRed, std::string(answer) +
+                           (std::string(answer) == "a.bm" ? " : Not a proper filename !!"
+                                                          : " : does Not exist !!"));
+    EXPECT_EQ(form->ScanFileName, good);
+  }
+}
+
 TEST_F(FormTest, OpenShowsTheScanAtItsSizeAndAFailedOpenNeverFeedsProcess) {
   const punch::PageSpec page = punch::DeckPage(kTwoLines, kDpi);
   const std::string good = WritePage("deck.bmp", page);

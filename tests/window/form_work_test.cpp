@@ -133,6 +133,7 @@ TEST_F(WorkTest, EscCancelsOpenAndLeavesTheWindowAsItWas) {
   EXPECT_FALSE(window->BusyShown());
   ExpectWindowCursorDefault();
   EXPECT_EQ(window->Image().Picture().Pixels(), drawingShown.Pixels());
+  EXPECT_EQ(form->ScanFileName, "deck.bmp");  // what is saved goes beside the picture read
   EXPECT_TRUE(dialogs.ErrorBoxes().empty());
 
   // Esc with nothing running does nothing; the picture opens when asked again.
