@@ -15,7 +15,7 @@ target=${3:-trace}
 rss=${FUZZ_RSS_MB:-2048}
 cxx=${FUZZ_CXX:-clang++}
 flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
-image="$root/image/bitmap.cpp $root/image/limits.cpp $root/image/piece_store.cpp $root/image/raster.cpp $root/image/scan.cpp $root/image/scan_writer.cpp $root/image/trace.cpp $root/image/trace_budget.cpp"
+image="$root/image/bitmap.cpp $root/image/grey_plane.cpp $root/image/limits.cpp $root/image/piece_store.cpp $root/image/raster.cpp $root/image/scan.cpp $root/image/scan_writer.cpp $root/image/trace.cpp $root/image/trace_budget.cpp"
 base="$root/base/console.cpp $root/base/runlog.cpp $root/base/rounding.cpp $root/base/format.cpp"
 mkdir -p "$out/corpus-$target"
 case "$target" in
