@@ -33,7 +33,7 @@ case "$target" in
     ;;
   list)
     # shellcheck disable=SC2086
-    $cxx $flags -I"$root" "$root/bench/fuzz/fuzz_list.cpp" "$root/cli/scan_list.cpp" \
+    $cxx $flags -I"$root" "$root/bench/fuzz/fuzz_list.cpp" "$root/reading/scan_list.cpp" \
       "$root/reading/json_text.cpp" -o "$out/fuzz_list"
     ;;
   *)
