@@ -13,4 +13,16 @@ GreyPlane GreyPlane::Mirrored() const {
   return m;
 }
 
+int32_t MedianTone(const ToneHistogram& histogram) {
+  int64_t total = 0;
+  for (int64_t n : histogram) total += n;
+  if (total == 0) return 0;
+  int64_t seen = 0;
+  for (int32_t t = 0; t < 256; ++t) {
+    seen += histogram[static_cast<size_t>(t)];
+    if (2 * seen >= total) return t;
+  }
+  return 255;
+}
+
 }  // namespace tessaro

@@ -10,6 +10,7 @@
 // or at or below it when inverted (dark cards on a light ground).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,5 +32,11 @@ struct GreyPlane {
   // The same picture turned left to right.
   GreyPlane Mirrored() const;
 };
+
+// How many pixels have each tone.
+using ToneHistogram = std::array<int64_t, 256>;
+
+// The lowest tone at or below which half the pixels lie; 0 for no pixels.
+int32_t MedianTone(const ToneHistogram& histogram);
 
 }  // namespace tessaro

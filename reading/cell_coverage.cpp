@@ -19,18 +19,6 @@ constexpr int kSamples = 4;
 // of a card's cells are punched but on binary and lace cards.
 constexpr double kBlankQuantile = 0.25;
 
-// The median tone of a histogram (0 when it is empty).
-int32_t Median(const std::array<int64_t, 256>& histogram) {
-  int64_t total = 0;
-  for (int64_t n : histogram) total += n;
-  int64_t seen = 0;
-  for (int32_t t = 0; t < 256; ++t) {
-    seen += histogram[static_cast<size_t>(t)];
-    if (2 * seen >= total && total > 0) return t;
-  }
-  return 0;
-}
-
 struct Geometry {
   RealPoint origin, columnStep, rowStep;
   double inverse[4];  // [u; v] = inverse * d
@@ -98,15 +86,15 @@ CellDecisions DecideCellsByCoverage(const GreyPlane& grey, RealPoint origin, Rea
   // either side of the scan's threshold (the card between its holes, the
   // ground around it and through them), whatever share of the cells is
   // punched.
-  std::array<int64_t, 256> card{}, ground{};
+  ToneHistogram card{}, ground{};
   for (uint8_t t : grey.tone) {
     if (grey.inverted ? t > grey.threshold : t <= grey.threshold)
       ++ground[t];
     else
       ++card[t];
   }
-  const int32_t cardTone = Median(card);
-  const int32_t groundTone = Median(ground);
+  const int32_t cardTone = MedianTone(card);
+  const int32_t groundTone = MedianTone(ground);
   if (std::abs(cardTone - groundTone) < kLeastCoverageContrast) return cells;
   const double scale = 1.0 / (cardTone - groundTone);
 

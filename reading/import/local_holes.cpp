@@ -7,28 +7,20 @@
 #include <cmath>
 #include <vector>
 
+#include "image/grey_plane.h"
 #include "reading/import/regions.h"
 #include "shape/card_geometry.h"
 
 namespace tessaro::import {
 namespace {
 
-// A hole, 0.055 x 0.125 in, and the lattice's pitches, millimetres.
-constexpr double kHoleWidthMm = 1.397, kHoleHeightMm = 3.175;
-constexpr double kColumnPitchMm = 2.2098, kRowPitchMm = 6.35;
+// A hole and the lattice's pitches, millimetres.
+constexpr double kHoleWidthMm = card::kHoleWidthIn * card::kMmPerInch;
+constexpr double kHoleHeightMm = card::kHoleHeightIn * card::kMmPerInch;
+constexpr double kColumnPitchMm = card::kColumnPitchIn * card::kMmPerInch;
+constexpr double kRowPitchMm = card::kRowPitchIn * card::kMmPerInch;
 // Box means are kept in 1/256 of a tone level.
 constexpr int32_t kFixed = 256;
-
-int32_t MedianOf(const std::array<int64_t, 256>& histogram) {
-  int64_t total = 0;
-  for (int64_t n : histogram) total += n;
-  int64_t seen = 0;
-  for (int32_t t = 0; t < 256; ++t) {
-    seen += histogram[static_cast<size_t>(t)];
-    if (2 * seen >= total) return t;
-  }
-  return 255;
-}
 
 // Differences from the background, in 1/16 level, counted from -128 levels.
 class DifferenceHistogram {
@@ -218,7 +210,7 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
   // Both medians are taken on a sample, a pixel about every half millimetre
   // each way, so that a page of cards on a black ground pays little.
   const int32_t step = std::max(1, static_cast<int32_t>(resolution / 2.0));
-  std::array<int64_t, 256> tones{}, ring{};
+  ToneHistogram tones{}, ring{};
   int32_t cardX = -1, cardY = -1;  // a pixel of the card
   for (int32_t y = 0; y < own.Height(); y += step) {
     const uint8_t* t =
@@ -251,8 +243,8 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
   }
   // A card that fills the picture shows no ground to judge its holes by.
   if (std::all_of(ring.begin(), ring.end(), [](int64_t n) { return n == 0; })) return result;
-  result.cardTone = MedianOf(tones);
-  result.groundTone = MedianOf(ring);
+  result.cardTone = MedianTone(tones);
+  result.groundTone = MedianTone(ring);
   if (std::abs(result.groundTone - result.cardTone) >= kClearGroundContrast) return result;
 
   // Every card of the picture, by its white runs.
