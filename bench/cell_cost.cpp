@@ -29,8 +29,7 @@ int main() {
     const auto path = std::filesystem::temp_directory_path() / "tessaro-cell-cost.bmp";
     punch::WriteFileBytes(path.string(), punch::PunchPage(OneCard(AllCharactersLine(), dpi, 1.5)));
     const Trace quiet;
-    RasterPicture picture;
-    ReadingPipeline pipeline(quiet, picture);
+    ReadingPipeline pipeline(quiet);
     pipeline.SetCodeTableName(CodeTablePath());
     pipeline.scan.LoadScanFile(path.string());
     pipeline.scan.CheckScanHeader();
@@ -38,7 +37,7 @@ int main() {
     // Trace+identify: the best of five fresh reads of the same scan.
     double traceMs = 1e300;
     for (int r = 0; r < 5; ++r) {
-      ReadingPipeline again(quiet, picture);
+      ReadingPipeline again(quiet);
       again.SetCodeTableName(CodeTablePath());
       again.scan.LoadScanFile(path.string());
       again.scan.CheckScanHeader();

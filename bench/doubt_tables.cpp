@@ -48,8 +48,7 @@ struct Page {
 
 Page Read(const punch::PageSpec& spec) {
   const Trace quiet;
-  RasterPicture picture;
-  ReadingPipeline pipeline(quiet, picture);
+  ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(CodeTablePath());
   Page page;
   pipeline.scan.LoadScanBytes(punch::PunchPage(spec));

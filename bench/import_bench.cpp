@@ -39,6 +39,8 @@
 #include "base/trace.h"
 #include "bench/program_run.h"
 #include "cli/read_front.h"
+#include "drawing/page_drawing.h"
+#include "reading/drawn_page.h"
 #include "reading/import/card_seeking.h"
 #include "reading/import/import.h"
 #include "reading/pipeline.h"
@@ -93,14 +95,14 @@ void Keep(double& best, double v) { best = std::min(best, v); }
 template <typename Load>
 void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   const Trace quiet;
-  RasterPicture picture;
-  ReadingPipeline pipeline(quiet, picture);
+  ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
   load(pipeline.scan);
   pipeline.scan.CheckScanHeader();
   const auto t1 = Clock::now();
-  const bool ok = static_cast<bool>(pipeline.TraceAndIdentify());
+  const Identification found = pipeline.TraceAndIdentify();
+  const bool ok = static_cast<bool>(found);
   const auto t2 = Clock::now();
   int exact = 0;
   for (int32_t p = 1; ok && p <= pipeline.store.PieceCount(); ++p) {
@@ -109,7 +111,17 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
     if (std::find(expected.begin(), expected.end(), r.text) != expected.end()) ++exact;
   }
   const auto t3 = Clock::now();
-  if (ok) pipeline.DrawResult();
+  if (ok) {
+    // The front's drawing of the pieces ReadScan keeps.
+    ScanPage page;
+    page.identification = found;
+    page.width = pipeline.scan.ScanWidth;
+    page.height = pipeline.scan.ScanHeight;
+    page.drawn.pieces = DrawnPieces(pipeline);
+    ColourCycle colours;
+    const Raster drawing = PageDrawing(page, colours);
+    if (drawing.Width() != page.width) std::abort();
+  }
   const auto t4 = Clock::now();
   Keep(t.check, Ms(t1 - t0));
   Keep(t.trace, Ms(t2 - t1));

@@ -38,8 +38,7 @@ double ThreadMs() {
 // The read after the import, as the pipeline does it; the number of cards read.
 int ReadRest(import::ImportedPicture imported, const std::string& table) {
   const Trace quiet;
-  RasterPicture picture;
-  ReadingPipeline pipeline(quiet, picture);
+  ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(table);
   const double ppm = imported.PixelsPerMetre();
   pipeline.scan.LoadBitmap(std::move(imported.pixels), ppm);

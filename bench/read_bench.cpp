@@ -33,7 +33,9 @@
 
 #include "base/trace.h"
 #include "base/heap_reuse.h"
+#include "drawing/page_drawing.h"
 #include "reading/code_table.h"
+#include "reading/drawn_page.h"
 #include "reading/pipeline.h"
 #include "punch/punch.h"
 
@@ -100,8 +102,7 @@ const std::shared_ptr<const CodeTableFile>& RunCodeTable() {
 // A reading chain that prints nothing, with the run's code table.
 struct QuietChain {
   const Trace quiet;
-  RasterPicture picture;
-  ReadingPipeline pipeline{quiet, picture};
+  ReadingPipeline pipeline{quiet};
   QuietChain() {
     pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
     pipeline.UseCodeTable(RunCodeTable());
@@ -121,6 +122,19 @@ struct QuietChain {
   return ThreadMs() - t0;
 }
 
+// The pieces as ReadScan keeps them for a drawing, drawn as tessaro-read's
+// --drawing draws them.
+[[gnu::noinline]] void FrontDrawing(const ReadingPipeline& pipeline, Identification found) {
+  ScanPage page;
+  page.identification = found;
+  page.width = pipeline.scan.ScanWidth;
+  page.height = pipeline.scan.ScanHeight;
+  page.drawn.pieces = DrawnPieces(pipeline);
+  ColourCycle colours;
+  const Raster drawing = PageDrawing(page, colours);
+  if (drawing.Width() != page.width) std::abort();
+}
+
 struct Steps {
   Figures load, trace, identify, draw, read;
 };
@@ -136,13 +150,15 @@ Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expe
     const double t1 = ThreadMs();
     pipeline.store.ContourScan(pipeline.scan);
     const double t2 = ThreadMs();
-    const bool ok = static_cast<bool>(pipeline.IdentifyCards());
+    const Identification found = pipeline.IdentifyCards();
+    const bool ok = static_cast<bool>(found);
     const double t3 = ThreadMs();
     if (ok) ReadAll(pipeline, expected);
     const double t4 = ThreadMs();
     // The drawing comes after the cards here, so that the steps above run
-    // as in a read without it.
-    if (ok) pipeline.DrawResult();
+    // as in a read without it: the pieces taken from the pipeline as
+    // ReadScan takes them, and the front's drawing of them.
+    if (ok) FrontDrawing(pipeline, found);
     const double t5 = ThreadMs();
     s.load.Add(t1 - t0);
     s.trace.Add(t2 - t1);

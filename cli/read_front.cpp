@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "cli/resume.h"
 #include "reading/scan_list.h"
 #include "cli/scan_record.h"
+#include "drawing/page_drawing.h"
 #include "reading/apply_corrections.h"
 #include "reading/card_json.h"
 #include "reading/card_kind.h"
@@ -504,11 +506,15 @@ int ReadScans(const ReadOptions& options, std::ostream& out, std::ostream& err,
           // Each page of a multi-page picture has a drawing of its own.
           const import::ImportReport* report = page.import ? &page.import->report : nullptr;
           try {
-            SavePng(page.drawing, report && report->pages > 1
+            ColourCycle colours;  // every page's drawing from the cycle's start
+            SavePng(PageDrawing(page, colours), report && report->pages > 1
                                       ? PageDrawingFile(drawing, report->page)
                                       : drawing);
           } catch (const TessaroError& e) {
             record.Failure(e.what(), ScanFailure::BadScan, nullptr);
+          } catch (const std::bad_alloc&) {
+            // The page-sized drawing is made here, after the page was read.
+            record.Failure(kOutOfMemoryMessage, ScanFailure::BadScan, nullptr);
           }
         }
         part();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/format.h"
-#include "reading/card_marks.h"
 #include "reading/column_doubt.h"
 #include "reading/messages.h"
 #include "reading/orientation.h"
@@ -53,10 +52,7 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   if (verdict.halfTurn) {
     HalfTurnCells(HoleCells);
     HalfTurnGrid(GridOrigin, ColumnStep, RowStep);
-    if (reading.cells.measured) {
-      reading.cells = HalfTurned(reading.cells);
-      GridCells = reading.cells;
-    }
+    if (reading.cells.measured) reading.cells = HalfTurned(reading.cells);
   }
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
   reading.orientationSure = verdict.sure;
@@ -149,18 +145,11 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
         : listed(reading.outsideColumns, k)   ? ColumnDoubtReason::OutsidePicture
         : listed(reading.holeDoubtColumns, k) ? ColumnDoubtReason::Holes
                                               : ColumnDoubtReason::Unknown;
-  DoubtMarks.clear();
-  for (int32_t k : reading.doubtfulColumns) DoubtMarks.push_back(kGridColumns + 1 - k);
-  DrawDoubtMarks(kDoubtColour);
 
   if (reading.Doubtful())
     trace_.Emit(TraceKind::CardDoubtful, {static_cast<int64_t>(reading.doubtfulColumns.size()),
                                           reading.orientationSure ? 1 : 0,
                                           reading.touchesEdge ? 1 : 0});
-}
-
-void ReadingPipeline::DrawDoubtMarks(Colour colour) {
-  DrawDoubtFrames({GridOrigin, ColumnStep, RowStep}, DoubtMarks, colour, picture_);
 }
 
 }  // namespace tessaro

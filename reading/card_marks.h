@@ -1,9 +1,8 @@
 // The marks of a card read: the grid dots (a cross at each cell decided
-// punched) and the orange frames of the doubtful columns. CardMarksOf gives
-// them as values, in pixels of the picture read, for a front to draw at any
-// scale (the window paints them as vectors over the picture); the Draw
-// functions set their pixels on a shown picture (the --drawing PNG).
-// Drawing the same marks in white takes them off again.
+// punched) and the orange frames of the doubtful columns, as values in
+// pixels of the picture read, for a front to draw at any scale (the window
+// paints them as vectors over the picture, drawing/ sets their pixels for
+// the --drawing PNG).
 #pragma once
 
 #include <array>
@@ -12,8 +11,8 @@
 #include <vector>
 
 #include "base/types.h"
+#include "image/raster.h"
 #include "reading/cell_decisions.h"
-#include "reading/shown_picture.h"
 
 namespace tessaro {
 
@@ -71,16 +70,11 @@ struct CardMarks {
 CardMarks CardMarksOf(const CardGrid& grid, const CellDecisions& cells,
                       const std::vector<int32_t>& doubtColumns);
 
-// A dot at every cell's centre; a cross where cells.measured and the cell
-// is decided punched. Nothing when the picture shows no pixels.
-void DrawGridDots(const CardGrid& grid, const CellDecisions& cells, Colour colour,
-                  ShownPicture& picture);
+// The dots alone: one at every cell's centre (column by column), a cross
+// where cells.measured and the cell is decided punched.
+std::vector<GridMark> GridMarksOf(const CardGrid& grid, const CellDecisions& cells);
 
-// A frame around the cells of each grid column (1..80) named.
-void DrawDoubtFrames(const CardGrid& grid, const std::vector<int32_t>& columns, Colour colour,
-                     ShownPicture& picture);
-
-// The marks' pixels, in their own colours.
-void DrawCardMarks(const CardMarks& marks, ShownPicture& picture);
+// The frames alone: around the cells of each grid column (1..80) named.
+std::vector<DoubtFrame> DoubtFramesOf(const CardGrid& grid, const std::vector<int32_t>& columns);
 
 }  // namespace tessaro

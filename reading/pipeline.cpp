@@ -5,23 +5,13 @@
 
 namespace tessaro {
 
-ReadingPipeline::ReadingPipeline(Trace trace, ShownPicture& picture, PipelineOptions options)
-    : scan(trace),
-      store(trace),
-      trace_(trace),
-      picture_(picture),
-      options_(options) {
+ReadingPipeline::ReadingPipeline(Trace trace, PipelineOptions options)
+    : scan(trace), store(trace), trace_(trace), options_(options) {
   CodeTable[0] = "?";
-}
-
-void ReadingPipeline::ClearResult() {
-  ResultBitmap = Raster();
-  GridShown = false;
 }
 
 void ReadingPipeline::Release() {
   store.FreeScan(scan);
-  ResultBitmap = Raster();
 }
 
 Identification ReadingPipeline::TraceAndIdentify() {

@@ -1,5 +1,6 @@
 // The reading pipeline: one scan, its traced pieces, the cards and holes
-// found in them, the result drawing, and the reading of one card at a time.
+// found in them, and the reading of one card at a time. It paints nothing:
+// the fronts draw from the values it leaves (drawing/).
 // The window and the command-line reader are two fronts over one of these;
 // every piece of state lives in the object, so independent pipelines can run
 // side by side. The steps return what they came to (an outcome and its
@@ -20,7 +21,6 @@
 #include "base/trace.h"
 #include "base/types.h"
 #include "image/piece_store.h"
-#include "image/raster.h"
 #include "image/scan.h"
 #include "reading/card_marks.h"
 #include "reading/cell_decisions.h"
@@ -28,7 +28,6 @@
 #include "reading/column_doubt.h"
 #include "reading/doubt_reason.h"
 #include "reading/orientation.h"
-#include "reading/shown_picture.h"
 #include "shape/card_model.h"
 #include "shape/contour.h"
 #include "shape/lattice_moments.h"
@@ -144,7 +143,7 @@ struct CardReading {
 
 class ReadingPipeline {
  public:
-  ReadingPipeline(Trace trace, ShownPicture& picture, PipelineOptions options = {});
+  explicit ReadingPipeline(Trace trace, PipelineOptions options = {});
 
   // Called during long steps so that a window can repaint; may be empty.
   void SetYield(YieldFn yield) { yield_ = std::move(yield); }
@@ -155,12 +154,10 @@ class ReadingPipeline {
   Scan scan;
   PieceStore store;
 
-  // Forgets the result drawing and the grid (a new scan comes).
-  void ClearResult();
-  // Releases the traced pieces, the scan's bytes and the result drawing.
+  // Releases the traced pieces and the scan's bytes.
   void Release();
 
-  // --- Process: trace, identify, draw ---
+  // --- Process: trace and identify ---
   // Traces the loaded scan (nothing when it is not proper) and identifies
   // the cards; TooManyPieces when the trace stops at its budget.
   Identification TraceAndIdentify();
@@ -179,12 +176,6 @@ class ReadingPipeline {
   // throws NumericError).
   void PieceAreaMoments(int32_t p, const LatticeSums& sums, ShapeMoments& block) const;
 
-  // Draws the result and shows it; no grid is shown after it.
-  void DrawResult();
-  void ClearResultBitmap();
-  Colour NextColour();
-  void DrawGrid(Colour colour);
-
   // --- Select and read ---
   // The accepted card whose outline contains the point (highest piece
   // number wins), or 0.
@@ -199,10 +190,8 @@ class ReadingPipeline {
   // The card's orientation by evidence (reading/orientation.h): turns the
   // grid and HoleCells by half a turn when the code calls for it.
   void SettleOrientation(CardReading& reading, const CornerScores& corners);
-  // Doubt per column and for the card (reading/column_doubt.h), and the
-  // marks of the doubtful columns in the shown picture.
+  // Doubt per column and for the card (reading/column_doubt.h).
   void MarkDoubt(CardReading& reading, const Contour& card, const momenten& holes);
-  void DrawDoubtMarks(Colour colour);
 
   // --- Code table and decoding ---
   // Loads CodeTable from CodeTableName (anew for every card decoded, so an
@@ -231,22 +220,18 @@ class ReadingPipeline {
   integers PieceOwner;
   integers OwnerOrder;
 
-  // Result drawing.
-  Raster ResultBitmap;
-  int32_t ColourIndex = 0;
-
   // The grid of the card read last.
   RealPoint GridOrigin;
   RealPoint ColumnStep;
   RealPoint RowStep;
-  bool GridShown = false;
-  // The decided cells of the card read last: DrawGrid marks the punched ones.
-  CellDecisions GridCells;
+  // The grid and decided cells of the card read last as fitted, before the
+  // orientation may have turned them half a turn (the result drawing's grid
+  // dots stand there); they hold once a grid was fitted.
+  CardGrid FittedGrid;
+  CellDecisions FittedCells;
 
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;
-  // Grid columns (1..80) of the card read last marked doubtful in the picture.
-  integers DoubtMarks;
 
   // Black pieces that failed the hole test and are big enough to matter
   // (filled by IdentifyCards; see reading/column_doubt.h).
@@ -264,7 +249,6 @@ class ReadingPipeline {
     if (yield_) yield_();
   }
   Trace trace_;
-  ShownPicture& picture_;
   PipelineOptions options_;
   YieldFn yield_;
   // The orientation's Orientation event, emitted after the decoding's.
@@ -275,9 +259,5 @@ class ReadingPipeline {
 
 // True when |specimen - model| < tolerance (strictly).
 bool WithinTolerance(double tolerance, double modelValue, double specimenValue);
-
-// Draws the polygon closed (from its last point to the first, then on),
-// coordinates rounded half to even.
-void DrawPolygon(const Jordan& polygon, Raster& bitmap, Colour colour);
 
 }  // namespace tessaro

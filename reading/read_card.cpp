@@ -63,8 +63,6 @@ void ReadingPipeline::PrintFitQuality(bool last, double total, int32_t n) {
 CardReading ReadingPipeline::ReadCard(int32_t card) {
   CardReading reading;
   reading.card = card;
-  if (GridShown) DrawGrid(kWhite);
-  DrawDoubtMarks(kWhite);
 
   const int32_t position = CandidatePosition(card);
   if (position == 0 || !IsAcceptedCard(card)) {  // not a card of this run
@@ -167,7 +165,6 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   GridOrigin = origin;
   ColumnStep = columnStep;
   RowStep = rowStep;
-  GridShown = true;
   // Only a grid fitted to the holes has its cells' centres on them; the
   // model's start (a singular fit: too few holes) is read by the holes alone.
   if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
@@ -201,8 +198,8 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   // Print in a light ink that the holes' threshold dropped shows on the grey.
   if (scan.Grey() != nullptr)
     MeasurePrintOnGrey(*scan.Grey(), GridOrigin, ColumnStep, RowStep, reading.cells);
-  GridCells = reading.cells;
-  DrawGrid(kBlack);
+  FittedGrid = {GridOrigin, ColumnStep, RowStep};
+  FittedCells = reading.cells;
 
   SettleOrientation(reading, corners);
   DecodeCard(reading);

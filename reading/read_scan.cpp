@@ -10,7 +10,6 @@
 #include "image/scan_writer.h"
 #include "reading/lattice_check.h"
 #include "reading/messages.h"
-#include "reading/result_outlines.h"
 #include "shape/contour.h"
 
 namespace tessaro {
@@ -20,14 +19,12 @@ namespace {
 // One reading of one picture (the file as it is, or its mirror image).
 struct Attempt {
   Attempt(Trace trace, const ScanReadOptions& options, const ReadStep& step)
-      : pipeline(trace, picture) {
+      : pipeline(trace) {
     pipeline.SetCodeTableName(options.codeTable);
     pipeline.SetDecodedColumns(options.columns);
     if (options.table) pipeline.UseCodeTable(options.table);
     if (step) pipeline.SetYield(step);
-    pipeline.ColourIndex = options.firstColour;
   }
-  RasterPicture picture;
   ReadingPipeline pipeline;
   ScanPage page;
   bool broken = false;  // an error ended the reading
@@ -71,6 +68,20 @@ void DoubtSides(std::vector<ScanCard>& cards, CardDoubt reason) {
   }
 }
 
+// What reading the card marked, just after ReadCard.
+CardMarking Marking(const ReadingPipeline& pipeline, const CardReading& reading, bool gridFitted) {
+  CardMarking marking;
+  marking.card = reading.card;
+  marking.gridFitted = gridFitted;
+  if (!gridFitted) return marking;
+  marking.fittedGrid = pipeline.FittedGrid;
+  marking.fittedCells = pipeline.FittedCells;
+  marking.grid = {pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+  marking.cells = reading.cells;
+  marking.doubtMarks = DoubtMarksOf(reading);
+  return marking;
+}
+
 class Reader {
  public:
   Reader(const ScanReadOptions& options, Trace trace, const ReadStep& step)
@@ -110,9 +121,7 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
       attempt.Fail(NoCardMessage(page.identification), ScanFailure::NoCard);
       return false;
     }
-    if (options_.draw) pipeline.DrawResult();
-    if (options_.outlines) page.outlines = ResultOutlines(pipeline);
-    page.nextColour = pipeline.ColourIndex;
+    if (options_.draw || options_.outlines) page.drawn.pieces = DrawnPieces(pipeline);
 
     std::vector<int32_t> cards;
     if (options_.at) {
@@ -134,17 +143,20 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
       ScanCard c;
       c.reading = pipeline.ReadCard(card);
       CardReading& r = c.reading;
+      const bool gridFitted = r.outcome == CardReading::Outcome::Decoded ||
+                              r.outcome == CardReading::Outcome::CodeTableFailed;
+      // Every card read marks the drawing, also one refused below.
+      if (options_.draw) page.drawn.cards.push_back(Marking(pipeline, r, gridFitted));
       if (r.outcome == CardReading::Outcome::Decoded &&
           OffTheLattice(MeasureLattice(pipeline, card, r))) {
         offLattice.push_back(card);
         continue;
       }
       c.outline = pipeline.store.PiecePolygon(card);
-      c.gridFitted = r.outcome == CardReading::Outcome::Decoded ||
-                     r.outcome == CardReading::Outcome::CodeTableFailed;
+      c.gridFitted = gridFitted;
       if (c.gridFitted) {
         c.grid = {pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
-        c.doubtMarks = pipeline.DoubtMarks;
+        c.doubtMarks = DoubtMarksOf(r);
       }
       // Pixel x of the mirror image is pixel width - 1 - x of the file, so a
       // position u there is width - u in the file.
@@ -192,7 +204,6 @@ ScanPage Reader::Taken(Attempt& attempt) const {
   page.width = scan.ScanWidth;
   page.height = scan.ScanHeight;
   page.resolution = scan.ScanResolution;
-  if (options_.draw) page.drawing = attempt.picture.Picture();
   if (options_.keepScan) page.scan = std::make_shared<const Scan>(std::move(attempt.pipeline.scan));
   return page;
 }

@@ -14,8 +14,8 @@
 // the reading that was taken is in the result.
 //
 // Coordinates: a card's centroid is in the file's own pixels, also when the
-// mirror image was read; everything drawn (outline, grid, drawing) is in the
-// pixels of the picture read (the mirror image when mirrored).
+// mirror image was read; everything to be drawn (outline, grid, the drawn
+// page) is in the pixels of the picture read (the mirror image when mirrored).
 #pragma once
 
 #include <functional>
@@ -26,10 +26,9 @@
 
 #include "base/trace.h"
 #include "base/types.h"
-#include "image/raster.h"
 #include "image/scan.h"
-#include "image/vector_drawing.h"
 #include "reading/card_marks.h"
+#include "reading/drawn_page.h"
 #include "reading/import/import.h"
 #include "reading/messages.h"
 #include "reading/pipeline.h"
@@ -53,14 +52,13 @@ struct ScanReadOptions {
   int columns = kTextColumns;  // card columns decoded from column 1 (72 or 80)
   // The table read once for the run; when empty, every card reads codeTable.
   std::shared_ptr<const CodeTableFile> table;
-  // Make the raster result drawing with the grid dots (only when it is to be
-  // saved: clearing and copying a page-sized colour raster costs more than
-  // the whole reading).
+  // Keep what the raster result drawing shows (ScanPage::drawn: the pieces
+  // and every card's marks), for a front to draw (drawing/): only when it is
+  // to be saved, as copying the cards' cells costs a little.
   bool draw = false;
-  // Keep the outlines of the identification (ScanPage::outlines), drawn in
-  // the colour cycle from firstColour on (0: from its start).
+  // Keep the pieces of the identification alone (ScanPage::drawn.pieces),
+  // for a front to draw the outlines.
   bool outlines = false;
-  int firstColour = 0;
   // False: a BMP of one bit per pixel that is not a proper scan is refused
   // as not proper instead of imported.
   bool importTwoColourBmp = true;
@@ -112,9 +110,9 @@ struct ScanPage {
   // The picture read: its size in pixels and resolution (pixels per mm).
   int32_t width = 0, height = 0;
   double resolution = 0.0;
-  VectorDrawing outlines;  // with options.outlines, once cards were found
-  int nextColour = 0;      // where the colour cycle stands after outlines
-  Raster drawing;          // with options.draw
+  // With options.draw or options.outlines, once cards were found: what the
+  // result drawing shows (the cards' marks with options.draw only).
+  DrawnPage drawn;
   std::shared_ptr<const Scan> scan;  // with options.keepScan, once opened
 
   // The card whose outline holds the point (pixels of the picture read;

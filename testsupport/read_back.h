@@ -44,15 +44,13 @@ inline PageReading ReadPage(const punch::PageSpec& page, PipelineOptions options
   BufferConsole console;
   RunLog log(console, [] { return 0; });
   ConsoleTrace trace{console, log};
-  RasterPicture picture;
-  ReadingPipeline pipeline(trace, picture, options);
+  ReadingPipeline pipeline(trace, options);
   pipeline.SetCodeTableName(codeTable);
   PageReading result;
   if (pipeline.scan.LoadScanFile(path.string()) && pipeline.scan.CheckScanHeader()) {
     result.proper = true;
     result.identified = static_cast<bool>(pipeline.TraceAndIdentify());
     if (result.identified) {
-      pipeline.DrawResult();
       for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
         if (pipeline.IsAcceptedCard(p)) result.cards.push_back(pipeline.ReadCard(p));
     }

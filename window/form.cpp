@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "shape/card_model.h"
+#include "drawing/page_drawing.h"
 #include "reading/card_marks.h"
 #include "reading/import/opened_picture.h"
 #include "window/card_overlay.h"
@@ -183,7 +184,6 @@ ScanReadOptions TForm1::WindowReadOptions() const {
   options.side = ReadSide::Auto;
   options.codeTable = kDefaultCodeTableName;
   options.outlines = true;
-  options.firstColour = colourIndex_;
   options.keepScan = true;
   // A BMP of one bit per pixel is a scan or nothing: checked, never imported.
   options.importTwoColourBmp = false;
@@ -487,8 +487,9 @@ void TForm1::ShowProcessed() {
     return;
   }
   Report(kBlack, "");
-  ResultDrawing = page.outlines;
-  colourIndex_ = page.nextColour;
+  ColourCycle colours(colourIndex_);
+  ResultDrawing = PageOutlines(page, colours);
+  colourIndex_ = colours.Position();
   shown_.reset();
   Image1.ShowDrawing(ResultDrawing);
   shownPicture_ = Shown::Drawing;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "base/errors.h"
+#include "drawing/mark_painting.h"
 #include "platform/qt/colour_convert.h"
 #include "platform/qt/qt_application.h"
 #include "window/zoom.h"

@@ -229,8 +229,7 @@ std::vector<std::string> PlainRead(const std::string& path) {
   BufferConsole console;
   RunLog log(console, [] { return 0; });
   ConsoleTrace trace{console, log};
-  RasterPicture picture;
-  ReadingPipeline pipeline(trace, picture);
+  ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader())

@@ -17,13 +17,11 @@ std::pair<std::vector<std::string>, std::string> PlainPipeline(const std::string
   BufferConsole console;
   RunLog log(console, [] { return 0; });
   ConsoleTrace trace{console, log};
-  RasterPicture picture;
-  ReadingPipeline pipeline(trace, picture);
+  ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
   if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() &&
       pipeline.TraceAndIdentify()) {
-    pipeline.DrawResult();
     for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
       if (!pipeline.IsAcceptedCard(p)) continue;
       const CardReading r = pipeline.ReadCard(p);

@@ -71,7 +71,7 @@ TEST(ReadScan, APageHoldsWhatAFrontDrawsAndPicksFrom) {
     EXPECT_EQ(p.import.has_value() && p.import->mirrored, c.front);
     ASSERT_TRUE(p.scan != nullptr);
     EXPECT_EQ(p.scan->ScanWidth, p.width);
-    EXPECT_FALSE(p.outlines.strokes.empty());
+    EXPECT_FALSE(p.drawn.pieces.empty());
     ASSERT_EQ(p.cards.size(), 2u);
 
     for (size_t i = 0; i < 2; ++i) {

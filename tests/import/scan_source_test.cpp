@@ -31,8 +31,7 @@ TEST(ScanSource, PngIsImportedIntoThePipelinesScanAndReadAsAClickReadsIt) {
   BufferConsole console;
   RunLog log(console, [] { return 0; });
   ConsoleTrace trace{console, log};
-  RasterPicture picture;
-  ReadingPipeline pipeline(trace, picture);
+  ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   ScanSource source(trace, {});
   source.Open(path, pipeline.scan);
@@ -42,7 +41,6 @@ TEST(ScanSource, PngIsImportedIntoThePipelinesScanAndReadAsAClickReadsIt) {
   EXPECT_EQ(source.Done().report.format, "PNG");
 
   ASSERT_TRUE(pipeline.TraceAndIdentify()) << console.Text();
-  pipeline.DrawResult();
   const RealPoint centre{page.cards[0].centreXmm * 150 / 25.4,
                          page.cards[0].centreYmm * 150 / 25.4};
   const int32_t card = pipeline.CardAt(centre);

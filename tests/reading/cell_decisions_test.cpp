@@ -6,8 +6,10 @@
 
 #include <cmath>
 
+#include "drawing/page_drawing.h"
 #include "pipeline_fixture.h"
 #include "punch/punch.h"
+#include "reading/read_scan.h"
 #include "testsupport/read_back.h"
 
 namespace tessaro {
@@ -25,7 +27,6 @@ CardReading ReadRendered(PipelineRig& rig, const std::string& text) {
   EXPECT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
   EXPECT_TRUE(rig.pipeline.scan.CheckScanHeader());
   EXPECT_TRUE(rig.pipeline.TraceAndIdentify());
-  rig.pipeline.DrawResult();
   for (int32_t p = 1; p <= rig.pipeline.store.PieceCount(); ++p)
     if (rig.pipeline.IsAcceptedCard(p)) return rig.pipeline.ReadCard(p);
   return {};
@@ -64,14 +65,23 @@ TEST(CellDecisions, ACardTooSparseForTheFitIsReadByItsHoles) {
 }
 
 TEST(CellDecisions, TheDrawingCrossesPunchedCellsAndErasesThemWithTheGrid) {
-  PipelineRig rig;
-  const CardReading r = ReadRendered(rig, Pad72("A1 Z9 HELLO WORLD"));
-  ASSERT_TRUE(r.cells.measured);
-  const Raster& drawing = rig.picture.Picture();
+  const auto path = ScratchDir("cells-drawn") / "card.bmp";
+  punch::WriteFileBytes(path.string(),
+                        punch::PunchPage(OneCard(Pad72("A1 Z9 HELLO WORLD"), 150, 1.0)));
+  ScanReadOptions options;
+  options.codeTable = CodeTablePath();
+  options.draw = true;
+  ScanResult result = ReadScan(path.string(), options, Trace());
+  ASSERT_EQ(result.pages.size(), 1u);
+  ScanPage& page = result.pages[0];
+  ASSERT_EQ(page.cards.size(), 1u);
+  ASSERT_TRUE(page.cards[0].reading.cells.measured);
+  ColourCycle colours;
+  Raster drawing = PageDrawing(page, colours);
+  const CardGrid& grid = page.cards[0].grid;
   auto at = [&](int i, int j, int dx, int dy) {
-    const RealPoint g = rig.pipeline.GridOrigin;
-    const double x = g.x + i * rig.pipeline.ColumnStep.x + j * rig.pipeline.RowStep.x;
-    const double y = g.y + i * rig.pipeline.ColumnStep.y + j * rig.pipeline.RowStep.y;
+    const double x = grid.origin.x + i * grid.columnStep.x + j * grid.rowStep.x;
+    const double y = grid.origin.y + i * grid.columnStep.y + j * grid.rowStep.y;
     return drawing.Pixel(static_cast<int32_t>(std::lround(x)) + dx,
                          static_cast<int32_t>(std::lround(y)) + dy);
   };
@@ -83,7 +93,9 @@ TEST(CellDecisions, TheDrawingCrossesPunchedCellsAndErasesThemWithTheGrid) {
   EXPECT_EQ(at(79, 10, 0, 0), kBlack);  // row 11: a dot, not a cross
   EXPECT_NE(at(79, 10, 0, 2), kBlack);
   // Reading the card again erases the old grid first and draws it anew.
-  rig.pipeline.ReadCard(r.card);
+  ASSERT_EQ(page.drawn.cards.size(), 1u);
+  page.drawn.cards.push_back(page.drawn.cards.front());
+  drawing = PageDrawing(page, colours);
   EXPECT_EQ(at(79, 11, 0, 2), kBlack);
 }
 

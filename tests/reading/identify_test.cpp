@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/page_drawing.h"
 #include "pipeline_fixture.h"
-#include "reading/result_outlines.h"
+#include "reading/drawn_page.h"
 #include "shape/contour.h"
 #include "shape/point_inside.h"
 #include "testsupport/outline_box.h"
@@ -242,41 +243,55 @@ TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {
   EXPECT_EQ(l[6], "Punched inside / outside = 0 ms");  // the test clock stands still
 }
 
+// The page ReadScan gives with a drawing asked for, from the rig's pipeline
+// after IdentifyCards (no card read).
+ScanPage DrawnPageOf(const ReadingPipeline& pipeline, Identification found) {
+  ScanPage page;
+  page.identification = found;
+  page.width = pipeline.scan.ScanWidth;
+  page.height = pipeline.scan.ScanHeight;
+  page.drawn.pieces = DrawnPieces(pipeline);
+  return page;
+}
+
 TEST(ResultDrawing, ColoursContinueFromOneProcessToTheNext) {
   PipelineRig rig;
   LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"COLOURS"}, 100)), "colours");
-  ASSERT_TRUE(rig.pipeline.IdentifyCards());
-  rig.pipeline.DrawResult();
-  const int32_t first = rig.pipeline.ColourIndex;
+  const Identification found = rig.pipeline.IdentifyCards();
+  ASSERT_TRUE(found);
+  ColourCycle colours;
+  PageDrawing(DrawnPageOf(rig.pipeline, found), colours);
+  const int first = colours.Position();
   rig.pipeline.store.ContourScan(rig.pipeline.scan);
-  ASSERT_TRUE(rig.pipeline.IdentifyCards());
-  rig.pipeline.DrawResult();
-  EXPECT_NE(rig.pipeline.ColourIndex, first);
-  // The card, its holes and the black model outline are on the shown picture.
-  const Raster& shown = rig.picture.Picture();
+  const Identification again = rig.pipeline.IdentifyCards();
+  ASSERT_TRUE(again);
+  const Raster shown = PageDrawing(DrawnPageOf(rig.pipeline, again), colours);
+  EXPECT_NE(colours.Position(), first);
+  // The card, its holes and the black model outline are on the drawing.
   ASSERT_EQ(shown.Width(), rig.pipeline.scan.ScanWidth);
-  const Colour cardColour = rig.pipeline.ColourIndex == 1   ? kRed
-                            : rig.pipeline.ColourIndex == 2 ? kLime
-                                                            : kBlue;
+  const Colour cardColour = colours.Position() == 1   ? kRed
+                            : colours.Position() == 2 ? kLime
+                                                      : kBlue;
   const auto& px = shown.Pixels();
   EXPECT_GT(std::count(px.begin(), px.end(), cardColour), 100);
   EXPECT_GT(std::count(px.begin(), px.end(), kBlack), 100);
 }
 
-// The window paints the result from outlines: they must give exactly the
-// pixels of the raster drawing, and move the colour cycle on the same way.
+// The window paints the result from outlines: with no card read they must
+// give exactly the pixels of the raster drawing, and move the colour cycle
+// on the same way.
 TEST(ResultDrawing, OutlinesRenderTheRasterDrawingExactly) {
   PipelineRig rig;
   LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"OUTLINES 1", "OUTLINES 22"}, 100)),
            "outlines");
-  ASSERT_TRUE(rig.pipeline.IdentifyCards());
-  const int32_t before = rig.pipeline.ColourIndex;
-  const VectorDrawing outlines = ResultOutlines(rig.pipeline);
-  const int32_t after = rig.pipeline.ColourIndex;
-  rig.pipeline.ColourIndex = before;
-  rig.pipeline.DrawResult();
-  EXPECT_EQ(rig.pipeline.ColourIndex, after);
-  EXPECT_EQ(outlines.Render().Pixels(), rig.picture.Picture().Pixels());
+  const Identification found = rig.pipeline.IdentifyCards();
+  ASSERT_TRUE(found);
+  const ScanPage page = DrawnPageOf(rig.pipeline, found);
+  ColourCycle forOutlines(2), forRaster(2);
+  const VectorDrawing outlines = PageOutlines(page, forOutlines);
+  const Raster raster = PageDrawing(page, forRaster);
+  EXPECT_EQ(forRaster.Position(), forOutlines.Position());
+  EXPECT_EQ(outlines.Render().Pixels(), raster.Pixels());
   EXPECT_GT(outlines.strokes.size(), 4u);
 }
 

@@ -18,9 +18,8 @@ struct PipelineRig {
   BufferConsole console;
   RunLog log{console, [] { return 0; }};
   ConsoleTrace trace{console, log};
-  RasterPicture picture;
   ReadingPipeline pipeline;
-  explicit PipelineRig(PipelineOptions options = {}) : pipeline(trace, picture, options) {}
+  explicit PipelineRig(PipelineOptions options = {}) : pipeline(trace, options) {}
 };
 
 // Tests run in parallel processes: the directory is the process's own.

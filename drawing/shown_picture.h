@@ -1,9 +1,10 @@
-// The picture shown to the user (the scan or the result drawing). The
-// pipeline replaces it by a copy of its result bitmap and sets single pixels
-// of it (the grid dots), which never reach the result bitmap itself.
+// A picture the fronts' drawing sets pixels on (drawing/mark_painting.h):
+// the --drawing PNG, and the window's picture with a card's marks when it is
+// taken as pixels. Coordinates are pixels of the picture, x right, y down.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "image/raster.h"
 
@@ -23,12 +24,16 @@ class ShownPicture {
 // A picture kept in memory: the command-line reader saves it, tests read it.
 class RasterPicture final : public ShownPicture {
  public:
+  RasterPicture() = default;
+  explicit RasterPicture(Raster picture) : raster_(std::move(picture)) {}
   void ShowRaster(const Raster& picture) override { raster_ = picture; }
   void SetShownPixel(int32_t x, int32_t y, Colour colour) override {
     raster_.SetPixel(x, y, colour);
   }
   bool ShowsPixels() const override { return raster_.Width() > 0 && raster_.Height() > 0; }
   const Raster& Picture() const { return raster_; }
+  // The picture, leaving this one empty.
+  Raster TakePicture() { return std::move(raster_); }
 
  private:
   Raster raster_;
