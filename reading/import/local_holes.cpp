@@ -383,6 +383,20 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
       if (label == largest) result.addedLargest += black ? 1 : -1;
     });
   }
+  // The one threshold close to the card's tone cuts the ground's noise too:
+  // specks of it, white regions too small for a card, go black, or their
+  // number alone would pass the trace budget (a cream card 6 levels from a
+  // white lid leaves thousands).
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    if (static_cast<double>(regions[static_cast<size_t>(labels.label[i])].pixels) >= minimumPixels)
+      continue;
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      if (picture.Pixel(x, r.y)) continue;
+      picture.SetPixel(x, r.y, true);
+      ++result.added;
+    }
+  }
   return result;
 }
 
