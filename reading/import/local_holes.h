@@ -22,7 +22,8 @@
 // white: the specks that one threshold close to the card's tone leaves go
 // (anything clearly darker or lighter stays). Pixels with less than
 // kLeastCardShare of card round them (the card's edge, the ground) are left
-// as they are.
+// as they are. White regions too small for a card (specks of the ground's
+// noise that a threshold close to its tone leaves) go black.
 //
 // Run where it is needed: when the card and the ground round it (a band a
 // hole's height wide outside its bounding box; a card that fills the picture
