@@ -97,5 +97,35 @@ TEST(LightGroundSpecks, CardSixLevelsFromTheLidIsRead) {
   }
 }
 
+// Light falling off toward the top left of a cream card under a white lid,
+// at 300 dpi: where card and lid lie 10 levels apart the threshold cut the
+// card's edge into specks, its outline failed the fit and the card was read
+// mirrored ("side not sure"). At 150 dpi the same page read exactly.
+TEST(LightGroundEdge, UnevenLightAt300DpiReadsExactly) {
+  const std::string text = Pad72("HELLO WORLD 0123456789");
+  const punch::PageSpec page = OneCard(text, 300.0);
+  punch::SceneLook scene;
+  scene.cardTone = 226;
+  scene.groundTone = 240;
+  scene.lightLeft = 0.8;
+  scene.lightTop = 0.9;
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  spec.look.blurPx = 1.2;
+  spec.look.noise = 2.0;
+  spec.look.seed = 7;
+  const punch::CoverageImage outline = punch::RenderCoverage(punch::UnpunchedPage(page));
+  TempFolder folder;
+  const std::string path = folder.File("card.png");
+  punch::WriteFileBytes(path,
+                        punch::EncodeScene(punch::RenderCoverage(page), scene, spec, &outline));
+  const FileReading r = ReadFile(path);
+  ASSERT_TRUE(r.failures.empty()) << r.failures[0].first << "\n" << r.console;
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].text, text) << r.console;
+  EXPECT_FALSE(r.cards[0].Doubtful()) << DoubtReasonsText(r.cards[0]);
+}
+
 }  // namespace
 }  // namespace tessaro
