@@ -60,6 +60,12 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
 // by their places. The 80-column card's holes rendered at 40-50 dpi with
 // blur are round one in 40 at worst (axes 1.22 apart), on the archival
 // cards never.
+// What cannot be told: a 70-column card of 0.1 in pitch punched in its
+// first column only has the 80-column card's holes 0.011 in (0.12 pitch)
+// from the 80-column card's first column, well within where a grid placed
+// by the outline puts real holes; such a card reads as that column's
+// character. Two small round holes (0.07 in) at 60 dpi come out at 0.4 of
+// a hole's area with axes up to 1.33 apart, as dust does.
 inline constexpr int32_t kLatticeRoundLeast = 2;
 inline constexpr int32_t kLatticeMisplacedLeast = 6;
 inline constexpr double kLatticeMisplacedShare = 0.3;
