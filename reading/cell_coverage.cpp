@@ -66,7 +66,7 @@ CellDecisions DecideCellsByCoverage(const GreyPlane& grey, RealPoint origin, Rea
   CellDecisions cells;
   const double det = columnStep.x * rowStep.y - rowStep.x * columnStep.y;
   const double area = std::fabs(det) * kHoleWidthInColumnSteps * kHoleHeightInRowSteps;
-  if (!std::isfinite(det) || !(area >= kFewestCoveragePixels) || area >= kFewestRectanglePixels ||
+  if (!std::isfinite(det) || !(area >= kFewestCoveragePixels) || area >= kCoverageMostPixels ||
       grey.width < 1 || grey.height < 1)
     return cells;
   Geometry g{};

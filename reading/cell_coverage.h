@@ -1,7 +1,7 @@
 // Every cell of a fitted punch grid judged by sub-pixel coverage on the grey
 // picture, for scans whose pixels are too large for counting whole pixels of
 // the two-colour scan to judge a cell (a hole rectangle of fewer than
-// kFewestRectanglePixels pixel centres, below about 66 dpi; a hole at 40 dpi
+// kCoverageMostPixels pixel centres, below about 81 dpi; a hole at 40 dpi
 // is about 2 x 5 pixels).
 //
 // Each pixel counts with the share of its area that lies inside the hole
@@ -31,6 +31,12 @@ namespace tessaro {
 // Below this area in pixels (a hole rectangle at about 34 dpi) the
 // rectangle holds too few pixels for even their shares to tell a hole.
 inline constexpr double kFewestCoveragePixels = 8.0;
+// From this area on (a hole rectangle at about 81 dpi) the two-colour scan's
+// whole pixels judge (DecideCells, from kFewestRectanglePixels on where there
+// is no grey picture). Between about 66 and 81 dpi a threshold's pixel or
+// two still moves a fill by a tenth: at 75 dpi the two-colour rule left 5 of
+// 36 cards read right in doubt, coverage 3.
+inline constexpr double kCoverageMostPixels = 45.0;
 
 // The card's and the ground's tones must lie at least this far apart for a
 // darkness to mean anything.
@@ -58,7 +64,7 @@ inline constexpr double kCoverageSurelyShutFill = 0.3;
 // Decided as for DecideCells (measured, fill and coreFill on the scale
 // above, punched; capFill and printFill 0, byCoverage set),
 // or not measured when the rectangle is too small or too large for this rule
-// (at least kFewestRectanglePixels: DecideCells judges it), the steps are
+// (at least kCoverageMostPixels: DecideCells judges it), the steps are
 // degenerate, or card and ground cannot be told apart.
 CellDecisions DecideCellsByCoverage(const GreyPlane& grey, RealPoint origin, RealPoint columnStep,
                                     RealPoint rowStep);

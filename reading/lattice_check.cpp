@@ -145,6 +145,10 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
       rows.push_back(v);
     }
     if (!hole) ++f.foreign;
+    if (hole) {
+      ++f.holePieces;
+      if (Round(m)) ++f.roundHoles;
+    }
     if (!hole || Round(m)) {
       if (grid.CellCoordinates(m.Centroid, u, v)) round.push_back({u, v});
     } else if (fitted && (du > kOffCell || dv > kOffCell)) {
@@ -160,6 +164,7 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
 bool OffTheLattice(const LatticeFigures& f) {
   if (f.columnPitch != 1.0 || f.rowPitch != 1.0) return true;
   const int32_t pieces = f.holes + f.foreign;
+  if (f.holePieces >= kLatticeRoundLeast && f.roundHoles == f.holePieces) return true;
   const int32_t round = f.roundInLine;
   if (round >= kLatticeRoundLeast && round >= kLatticeMisplacedShare * pieces) return true;
   const int32_t misplaced = f.holesOffCell + round;

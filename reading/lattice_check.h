@@ -27,6 +27,10 @@ struct LatticeFigures {
   // Round pieces (foreign ones, and holes that are round, not oblong) that
   // share a column or row line with another round piece (dust seldom does).
   int32_t roundInLine = 0;
+  // Of the pieces that passed the hole model, how many there are and how
+  // many of them are round.
+  int32_t holePieces = 0;
+  int32_t roundHoles = 0;
   // The pitch across the columns and along the rows, in the grid's pitches,
   // on which the holes fall clearly better than on the grid's own; 1 when
   // none does.
@@ -48,7 +52,20 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
 // lattice when its holes fall on another pitch, or when this share of its
 // pieces (holes and foreign ones) is round in line (at least
 // kLatticeRoundLeast: a single character's punches) or misplaced (at least
-// kLatticeMisplacedLeast).
+// kLatticeMisplacedLeast). A card whose holes, at least kLatticeRoundLeast
+// of them, are all round is off the lattice wherever they lie: the
+// 80-column hole is oblong, and round holes that a grid placed by the
+// outline puts a few hundredths of a pitch out of line (a single character
+// of two punches on a turned card at 60 dpi) are not told apart from dust
+// by their places. The 80-column card's holes rendered at 40-50 dpi with
+// blur are round one in 40 at worst (axes 1.22 apart), on the archival
+// cards never.
+// What cannot be told: a 70-column card of 0.1 in pitch punched in its
+// first column only has the 80-column card's holes 0.011 in (0.12 pitch)
+// from the 80-column card's first column, well within where a grid placed
+// by the outline puts real holes; such a card reads as that column's
+// character. Two small round holes (0.07 in) at 60 dpi come out at 0.4 of
+// a hole's area with axes up to 1.33 apart, as dust does.
 inline constexpr int32_t kLatticeRoundLeast = 2;
 inline constexpr int32_t kLatticeMisplacedLeast = 6;
 inline constexpr double kLatticeMisplacedShare = 0.3;

@@ -167,10 +167,11 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   RowStep = rowStep;
   // Only a grid fitted to the holes has its cells' centres on them; the
   // model's start (a singular fit: too few holes) is read by the holes alone.
-  if (!inverseFailed) reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
   // Pixels too large to count whole: the grey picture's coverage judges.
-  if (!inverseFailed && !reading.cells.measured && scan.Grey() != nullptr)
+  if (!inverseFailed && scan.Grey() != nullptr)
     reading.cells = DecideCellsByCoverage(*scan.Grey(), GridOrigin, ColumnStep, RowStep);
+  if (!inverseFailed && !reading.cells.measured)
+    reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
 
   Schuine schuine(trace_);
   for (int32_t k = 1; k <= h; ++k) {

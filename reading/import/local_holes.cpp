@@ -142,6 +142,22 @@ class CardWindow {
     }
   }
 
+  // Calls visit(x, y, difference, background) for every pixel of the
+  // window with some of the card round it but too little to count as deep
+  // in it: the card's edge and the ground next to it.
+  template <typename Visit>
+  void ForEachEdge(Visit visit) const {
+    for (int32_t y = 0; y < h_; ++y) {
+      const size_t rowCells = static_cast<size_t>(y / cell_) * cellsX_;
+      for (int32_t x = 0; x < w_; ++x) {
+        const size_t c = rowCells + static_cast<size_t>(x / cell_);
+        if (!(share_[c] < kLeastCardShare) || background_[c] < 0.0) continue;
+        const size_t i = static_cast<size_t>(y) * w_ + x;
+        visit(x, y, mean_[i] / static_cast<double>(kFixed) - background_[c], background_[c]);
+      }
+    }
+  }
+
   void SetOwn(int32_t x, int32_t y, uint8_t value) {
     own_[static_cast<size_t>(y) * w_ + x] = value;
   }
@@ -374,6 +390,35 @@ LocalHoles SeekLocalHoles(const GreyPicture& grey, Bitmap& picture, double resol
       ++(black ? result.added : result.cleared);
       if (label == largest) result.addedLargest += black ? 1 : -1;
     });
+    // At the card's edge the one threshold, a few levels from the card's
+    // tone where the light falls off, frays the outline into specks that
+    // throw its fit; there the box mean decides, half-way between the card's
+    // tone round it and the ground's, the two scaled alike by the light.
+    if (result.cardTone > 0.0) {
+      const double contrast = std::abs(result.groundTone - result.cardTone) / result.cardTone;
+      window.ForEachEdge([&](int32_t x, int32_t y, double d, double background) {
+        const bool black = toward * d > 0.5 * contrast * background;
+        const int32_t px = x + window.X0(), py = y + window.Y0();
+        if (picture.Pixel(px, py) == black) return;
+        picture.SetPixel(px, py, black);
+        ++(black ? result.added : result.cleared);
+        if (label == largest) result.addedLargest += black ? 1 : -1;
+      });
+    }
+  }
+  // The one threshold close to the card's tone cuts the ground's noise too:
+  // specks of it, white regions too small for a card, go black, or their
+  // number alone would pass the trace budget (a cream card 6 levels from a
+  // white lid leaves thousands).
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    if (static_cast<double>(regions[static_cast<size_t>(labels.label[i])].pixels) >= minimumPixels)
+      continue;
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      if (picture.Pixel(x, r.y)) continue;
+      picture.SetPixel(x, r.y, true);
+      ++result.added;
+    }
   }
   return result;
 }

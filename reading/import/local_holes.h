@@ -22,7 +22,14 @@
 // white: the specks that one threshold close to the card's tone leaves go
 // (anything clearly darker or lighter stays). Pixels with less than
 // kLeastCardShare of card round them (the card's edge, the ground) are left
-// as they are.
+// as they are by that test; there (the card's edge and the ground next to
+// it) a pixel's box mean decides instead, black when it lies off the card's
+// background toward the ground by more than half the card-ground contrast
+// (the two medians' difference, scaled by the background over the card's
+// median: light that falls off dims card and ground alike), so that a
+// threshold a few levels from the card's tone does not fray its outline.
+// White regions too small for a card (specks of the ground's noise that a
+// threshold close to its tone leaves) go black.
 //
 // Run where it is needed: when the card and the ground round it (a band a
 // hole's height wide outside its bounding box; a card that fills the picture

@@ -42,6 +42,10 @@ const LookAlike kLookAlikes[] = {
     {"Round40", "round40.bmp", "--look-alike round-40 --dpi 100 --text 'HELLO WORLD 1234'"},
     {"Round40OneCharacter", "round40a.png",
      "--look-alike round-40 --dpi 100 --grey --white-ground --text A"},
+    // Two round holes a grid placed by the outline puts 0.04 pitch out of
+    // line: their shape alone tells them from an 80-column card's holes.
+    {"Round40OneCharacterTurned", "round40at.png",
+     "--look-alike round-40 --dpi 60 --rotate -3 --grey --blur 0.7 --noise 4 --text A"},
     {"Round90Grey", "round90.png",
      "--look-alike round-90 --dpi 100 --grey --blur 0.8 --noise 4 --text 'CARD OF 90'"},
     {"Round90Turned", "round90t.jpg", "--look-alike round-90 --dpi 150 --rotate 3 --text HELLO"},

@@ -67,5 +67,65 @@ TEST_P(LightGround, ReadsExactlyWithoutDoubt) {
 INSTANTIATE_TEST_SUITE_P(Looks, LightGround, ::testing::ValuesIn(kLightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cream card only 6 levels from the lid: a threshold between them cuts the
+// lid's noise into thousands of specks, no cards, which must not pass the
+// trace budget and refuse the page. The text comes out right; the card's
+// ragged outline may leave the grid's place in doubt (reported).
+TEST(LightGroundSpecks, CardSixLevelsFromTheLidIsRead) {
+  const std::string text = Pad72("HELLO WORLD 0123456789");
+  const punch::PageSpec page = OneCard(text, 100.0);
+  punch::SceneLook scene;
+  scene.cardTone = 234;
+  scene.groundTone = 240;
+  for (const uint32_t seed : {7u, 8u}) {
+    SCOPED_TRACE(seed);
+    punch::PictureSpec spec;
+    spec.format = punch::PictureFormat::Png;
+    spec.look.grey = true;
+    spec.look.blurPx = 0.4;
+    spec.look.noise = 2.0;
+    spec.look.seed = seed;
+    const punch::CoverageImage outline = punch::RenderCoverage(punch::UnpunchedPage(page));
+    TempFolder folder;
+    const std::string path = folder.File("card.png");
+    punch::WriteFileBytes(path,
+                          punch::EncodeScene(punch::RenderCoverage(page), scene, spec, &outline));
+    const FileReading r = ReadFile(path);
+    ASSERT_TRUE(r.failures.empty()) << r.failures[0].first << "\n" << r.console;
+    ASSERT_EQ(r.cards.size(), 1u) << r.console;
+    EXPECT_EQ(r.cards[0].text, text) << r.console;
+  }
+}
+
+// Light falling off toward the top left of a cream card under a white lid,
+// at 300 dpi: where card and lid lie 10 levels apart the threshold cut the
+// card's edge into specks, its outline failed the fit and the card was read
+// mirrored ("side not sure"). At 150 dpi the same page read exactly.
+TEST(LightGroundEdge, UnevenLightAt300DpiReadsExactly) {
+  const std::string text = Pad72("HELLO WORLD 0123456789");
+  const punch::PageSpec page = OneCard(text, 300.0);
+  punch::SceneLook scene;
+  scene.cardTone = 226;
+  scene.groundTone = 240;
+  scene.lightLeft = 0.8;
+  scene.lightTop = 0.9;
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  spec.look.blurPx = 1.2;
+  spec.look.noise = 2.0;
+  spec.look.seed = 7;
+  const punch::CoverageImage outline = punch::RenderCoverage(punch::UnpunchedPage(page));
+  TempFolder folder;
+  const std::string path = folder.File("card.png");
+  punch::WriteFileBytes(path,
+                        punch::EncodeScene(punch::RenderCoverage(page), scene, spec, &outline));
+  const FileReading r = ReadFile(path);
+  ASSERT_TRUE(r.failures.empty()) << r.failures[0].first << "\n" << r.console;
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].text, text) << r.console;
+  EXPECT_FALSE(r.cards[0].Doubtful()) << DoubtReasonsText(r.cards[0]);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -107,5 +107,25 @@ TEST_P(BlurredLowResolution, ReadsExactlyWithoutDoubt) {
 INSTANTIATE_TEST_SUITE_P(Cards, BlurredLowResolution, ::testing::ValuesIn(kBlurredCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At 75 dpi a hole rectangle holds about 39 pixel centres: a pixel of the
+// two-colour threshold moves a fill by a tenth, and the rule of whole pixels
+// left a column of this card in doubt; coverage on the grey judges it.
+TEST(CoverageAt75Dpi, TurnedCardReadsExactlyWithoutDoubt) {
+  const std::string text = Pad72("THE QUICK BROWN FOX JUMPS OVER 0123456789 +-*/()=,.$ @#%&");
+  const punch::CoverageImage image = punch::RenderCoverage(OneCard(text, 75.0, 1.5));
+  punch::PictureSpec spec;
+  spec.format = punch::PictureFormat::Png;
+  spec.look.grey = true;
+  TempFolder folder;
+  const std::string path = folder.File("card.png");
+  punch::WriteFileBytes(path, punch::EncodePicture(image, spec));
+
+  const FileReading r = ReadFile(path);
+  ASSERT_TRUE(r.failures.empty()) << r.failures[0].first << "\n" << r.console;
+  ASSERT_EQ(r.cards.size(), 1u) << r.console;
+  EXPECT_EQ(r.cards[0].text, text) << r.console;
+  EXPECT_TRUE(r.cards[0].doubtfulColumns.empty()) << r.console;
+}
+
 }  // namespace
 }  // namespace tessaro
