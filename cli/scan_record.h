@@ -30,18 +30,25 @@ class CorrectionReport {
 class ScanRecord final : public ScanReport, public ConsoleSink {
  public:
   void WriteLine(std::string_view line) override {
-    events_.push_back({Kind::Line, {}, std::string(line), ScanFailure{}, std::nullopt, std::nullopt, false, {}});
+    Push(Kind::Line).text = std::string(line);
   }
   void Card(const CardReading& reading, const ScanImport* import) override {
-    events_.push_back({Kind::Card, reading, {}, ScanFailure{}, Copy(import), std::nullopt, false, {}});
+    Event& e = Push(Kind::Card);
+    e.reading = reading;
+    e.import = Copy(import);
   }
   void Failure(const std::string& message, ScanFailure kind, const ScanImport* import) override {
-    events_.push_back({Kind::Failure, {}, message, kind, Copy(import), std::nullopt, false, {}});
+    Event& e = Push(Kind::Failure);
+    e.text = message;
+    e.status = kind;
+    e.import = Copy(import);
   }
 
   // A line for standard error about the corrections (see CorrectionReport).
   void Note(const std::string& line, bool problem) {
-    events_.push_back({Kind::Note, {}, line, ScanFailure{}, std::nullopt, std::nullopt, problem, {}});
+    Event& e = Push(Kind::Note);
+    e.text = line;
+    e.problem = problem;
   }
 
   // Lays the saved corrections over the decoded cards recorded (a card is
@@ -130,7 +137,7 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
     return import ? std::optional<ScanImport>(*import) : std::nullopt;
   }
   struct Event {
-    Kind kind;
+    Kind kind = Kind::Line;
     CardReading reading;
     std::string text;  // the line, or the failure's message
     ScanFailure status{};
@@ -139,6 +146,13 @@ class ScanRecord final : public ScanReport, public ConsoleSink {
     bool problem = false;                    // Note: the reading is not as corrected
     std::string note;                        // Card: the line saying it was corrected
   };
+  // Events are filled member by member: GCC 12 at -O3 takes a braced
+  // event's empty reading for one used uninitialized.
+  Event& Push(Kind kind) {
+    Event& e = events_.emplace_back();
+    e.kind = kind;
+    return e;
+  }
   std::vector<Event> events_;
 };
 
