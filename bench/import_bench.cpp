@@ -97,13 +97,15 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   ReadingPipeline pipeline(quiet, picture);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
-  load(pipeline.scan);
-  pipeline.scan.CheckScanHeader();
+  pipeline.LoadScan([&](Scan& scan) {
+    load(scan);
+    return scan.CheckScanHeader();
+  });
   const auto t1 = Clock::now();
   const bool ok = static_cast<bool>(pipeline.TraceAndIdentify());
   const auto t2 = Clock::now();
   int exact = 0;
-  for (int32_t p = 1; ok && p <= pipeline.store.PieceCount(); ++p) {
+  for (int32_t p = 1; ok && p <= pipeline.Pieces().PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     const CardReading r = pipeline.ReadCard(p);
     if (std::find(expected.begin(), expected.end(), r.text) != expected.end()) ++exact;

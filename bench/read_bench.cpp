@@ -71,7 +71,7 @@ struct Outcome {
 
 Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expected) {
   Outcome o;
-  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+  for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     const CardReading c = pipeline.ReadCard(p);
     ++o.cards;
@@ -115,8 +115,7 @@ struct QuietChain {
   QuietChain chain;
   ReadingPipeline& pipeline = chain.pipeline;
   const double t0 = ThreadMs();
-  pipeline.scan.LoadScanFile(file);
-  pipeline.scan.CheckScanHeader();
+  pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(file) && scan.CheckScanHeader(); });
   if (pipeline.TraceAndIdentify()) outcome = ReadAll(pipeline, expected);
   return ThreadMs() - t0;
 }
@@ -131,10 +130,9 @@ Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expe
     QuietChain chain;
     ReadingPipeline& pipeline = chain.pipeline;
     const double t0 = ThreadMs();
-    pipeline.scan.LoadScanFile(file);
-    pipeline.scan.CheckScanHeader();
+    pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(file) && scan.CheckScanHeader(); });
     const double t1 = ThreadMs();
-    pipeline.store.ContourScan(pipeline.scan);
+    pipeline.TracePieces();
     const double t2 = ThreadMs();
     const bool ok = static_cast<bool>(pipeline.IdentifyCards());
     const double t3 = ThreadMs();

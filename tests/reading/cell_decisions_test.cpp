@@ -22,11 +22,11 @@ CardReading ReadRendered(PipelineRig& rig, const std::string& text) {
   const auto path = dir / "card.bmp";
   punch::WriteFileBytes(path.string(), punch::PunchPage(OneCard(text, 150, 1.0)));
   rig.pipeline.SetCodeTableName(CodeTablePath());
-  EXPECT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
-  EXPECT_TRUE(rig.pipeline.scan.CheckScanHeader());
+  EXPECT_TRUE(rig.pipeline.LoadScan(
+      [&](Scan& scan) { return scan.LoadScanFile(path.string()) && scan.CheckScanHeader(); }));
   EXPECT_TRUE(rig.pipeline.TraceAndIdentify());
   rig.pipeline.DrawResult();
-  for (int32_t p = 1; p <= rig.pipeline.store.PieceCount(); ++p)
+  for (int32_t p = 1; p <= rig.pipeline.Pieces().PieceCount(); ++p)
     if (rig.pipeline.IsAcceptedCard(p)) return rig.pipeline.ReadCard(p);
   return {};
 }
@@ -69,9 +69,10 @@ TEST(CellDecisions, TheDrawingCrossesPunchedCellsAndErasesThemWithTheGrid) {
   ASSERT_TRUE(r.cells.measured);
   const Raster& drawing = rig.picture.Picture();
   auto at = [&](int i, int j, int dx, int dy) {
-    const RealPoint g = rig.pipeline.GridOrigin;
-    const double x = g.x + i * rig.pipeline.ColumnStep.x + j * rig.pipeline.RowStep.x;
-    const double y = g.y + i * rig.pipeline.ColumnStep.y + j * rig.pipeline.RowStep.y;
+    const CardGrid grid = rig.pipeline.LastGrid();
+    const RealPoint g = grid.origin;
+    const double x = g.x + i * grid.columnStep.x + j * grid.rowStep.x;
+    const double y = g.y + i * grid.columnStep.y + j * grid.rowStep.y;
     return drawing.Pixel(static_cast<int32_t>(std::lround(x)) + dx,
                          static_cast<int32_t>(std::lround(y)) + dy);
   };
