@@ -154,6 +154,7 @@ class ReadingPipeline {
   void SetCodeTableName(std::string name) { CodeTableName = std::move(name); }
   // How many card columns, from column 1, DecodeCard decodes (72 or 80).
   void SetDecodedColumns(int columns) { DecodedColumns = columns; }
+  const PipelineOptions& Options() const { return options_; }
 
   // --- The scan, the pieces and the card read last, read-only ---
   // `load` fills the pipeline's scan, which reports through the pipeline's
@@ -257,27 +258,7 @@ class ReadingPipeline {
   // stand for the card read last from then on.
   void DecodeCells(punten holeCells, CardReading& reading);
 
-  // Result drawing.
-  Raster ResultBitmap;
-  int32_t ColourIndex = 0;
-
-  bool GridShown = false;
-  // The decided cells of the card read last: DrawGrid marks the punched ones.
-  CellDecisions GridCells;
-
-  // Grid columns (1..80) of the card read last marked doubtful in the picture.
-  integers DoubtMarks;
-
-  const PipelineOptions& Options() const { return options_; }
-
  private:
-  // The result outlines draw what DrawResult draws, from the same state.
-  friend VectorDrawing ResultOutlines(ReadingPipeline& pipeline);
-
-  void Yield() const {
-    if (yield_) yield_();
-  }
-
   Scan scan;
   PieceStore store;
 
@@ -296,14 +277,30 @@ class ReadingPipeline {
   integers PieceOwner;
   integers OwnerOrder;
 
+ public:
+  // Result drawing.
+  Raster ResultBitmap;
+  int32_t ColourIndex = 0;
+
+ private:
   // The grid of the card read last.
   RealPoint GridOrigin;
   RealPoint ColumnStep;
   RealPoint RowStep;
 
+ public:
+  bool GridShown = false;
+  // The decided cells of the card read last: DrawGrid marks the punched ones.
+  CellDecisions GridCells;
+
+ private:
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;
+ public:
+  // Grid columns (1..80) of the card read last marked doubtful in the picture.
+  integers DoubtMarks;
 
+ private:
   // Black pieces that failed the hole test and are big enough to matter
   // (filled by IdentifyCards; see reading/column_doubt.h).
   std::vector<UnscreenedPiece> Unscreened;
@@ -313,6 +310,13 @@ class ReadingPipeline {
   std::string CodeTableName = kDefaultCodeTableName;
   int DecodedColumns = kTextColumns;
 
+ private:
+  // The result outlines draw what DrawResult draws, from the same state.
+  friend VectorDrawing ResultOutlines(ReadingPipeline& pipeline);
+
+  void Yield() const {
+    if (yield_) yield_();
+  }
   Trace trace_;
   ShownPicture& picture_;
   PipelineOptions options_;
