@@ -31,24 +31,27 @@ int main() {
     const Trace quiet;
     ReadingPipeline pipeline(quiet);
     pipeline.SetCodeTableName(CodeTablePath());
-    pipeline.scan.LoadScanFile(path.string());
-    pipeline.scan.CheckScanHeader();
+    pipeline.LoadScan([&](Scan& scan) {
+      return scan.LoadScanFile(path.string()) && scan.CheckScanHeader();
+    });
     pipeline.TraceAndIdentify();
     // Trace+identify: the best of five fresh reads of the same scan.
     double traceMs = 1e300;
     for (int r = 0; r < 5; ++r) {
       ReadingPipeline again(quiet);
       again.SetCodeTableName(CodeTablePath());
-      again.scan.LoadScanFile(path.string());
-      again.scan.CheckScanHeader();
+      again.LoadScan([&](Scan& scan) {
+        return scan.LoadScanFile(path.string()) && scan.CheckScanHeader();
+      });
       const double t0 = ThreadMs();
       again.TraceAndIdentify();
       traceMs = std::min(traceMs, ThreadMs() - t0);
     }
-    for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+    for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p)
       if (pipeline.IsAcceptedCard(p)) pipeline.ReadCard(p);
     // The best of several batches in processor time, the two versions taking
     // turns.
+    const CardGrid grid = pipeline.LastGrid();
     const int batches = 15, runs = 4;
     int fastPunched = 0, plainPunched = 0;
     double cellMs = 1e300, plainMs = 1e300;
@@ -56,13 +59,13 @@ int main() {
       const double t2 = ThreadMs();
       for (int r = 0; r < runs; ++r)
         fastPunched =
-            DecideCells(pipeline.scan, pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep)
+            DecideCells(pipeline.GetScan(), grid.origin, grid.columnStep, grid.rowStep)
                 .PunchedCount();
       const double t3 = ThreadMs();
       for (int r = 0; r < runs; ++r)
-        plainPunched = ReferenceDecideCells(pipeline.scan, pipeline.GridOrigin, pipeline.ColumnStep,
-                                            pipeline.RowStep)
-                           .PunchedCount();
+        plainPunched =
+            ReferenceDecideCells(pipeline.GetScan(), grid.origin, grid.columnStep, grid.rowStep)
+                .PunchedCount();
       const double t4 = ThreadMs();
       cellMs = std::min(cellMs, (t3 - t2) / runs);
       plainMs = std::min(plainMs, (t4 - t3) / runs);

@@ -51,11 +51,15 @@ Page Read(const punch::PageSpec& spec) {
   ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(CodeTablePath());
   Page page;
-  pipeline.scan.LoadScanBytes(punch::PunchPage(spec));
-  if (!pipeline.scan.CheckScanHeader()) return page;
+  if (!pipeline.LoadScan([&](Scan& scan) {
+        scan.LoadScanBytes(punch::PunchPage(spec));
+        return scan.CheckScanHeader();
+      }))
+    return page;
   page.identified = static_cast<bool>(pipeline.TraceAndIdentify());
   if (!page.identified) return page;
-  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+  const PieceStore& pieces = pipeline.Pieces();
+  for (int32_t p = 1; p <= pieces.PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     CardFigures f;
     f.reading = pipeline.ReadCard(p);
@@ -63,25 +67,21 @@ Page Read(const punch::PageSpec& spec) {
     if (f.reading.outcome == CardReading::Outcome::Decoded &&
         OffTheLattice(MeasureLattice(pipeline, p, f.reading)))
       f.reading.outcome = CardReading::Outcome::Rejected;
-    Contour c;
-    c.AssignPolygon(pipeline.store.PiecePolygon(p));
-    c.ComputeAreaMoments();
-    size_t position = 0;
-    for (int32_t k = 1; k <= pipeline.CardCandidateCount; ++k)
-      if (pipeline.SortedPieces[k] == p) position = static_cast<size_t>(k);
-    f.corners = ScoreCorners(pipeline.CardModel, pipeline.CardPoses[position], c);
+    f.corners = pipeline.CardCorners(p);
     if (f.reading.orientation == CardOrientation::HalfTurn)
       std::swap(f.corners.fitted, f.corners.halfTurn);
     // Hole offsets: the holes in piece order, as the reading takes them.
-    const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+    const CardGrid last = pipeline.LastGrid();
+    const GridPlacement grid{last.origin, last.columnStep, last.rowStep};
+    const punten& cells = pipeline.LastHoleCells();
     size_t k = 1;
-    for (int32_t h = 1; h <= pipeline.store.PieceCount(); ++h) {
+    for (int32_t h = 1; h <= pieces.PieceCount(); ++h) {
       if (!pipeline.IsHoleOf(h, p)) continue;
       Contour hole;
-      hole.AssignPolygon(pipeline.store.PiecePolygon(h));
+      hole.AssignPolygon(pieces.PiecePolygon(h));
       hole.ComputeAreaMoments();
-      if (k < pipeline.HoleCells.size()) {
-        const IntPoint cell = pipeline.HoleCells[k];
+      if (k < cells.size()) {
+        const IntPoint cell = cells[k];
         double u, v;
         if (cell.x >= 1 && grid.CellCoordinates(hole.AreaMoments.Centroid, u, v)) {
           f.maxColumnOffset = std::max(f.maxColumnOffset, std::fabs(u - (cell.x - 1)));

@@ -98,14 +98,16 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(kTable);
   const auto t0 = Clock::now();
-  load(pipeline.scan);
-  pipeline.scan.CheckScanHeader();
+  pipeline.LoadScan([&](Scan& scan) {
+    load(scan);
+    return scan.CheckScanHeader();
+  });
   const auto t1 = Clock::now();
   const Identification found = pipeline.TraceAndIdentify();
   const bool ok = static_cast<bool>(found);
   const auto t2 = Clock::now();
   int exact = 0;
-  for (int32_t p = 1; ok && p <= pipeline.store.PieceCount(); ++p) {
+  for (int32_t p = 1; ok && p <= pipeline.Pieces().PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     const CardReading r = pipeline.ReadCard(p);
     if (std::find(expected.begin(), expected.end(), r.text) != expected.end()) ++exact;
@@ -115,8 +117,8 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
     // The front's drawing of the pieces ReadScan keeps.
     ScanPage page;
     page.identification = found;
-    page.width = pipeline.scan.ScanWidth;
-    page.height = pipeline.scan.ScanHeight;
+    page.width = pipeline.GetScan().ScanWidth;
+    page.height = pipeline.GetScan().ScanHeight;
     page.drawn.pieces = DrawnPieces(pipeline);
     ColourCycle colours;
     const Raster drawing = PageDrawing(page, colours);

@@ -41,11 +41,13 @@ int ReadRest(import::ImportedPicture imported, const std::string& table) {
   ReadingPipeline pipeline(quiet);
   pipeline.SetCodeTableName(table);
   const double ppm = imported.PixelsPerMetre();
-  pipeline.scan.LoadBitmap(std::move(imported.pixels), ppm);
-  pipeline.scan.CheckScanHeader();
+  pipeline.LoadScan([&](Scan& scan) {
+    scan.LoadBitmap(std::move(imported.pixels), ppm);
+    return scan.CheckScanHeader();
+  });
   int cards = 0;
   if (pipeline.TraceAndIdentify()) {
-    for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+    for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p) {
       if (!pipeline.IsAcceptedCard(p)) continue;
       (void)pipeline.ReadCard(p);
       ++cards;

@@ -73,7 +73,7 @@ struct Outcome {
 
 Outcome ReadAll(ReadingPipeline& pipeline, const std::vector<std::string>& expected) {
   Outcome o;
-  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+  for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p) {
     if (!pipeline.IsAcceptedCard(p)) continue;
     const CardReading c = pipeline.ReadCard(p);
     ++o.cards;
@@ -116,8 +116,7 @@ struct QuietChain {
   QuietChain chain;
   ReadingPipeline& pipeline = chain.pipeline;
   const double t0 = ThreadMs();
-  pipeline.scan.LoadScanFile(file);
-  pipeline.scan.CheckScanHeader();
+  pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(file) && scan.CheckScanHeader(); });
   if (pipeline.TraceAndIdentify()) outcome = ReadAll(pipeline, expected);
   return ThreadMs() - t0;
 }
@@ -127,8 +126,8 @@ struct QuietChain {
 [[gnu::noinline]] void FrontDrawing(const ReadingPipeline& pipeline, Identification found) {
   ScanPage page;
   page.identification = found;
-  page.width = pipeline.scan.ScanWidth;
-  page.height = pipeline.scan.ScanHeight;
+  page.width = pipeline.GetScan().ScanWidth;
+  page.height = pipeline.GetScan().ScanHeight;
   page.drawn.pieces = DrawnPieces(pipeline);
   ColourCycle colours;
   const Raster drawing = PageDrawing(page, colours);
@@ -145,10 +144,9 @@ Steps MeasureSteps(const std::string& file, const std::vector<std::string>& expe
     QuietChain chain;
     ReadingPipeline& pipeline = chain.pipeline;
     const double t0 = ThreadMs();
-    pipeline.scan.LoadScanFile(file);
-    pipeline.scan.CheckScanHeader();
+    pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(file) && scan.CheckScanHeader(); });
     const double t1 = ThreadMs();
-    pipeline.store.ContourScan(pipeline.scan);
+    pipeline.TracePieces();
     const double t2 = ThreadMs();
     const Identification found = pipeline.IdentifyCards();
     const bool ok = static_cast<bool>(found);

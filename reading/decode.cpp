@@ -1,12 +1,18 @@
 // Column decoding: card column k is grid column 81 - k (seen from the back
 // the columns run right to left); pattern position p is grid row 13 - p.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reading/pipeline.h"
 #include "shape/grid.h"
 
 namespace tessaro {
+
+void ReadingPipeline::DecodeCells(punten holeCells, CardReading& reading) {
+  HoleCells = std::move(holeCells);
+  DecodeCard(reading);
+}
 
 void ReadingPipeline::DecodeCard(CardReading& reading) {
   const CodeTableLoad load = LoadCodeTable();

@@ -26,7 +26,7 @@ std::vector<IntPoint> PieceOutline(const PieceStore& store, int32_t piece) {
 
 std::vector<DrawnPiece> DrawnPieces(const ReadingPipeline& pipeline) {
   std::vector<DrawnPiece> pieces;
-  const PieceStore& store = pipeline.store;
+  const PieceStore& store = pipeline.Pieces();
   const int32_t n = store.PieceCount();
   if (n < 1 || pipeline.OwnerOrder.size() <= static_cast<size_t>(n) ||
       pipeline.PieceOwner.size() <= static_cast<size_t>(n))

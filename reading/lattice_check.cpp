@@ -117,10 +117,12 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   const int32_t position = pipeline.CandidatePosition(card);
   if (position == 0) return f;
   Contour outline;
-  outline.AssignPolygon(pipeline.store.PiecePolygon(card));
-  const double resolution = pipeline.scan.ScanResolution;  // pixels per mm
+  const PieceStore& pieces = pipeline.Pieces();
+  outline.AssignPolygon(pieces.PiecePolygon(card));
+  const double resolution = pipeline.GetScan().ScanResolution;  // pixels per mm
   const double holeArea = kHoleWidthMm * kHoleHeightMm * resolution * resolution;
-  const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+  const CardGrid last = pipeline.LastGrid();
+  const GridPlacement grid{last.origin, last.columnStep, last.rowStep};
   // Only a grid fitted to the holes measures their pitch and their places:
   // the model's start (holes that do not fix a grid, such as digits down a
   // diagonal of cells) has the model's rounded pitches, a card's holes lie a
@@ -128,9 +130,9 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   const bool fitted = !std::isnan(reading.qualityLast);
   std::vector<double> columns, rows;  // of the holes, in the grid's pitches
   std::vector<RealPoint> round;       // (u, v) of the round pieces
-  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+  for (int32_t p = 1; p <= pieces.PieceCount(); ++p) {
     if (p == card || pipeline.CandidatePosition(p) != 0) continue;
-    const ShapeMoments& m = pipeline.PieceMoments[static_cast<size_t>(p)];
+    const ShapeMoments m = pipeline.PieceOutlineMoments(p);
     const bool hole = pipeline.IsHoleOf(p, card);
     if (!hole) {
       const double fraction = std::abs(m.Area) / holeArea;

@@ -14,15 +14,41 @@ void ReadingPipeline::Release() {
   store.FreeScan(scan);
 }
 
-Identification ReadingPipeline::TraceAndIdentify() {
+bool ReadingPipeline::TracePieces() {
   try {
     store.ContourScan(scan, yield_);
   } catch (const TooManyPiecesError&) {
+    return false;
+  }
+  return true;
+}
+
+Identification ReadingPipeline::TraceAndIdentify() {
+  if (!TracePieces()) {
     Identification none;
     none.outcome = Identification::Outcome::TooManyPieces;
     return none;
   }
   return IdentifyCards();
+}
+
+ShapeMoments ReadingPipeline::PieceOutlineMoments(int32_t p) const {
+  if (p < 1 || static_cast<size_t>(p) >= PieceMoments.size()) return {};
+  return PieceMoments[static_cast<size_t>(p)];
+}
+
+int32_t ReadingPipeline::OwnerOf(int32_t p) const {
+  if (p < 0 || static_cast<size_t>(p) >= PieceOwner.size()) return 0;
+  return PieceOwner[static_cast<size_t>(p)];
+}
+
+CornerScores ReadingPipeline::CardCorners(int32_t card) const {
+  const int32_t position = CandidatePosition(card);
+  if (position == 0) return {};
+  Contour contour;
+  contour.AssignPolygon(store.PiecePolygon(card));
+  contour.AreaMoments = CardOutlineMoments[static_cast<size_t>(position)];
+  return ScoreCorners(CardModel, CardPoses[static_cast<size_t>(position)], contour);
 }
 
 int32_t ReadingPipeline::CandidatePosition(int32_t piece) const {

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/trace.h"
@@ -33,6 +34,8 @@
 #include "shape/lattice_moments.h"
 
 namespace tessaro {
+
+struct DrawnPiece;  // reading/drawn_page.h
 
 // Columns 1-72 hold the text; 73-80 usually a deck's sequence numbers.
 inline constexpr int kTextColumns = 72;
@@ -150,9 +153,47 @@ class ReadingPipeline {
   void SetCodeTableName(std::string name) { CodeTableName = std::move(name); }
   // How many card columns, from column 1, DecodeCard decodes (72 or 80).
   void SetDecodedColumns(int columns) { DecodedColumns = columns; }
+  const PipelineOptions& Options() const { return options_; }
 
-  Scan scan;
-  PieceStore store;
+  // --- The scan, the pieces and the card read last, read-only ---
+  // `load` fills the pipeline's scan, which reports through the pipeline's
+  // trace (ScanSource::Open, or Scan::LoadScanFile then CheckScanHeader);
+  // returns what `load` returns. The pieces traced from the scan before stay
+  // until the next trace.
+  template <class Load>
+  decltype(auto) LoadScan(Load&& load) {
+    return std::forward<Load>(load)(scan);
+  }
+  const Scan& GetScan() const { return scan; }
+  // Hands the scan over (for a page that keeps it after the pipeline is
+  // gone); the pipeline's is left moved from until the next LoadScan.
+  Scan TakeScan() { return std::move(scan); }
+  // The pieces of the last trace, as the identification left them
+  // (discarded ones marked, kept cards' outlines compressed).
+  const PieceStore& Pieces() const { return store; }
+  // The area moments of piece p's traced outline (zero for a piece of less
+  // than a pixel, or one outside 1..PieceCount()), by the last identification.
+  ShapeMoments PieceOutlineMoments(int32_t p) const;
+  // The candidate card whose outline holds piece p's start point (p itself
+  // for a candidate card), 0 for none, by the last identification.
+  int32_t OwnerOf(int32_t p) const;
+  // An accepted card's four corner scores under the model's pose on its kept
+  // outline (reading/orientation.h), as ReadCard weighs them before any half
+  // turn; all zero for a piece that is no candidate.
+  CornerScores CardCorners(int32_t card) const;
+  // The grid of the card read last (ReadCard), as fitted or placed by the
+  // outline; turned with the card when its orientation called for it.
+  CardGrid LastGrid() const { return {GridOrigin, ColumnStep, RowStep}; }
+  // The card read last's holes, in piece order from index 1: their cells
+  // (grid column 1..80, grid row 1..12), (0, 0) for none; index 0 unused.
+  const punten& LastHoleCells() const { return HoleCells; }
+  // The grid and decided cells of the card read last as fitted, before any
+  // half turn (where the result drawing's grid dots stand); they hold once a
+  // grid was fitted.
+  const CardGrid& LastFittedGrid() const { return FittedGrid; }
+  const CellDecisions& LastFittedCells() const { return FittedCells; }
+  // The code table LoadCodeTable loaded last (entry 0 "?" before any).
+  const CodeTableEntries& GetCodeTable() const { return CodeTable; }
 
   // Releases the traced pieces and the scan's bytes.
   void Release();
@@ -161,6 +202,8 @@ class ReadingPipeline {
   // Traces the loaded scan (nothing when it is not proper) and identifies
   // the cards; TooManyPieces when the trace stops at its budget.
   Identification TraceAndIdentify();
+  // The trace alone: false when it stops at its budget (nothing is kept).
+  bool TracePieces();
   Identification IdentifyCards();
   // Screening: true when the contour (of the given piece) matches the model
   // in area, trace and determinant; otherwise the piece is discarded.
@@ -204,6 +247,14 @@ class ReadingPipeline {
   // Decodes the reading's measured cells, else HoleCells: Decoded with the text and unknown
   // columns, or CodeTableFailed with the load's outcome.
   void DecodeCard(CardReading& reading);
+  // The decoding on its own, without a picture: decodes hole cells given by
+  // hand (as LastHoleCells gives them) as DecodeCard decodes a card's; they
+  // stand for the card read last from then on.
+  void DecodeCells(punten holeCells, CardReading& reading);
+
+ private:
+  Scan scan;
+  PieceStore store;
 
   // Per-run state of the identification.
   int32_t CardCandidateCount = 0;
@@ -229,7 +280,6 @@ class ReadingPipeline {
   // dots stand there); they hold once a grid was fitted.
   CardGrid FittedGrid;
   CellDecisions FittedCells;
-
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;
 
@@ -242,9 +292,9 @@ class ReadingPipeline {
   std::string CodeTableName = kDefaultCodeTableName;
   int DecodedColumns = kTextColumns;
 
-  const PipelineOptions& Options() const { return options_; }
+  // The pieces to draw are taken from the identification's own state.
+  friend std::vector<DrawnPiece> DrawnPieces(const ReadingPipeline& pipeline);
 
- private:
   void Yield() const {
     if (yield_) yield_();
   }

@@ -74,9 +74,9 @@ CardMarking Marking(const ReadingPipeline& pipeline, const CardReading& reading,
   marking.card = reading.card;
   marking.gridFitted = gridFitted;
   if (!gridFitted) return marking;
-  marking.fittedGrid = pipeline.FittedGrid;
-  marking.fittedCells = pipeline.FittedCells;
-  marking.grid = {pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+  marking.fittedGrid = pipeline.LastFittedGrid();
+  marking.fittedCells = pipeline.LastFittedCells();
+  marking.grid = pipeline.LastGrid();
   marking.cells = reading.cells;
   marking.doubtMarks = DoubtMarksOf(reading);
   return marking;
@@ -114,7 +114,7 @@ class Reader {
 bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
   ReadingPipeline& pipeline = attempt.pipeline;
   ScanPage& page = attempt.page;
-  const double width = pipeline.scan.ScanWidth;
+  const double width = pipeline.GetScan().ScanWidth;
   try {
     page.identification = pipeline.TraceAndIdentify();
     if (!page.identification) {
@@ -134,7 +134,7 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
       }
       cards.push_back(card);
     } else {
-      for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+      for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p)
         if (pipeline.IsAcceptedCard(p)) cards.push_back(p);
     }
 
@@ -152,10 +152,10 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
         offLattice.push_back(card);
         continue;
       }
-      c.outline = pipeline.store.PiecePolygon(card);
+      c.outline = pipeline.Pieces().PiecePolygon(card);
       c.gridFitted = gridFitted;
       if (c.gridFitted) {
-        c.grid = {pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+        c.grid = pipeline.LastGrid();
         c.doubtMarks = DoubtMarksOf(r);
       }
       // Pixel x of the mirror image is pixel width - 1 - x of the file, so a
@@ -199,12 +199,12 @@ bool Reader::ReadAttempt(Attempt& attempt, bool mirrored, bool sideGuessed) {
 
 ScanPage Reader::Taken(Attempt& attempt) const {
   ScanPage page = std::move(attempt.page);
-  const Scan& scan = attempt.pipeline.scan;
+  const Scan& scan = attempt.pipeline.GetScan();
   page.opened = true;
   page.width = scan.ScanWidth;
   page.height = scan.ScanHeight;
   page.resolution = scan.ScanResolution;
-  if (options_.keepScan) page.scan = std::make_shared<const Scan>(std::move(attempt.pipeline.scan));
+  if (options_.keepScan) page.scan = std::make_shared<const Scan>(attempt.pipeline.TakeScan());
   return page;
 }
 
@@ -238,13 +238,14 @@ ScanPage Reader::ReadPage(ScanSource& source, const std::string& file,
 ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
                               std::optional<int32_t> pageNumber) {
   std::unique_ptr<Attempt> first = NewAttempt();
-  Scan& scan = first->pipeline.scan;
   try {
-    if (pageNumber) {
-      source.OpenPage(*pageNumber, scan);
-    } else {
-      source.Open(file, scan);
-    }
+    first->pipeline.LoadScan([&](Scan& scan) {
+      if (pageNumber) {
+        source.OpenPage(*pageNumber, scan);
+      } else {
+        source.Open(file, scan);
+      }
+    });
   } catch (const ReadError& e) {
     if (IsCancel(e)) throw;
     ScanPage failed;
@@ -255,6 +256,7 @@ ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
   }
   const ScanImport& info = source.Done();
   if (info.Changed()) first->page.import = info;
+  const Scan& scan = first->pipeline.GetScan();
   if (!options_.writeScan.empty()) WriteScan(source, scan);
   if (options_.openOnly) return Taken(*first);
 
@@ -274,8 +276,10 @@ ScanPage Reader::ReadPageBody(ScanSource& source, const std::string& file,
   second->page.import->mirrored = true;
   bool okMirror = false;
   try {
-    second->pipeline.scan.LoadMirrorImage(scan);
-    okMirror = second->pipeline.scan.CheckScanHeader() && ReadAttempt(*second, true, true);
+    okMirror = second->pipeline.LoadScan([&](Scan& mirror) {
+      mirror.LoadMirrorImage(scan);
+      return mirror.CheckScanHeader();
+    }) && ReadAttempt(*second, true, true);
   } catch (const TessaroError& e) {
     if (IsCancel(e)) throw;
     trace_.Emit(TraceKind::MirrorFailed, {}, {}, e.what());

@@ -47,11 +47,12 @@ inline PageReading ReadPage(const punch::PageSpec& page, PipelineOptions options
   ReadingPipeline pipeline(trace, options);
   pipeline.SetCodeTableName(codeTable);
   PageReading result;
-  if (pipeline.scan.LoadScanFile(path.string()) && pipeline.scan.CheckScanHeader()) {
+  if (pipeline.LoadScan(
+          [&](Scan& scan) { return scan.LoadScanFile(path.string()) && scan.CheckScanHeader(); })) {
     result.proper = true;
     result.identified = static_cast<bool>(pipeline.TraceAndIdentify());
     if (result.identified) {
-      for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+      for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p)
         if (pipeline.IsAcceptedCard(p)) result.cards.push_back(pipeline.ReadCard(p));
     }
   }

@@ -232,10 +232,10 @@ std::vector<std::string> PlainRead(const std::string& path) {
   ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
-  if (!pipeline.scan.LoadScanFile(path) || !pipeline.scan.CheckScanHeader())
+  if (!pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(path) && scan.CheckScanHeader(); }))
     return {"<not proper>"};
   if (!pipeline.TraceAndIdentify()) return {};
-  for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p)
+  for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p)
     if (pipeline.IsAcceptedCard(p)) {
       const CardReading r = pipeline.ReadCard(p);
       texts.push_back(r.outcome == CardReading::Outcome::Decoded ? r.text : "<rejected>");

@@ -20,9 +20,9 @@ std::pair<std::vector<std::string>, std::string> PlainPipeline(const std::string
   ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   std::vector<std::string> texts;
-  if (pipeline.scan.LoadScanFile(path) && pipeline.scan.CheckScanHeader() &&
+  if (pipeline.LoadScan([&](Scan& scan) { return scan.LoadScanFile(path) && scan.CheckScanHeader(); }) &&
       pipeline.TraceAndIdentify()) {
-    for (int32_t p = 1; p <= pipeline.store.PieceCount(); ++p) {
+    for (int32_t p = 1; p <= pipeline.Pieces().PieceCount(); ++p) {
       if (!pipeline.IsAcceptedCard(p)) continue;
       const CardReading r = pipeline.ReadCard(p);
       texts.push_back(r.outcome == CardReading::Outcome::Decoded ? r.text : "<rejected>");

@@ -34,8 +34,8 @@ TEST(ScanSource, PngIsImportedIntoThePipelinesScanAndReadAsAClickReadsIt) {
   ReadingPipeline pipeline(trace);
   pipeline.SetCodeTableName(CodeTablePath());
   ScanSource source(trace, {});
-  source.Open(path, pipeline.scan);
-  EXPECT_TRUE(pipeline.scan.IsProper());
+  pipeline.LoadScan([&](Scan& scan) { source.Open(path, scan); });
+  EXPECT_TRUE(pipeline.GetScan().IsProper());
   EXPECT_TRUE(source.Done().converted);
   EXPECT_FALSE(source.Done().mirrored);
   EXPECT_EQ(source.Done().report.format, "PNG");

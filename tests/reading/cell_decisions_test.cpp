@@ -24,10 +24,10 @@ CardReading ReadRendered(PipelineRig& rig, const std::string& text) {
   const auto path = dir / "card.bmp";
   punch::WriteFileBytes(path.string(), punch::PunchPage(OneCard(text, 150, 1.0)));
   rig.pipeline.SetCodeTableName(CodeTablePath());
-  EXPECT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
-  EXPECT_TRUE(rig.pipeline.scan.CheckScanHeader());
+  EXPECT_TRUE(rig.pipeline.LoadScan(
+      [&](Scan& scan) { return scan.LoadScanFile(path.string()) && scan.CheckScanHeader(); }));
   EXPECT_TRUE(rig.pipeline.TraceAndIdentify());
-  for (int32_t p = 1; p <= rig.pipeline.store.PieceCount(); ++p)
+  for (int32_t p = 1; p <= rig.pipeline.Pieces().PieceCount(); ++p)
     if (rig.pipeline.IsAcceptedCard(p)) return rig.pipeline.ReadCard(p);
   return {};
 }

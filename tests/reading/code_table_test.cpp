@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,11 @@ TEST_F(CodeTableTest, LoadsEntriesFromCharacterAndRowLines) {
   ASSERT_TRUE(load);
   EXPECT_EQ(load.file, file);
   EXPECT_EQ(CodeTableMessage(load), "");
-  EXPECT_EQ(rig.pipeline.CodeTable[0], "?");
+  EXPECT_EQ(rig.pipeline.GetCodeTable()[0], "?");
   for (int k = 1; k <= 62; ++k) {
     std::string expected(1, static_cast<char>('!' + k - 1));
     for (int q = 1; q <= 12; ++q) expected.push_back(t.lines[12 + q][k + 3]);
-    EXPECT_EQ(rig.pipeline.CodeTable[k], expected) << "entry " << k;
+    EXPECT_EQ(rig.pipeline.GetCodeTable()[k], expected) << "entry " << k;
   }
   EXPECT_TRUE(rig.console.Lines().empty());
 }
@@ -78,10 +79,10 @@ TEST_F(CodeTableTest, CrLfLoadsLikeLf) {
   TableLines t = MakeTable();
   WriteText(file, Join(t.lines, "\n"));
   ASSERT_TRUE(rig.pipeline.LoadCodeTable());
-  auto lf = rig.pipeline.CodeTable;
+  auto lf = rig.pipeline.GetCodeTable();
   WriteText(file, Join(t.lines, "\r\n"));
   ASSERT_TRUE(rig.pipeline.LoadCodeTable());
-  EXPECT_EQ(rig.pipeline.CodeTable, lf);
+  EXPECT_EQ(rig.pipeline.GetCodeTable(), lf);
 }
 
 TEST_F(CodeTableTest, ShortRowLineCountsMissingPositionsAsUnpunched) {
@@ -89,8 +90,8 @@ TEST_F(CodeTableTest, ShortRowLineCountsMissingPositionsAsUnpunched) {
   t.lines[13] = "r1  O";  // only entry 1 punched in row line 1, trailing blanks stripped
   WriteText(file, Join(t.lines, "\n"));
   ASSERT_TRUE(rig.pipeline.LoadCodeTable());
-  EXPECT_EQ(rig.pipeline.CodeTable[1][1], 'O');
-  for (int k = 2; k <= 62; ++k) EXPECT_EQ(rig.pipeline.CodeTable[k][1], ' ') << k;
+  EXPECT_EQ(rig.pipeline.GetCodeTable()[1][1], 'O');
+  for (int k = 2; k <= 62; ++k) EXPECT_EQ(rig.pipeline.GetCodeTable()[k][1], ' ') << k;
 }
 
 TEST_F(CodeTableTest, EditedFileIsReadAgain) {
@@ -100,17 +101,22 @@ TEST_F(CodeTableTest, EditedFileIsReadAgain) {
   t.lines[11][4] = 'Z';
   WriteText(file, Join(t.lines, "\n"));
   ASSERT_TRUE(rig.pipeline.LoadCodeTable());
-  EXPECT_EQ(rig.pipeline.CodeTable[1][0], 'Z');
+  EXPECT_EQ(rig.pipeline.GetCodeTable()[1][0], 'Z');
 }
 
 TEST_F(CodeTableTest, MissingFileLeavesTableAndSaysSo) {
-  rig.pipeline.CodeTable[0] = "x";
+  TableLines t = MakeTable();
+  WriteText(file, Join(t.lines, "\n"));
+  ASSERT_TRUE(rig.pipeline.LoadCodeTable());
+  const CodeTableEntries loaded = rig.pipeline.GetCodeTable();
+  ASSERT_EQ(loaded[1][0], '!');
+  std::filesystem::remove(file);
   const CodeTableLoad load = rig.pipeline.LoadCodeTable();
   EXPECT_FALSE(load);
   EXPECT_EQ(load.outcome, CodeTableLoad::Outcome::Missing);
   EXPECT_EQ(CodeTableMessage(load),
             "TextFile  \"" + file + "\"  with punchcard specifications: missing");
-  EXPECT_EQ(rig.pipeline.CodeTable[0], "x");
+  EXPECT_EQ(rig.pipeline.GetCodeTable(), loaded);
   EXPECT_TRUE(rig.console.Lines().empty());
 }
 
@@ -157,8 +163,8 @@ TEST_F(CodeTableTest, OneByteCharactersOfACodePageAreEntries) {
   t.lines[11][4] = '\xe9';  // Latin-1 e acute
   WriteText(file, Join(t.lines, "\n"));
   ASSERT_TRUE(rig.pipeline.LoadCodeTable());
-  EXPECT_EQ(rig.pipeline.CodeTable[1][0], '\xe9');
-  EXPECT_EQ(rig.pipeline.CodeTable[2][0], '"');
+  EXPECT_EQ(rig.pipeline.GetCodeTable()[1][0], '\xe9');
+  EXPECT_EQ(rig.pipeline.GetCodeTable()[2][0], '"');
 }
 
 TEST_F(CodeTableTest, APipeInPlaceOfTheFileIsNeverOpened) {

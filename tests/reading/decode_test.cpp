@@ -14,19 +14,19 @@ class DecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rig.pipeline.SetCodeTableName(std::string(TESSARO_SOURCE_DIR) + "/data/ibmkaart.tex");
-    rig.pipeline.HoleCells.assign(1, IntPoint{0, 0});
   }
   // Punches card column `column` (1..80) in card row `row` (12, 11, 0..9).
   void Punch(int column, int row) {
     const int line = row == 12 ? 1 : row == 11 ? 2 : row + 3;  // row line 1..12
-    rig.pipeline.HoleCells.push_back(IntPoint{81 - column, 13 - line});
+    cells.push_back(IntPoint{81 - column, 13 - line});
   }
   CardReading Decode() {
     CardReading r;
-    rig.pipeline.DecodeCard(r);
+    rig.pipeline.DecodeCells(cells, r);
     return r;
   }
   PipelineRig rig;
+  punten cells{IntPoint{0, 0}};  // the holes' cells (grid column, row) from index 1
 };
 
 TEST_F(DecodeTest, BlankCardIsSeventyTwoSpacesAllKnown) {
@@ -73,7 +73,7 @@ TEST_F(DecodeTest, UnknownPatternIsQuestionMarkAndAnUnknownColumn) {
 }
 
 TEST_F(DecodeTest, HoleWithoutCellIsPassedOverWithOneLine) {
-  rig.pipeline.HoleCells.push_back(IntPoint{0, 0});
+  cells.push_back(IntPoint{0, 0});
   Punch(1, 1);
   CardReading r = Decode();
   EXPECT_EQ(r.text[0], '1');

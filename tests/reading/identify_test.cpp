@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "drawing/page_drawing.h"
 #include "pipeline_fixture.h"
@@ -22,9 +24,9 @@ using testing::ScratchDir;
 void LoadPage(PipelineRig& rig, const punch::CoverageImage& image, const std::string& name) {
   const auto path = ScratchDir("identify") / (name + ".bmp");
   punch::WriteFileBytes(path.string(), punch::EncodeBmp(image));
-  ASSERT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
-  ASSERT_TRUE(rig.pipeline.scan.CheckScanHeader());
-  rig.pipeline.store.ContourScan(rig.pipeline.scan);
+  ASSERT_TRUE(rig.pipeline.LoadScan(
+      [&](Scan& scan) { return scan.LoadScanFile(path.string()) && scan.CheckScanHeader(); }));
+  ASSERT_TRUE(rig.pipeline.TracePieces());
   rig.console.Clear();
 }
 
@@ -58,25 +60,39 @@ TEST(IdentifyCards, OwnershipIsThatOfTheWindingTestOverEveryCard) {
   ASSERT_TRUE(rig.pipeline.IdentifyCards());
 
   ReadingPipeline& p = rig.pipeline;
-  const int32_t n = p.store.PieceCount();
-  integers expected(n + 1, 0);
-  Contour work;
-  for (int32_t k = 1; k <= p.CardCandidateCount; ++k) {
-    const int32_t c = p.SortedPieces[k];
-    expected[c] = c;
-    if (p.store.IsDiscarded(c)) continue;
-    work.AssignPolygon(p.store.PiecePolygon(c));
-    for (int32_t m = p.CardCandidateCount + 1; m <= n; ++m) {
-      const int32_t h = p.SortedPieces[m];
-      if (p.store.IsDiscarded(h) || expected[h] != 0) continue;
-      if (work.PointInContour(p.store.PieceStartPoint(h))) expected[h] = c;
+  const PieceStore& pieces = p.Pieces();
+  const int32_t n = pieces.PieceCount();
+  // The candidates in their order (the first whose outline holds a piece
+  // owns it), the other pieces in any.
+  std::vector<std::pair<int32_t, int32_t>> candidates;  // (position, piece)
+  integers others;
+  for (int32_t i = 1; i <= n; ++i) {
+    if (const int32_t k = p.CandidatePosition(i); k != 0) {
+      candidates.emplace_back(k, i);
+    } else {
+      others.push_back(i);
     }
   }
-  EXPECT_EQ(p.PieceOwner, expected);
+  std::sort(candidates.begin(), candidates.end());
+  integers expected(n + 1, 0);
+  Contour work;
+  for (const auto& candidate : candidates) {
+    const int32_t c = candidate.second;
+    expected[c] = c;
+    if (pieces.IsDiscarded(c)) continue;
+    work.AssignPolygon(pieces.PiecePolygon(c));
+    for (const int32_t h : others) {
+      if (pieces.IsDiscarded(h) || expected[h] != 0) continue;
+      if (work.PointInContour(pieces.PieceStartPoint(h))) expected[h] = c;
+    }
+  }
+  integers owners(n + 1, 0);
+  for (int32_t i = 0; i <= n; ++i) owners[i] = p.OwnerOf(i);
+  EXPECT_EQ(owners, expected);
   int cards = 0, unowned = 0;
   for (int32_t i = 1; i <= n; ++i) {
     cards += p.IsAcceptedCard(i);
-    unowned += !p.store.IsDiscarded(i) && p.PieceOwner[i] == 0;
+    unowned += !pieces.IsDiscarded(i) && p.OwnerOf(i) == 0;
   }
   EXPECT_EQ(cards, 3);
   EXPECT_GT(unowned, 0) << "the hole in the white patch belongs to no card";
@@ -96,9 +112,10 @@ TEST(IdentifyCards, CardOutlinesAnswerAsTheWindingTestNearAndFar) {
   PipelineRig rig;
   LoadPage(rig, punch::RenderCoverage(page), "inside");
   ReadingPipeline& p = rig.pipeline;
-  const int32_t n = p.store.PieceCount();
+  const PieceStore& pieces = p.Pieces();
+  const int32_t n = pieces.PieceCount();
   std::vector<Jordan> traced(static_cast<size_t>(n) + 1);
-  for (int32_t i = 1; i <= n; ++i) traced[i] = p.store.PiecePolygon(i);
+  for (int32_t i = 1; i <= n; ++i) traced[i] = pieces.PiecePolygon(i);
   ASSERT_TRUE(p.IdentifyCards());
   std::vector<RealPoint> starts;
   for (int32_t i = 1; i <= n; ++i) starts.push_back(traced[i].front());
@@ -123,7 +140,7 @@ TEST(IdentifyCards, CardOutlinesAnswerAsTheWindingTestNearAndFar) {
     if (!p.IsAcceptedCard(c)) continue;
     ++cards;
     expectSame(traced[c], starts, c, "traced");
-    const Jordan kept = p.store.PiecePolygon(c);
+    const Jordan kept = pieces.PiecePolygon(c);
     const auto [x0, y0, x1, y1] = tessaro::testing::BoxOf(kept);
     std::vector<RealPoint> lattice = starts;
     for (double y = y0 - 10; y <= y1 + 10; y += 3.5)
@@ -142,24 +159,25 @@ TEST(IdentifyCards, PieceMomentsAreThoseOfEachTracedOutline) {
   LoadPage(rig, punch::RenderCoverage(page), "moments");
   // The outlines before the identification compresses the cards' ones.
   ReadingPipeline& p = rig.pipeline;
-  std::vector<Jordan> outlines(static_cast<size_t>(p.store.PieceCount()) + 1);
-  for (int32_t i = 1; i <= p.store.PieceCount(); ++i) outlines[i] = p.store.PiecePolygon(i);
+  const PieceStore& pieces = p.Pieces();
+  std::vector<Jordan> outlines(static_cast<size_t>(pieces.PieceCount()) + 1);
+  for (int32_t i = 1; i <= pieces.PieceCount(); ++i) outlines[i] = pieces.PiecePolygon(i);
   ASSERT_TRUE(p.IdentifyCards());
   int holes = 0;
-  for (int32_t i = 1; i <= p.store.PieceCount(); ++i) {
+  for (int32_t i = 1; i <= pieces.PieceCount(); ++i) {
     Contour c;
     c.AssignPolygon(outlines[i]);
     c.ComputeArea();
     if (std::abs(c.AreaMoments.Area) < 1.0) continue;
     c.ComputeAreaMoments();
-    const ShapeMoments& m = p.PieceMoments[i];
+    const ShapeMoments m = p.PieceOutlineMoments(i);
     EXPECT_EQ(m.Area, c.AreaMoments.Area) << i;
     EXPECT_EQ(m.Centroid, c.AreaMoments.Centroid) << i;
     EXPECT_EQ(m.MomentXX, c.AreaMoments.MomentXX) << i;
     EXPECT_EQ(m.MomentYY, c.AreaMoments.MomentYY) << i;
     EXPECT_EQ(m.MomentXY, c.AreaMoments.MomentXY) << i;
     EXPECT_EQ(m.Axis, c.AreaMoments.Axis) << i;
-    holes += !p.store.IsDiscarded(i) && !p.IsAcceptedCard(i);
+    holes += !pieces.IsDiscarded(i) && !p.IsAcceptedCard(i);
   }
   EXPECT_GT(holes, 20);
 }
@@ -182,12 +200,12 @@ TEST(IdentifyCards, NoiseStopsTheTraceAtItsBudgetAndNothingIsKept) {
   const auto path = ScratchDir("identify") / "noise.bmp";
   punch::WriteFileBytes(path.string(), punch::EncodeBmp(image));
   PipelineRig rig;
-  ASSERT_TRUE(rig.pipeline.scan.LoadScanFile(path.string()));
-  ASSERT_TRUE(rig.pipeline.scan.CheckScanHeader());
+  ASSERT_TRUE(rig.pipeline.LoadScan(
+      [&](Scan& scan) { return scan.LoadScanFile(path.string()) && scan.CheckScanHeader(); }));
   const Identification found = rig.pipeline.TraceAndIdentify();
   EXPECT_FALSE(found);
   EXPECT_EQ(found.outcome, Identification::Outcome::TooManyPieces);
-  EXPECT_EQ(rig.pipeline.store.PieceCount(), 0);
+  EXPECT_EQ(rig.pipeline.Pieces().PieceCount(), 0);
 }
 
 TEST(IdentifyCards, WhiteShapesThatAreNoCardsAreDiscardedWithFouteboel) {
@@ -201,8 +219,8 @@ TEST(IdentifyCards, WhiteShapesThatAreNoCardsAreDiscardedWithFouteboel) {
   EXPECT_EQ(found.outcome, Identification::Outcome::NoCardShape);
   EXPECT_EQ(found.cards, 0);
   EXPECT_EQ(rig.console.Lines(), std::vector<std::string>{"fouteboel"});
-  for (int32_t i = 1; i <= rig.pipeline.store.PieceCount(); ++i)
-    EXPECT_TRUE(rig.pipeline.store.IsDiscarded(i));
+  for (int32_t i = 1; i <= rig.pipeline.Pieces().PieceCount(); ++i)
+    EXPECT_TRUE(rig.pipeline.Pieces().IsDiscarded(i));
 }
 
 TEST(IdentifyCards, ScreeningDiscardsThePieceItIsGiven) {
@@ -215,17 +233,18 @@ TEST(IdentifyCards, ScreeningDiscardsThePieceItIsGiven) {
   for (int y = 100; y < 160; ++y)
     for (int x = 150; x < 250; ++x) image.coverage[y * 300 + x] = 1.0f;
   LoadPage(rig, image, "two-squares");
-  ASSERT_GE(rig.pipeline.store.PieceCount(), 2);
+  const PieceStore& pieces = rig.pipeline.Pieces();
+  ASSERT_GE(pieces.PieceCount(), 2);
   Ponskaart model;
   model.Resolution = 150 / 25.4;
   model.InitCardModel(model.Resolution);
   model.BuildModel();
   Contour first;
-  first.AssignPolygon(rig.pipeline.store.PiecePolygon(1));
-  rig.pipeline.store.PiecePolygon(2);
+  first.AssignPolygon(pieces.PiecePolygon(1));
+  pieces.PiecePolygon(2);
   EXPECT_FALSE(rig.pipeline.MatchesModel(1, first, model, false));
-  EXPECT_TRUE(rig.pipeline.store.IsDiscarded(1));
-  EXPECT_FALSE(rig.pipeline.store.IsDiscarded(2));
+  EXPECT_TRUE(pieces.IsDiscarded(1));
+  EXPECT_FALSE(pieces.IsDiscarded(2));
 }
 
 TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {
@@ -248,8 +267,8 @@ TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {
 ScanPage DrawnPageOf(const ReadingPipeline& pipeline, Identification found) {
   ScanPage page;
   page.identification = found;
-  page.width = pipeline.scan.ScanWidth;
-  page.height = pipeline.scan.ScanHeight;
+  page.width = pipeline.GetScan().ScanWidth;
+  page.height = pipeline.GetScan().ScanHeight;
   page.drawn.pieces = DrawnPieces(pipeline);
   return page;
 }
@@ -262,13 +281,13 @@ TEST(ResultDrawing, ColoursContinueFromOneProcessToTheNext) {
   ColourCycle colours;
   PageDrawing(DrawnPageOf(rig.pipeline, found), colours);
   const int first = colours.Position();
-  rig.pipeline.store.ContourScan(rig.pipeline.scan);
+  ASSERT_TRUE(rig.pipeline.TracePieces());
   const Identification again = rig.pipeline.IdentifyCards();
   ASSERT_TRUE(again);
   const Raster shown = PageDrawing(DrawnPageOf(rig.pipeline, again), colours);
   EXPECT_NE(colours.Position(), first);
   // The card, its holes and the black model outline are on the drawing.
-  ASSERT_EQ(shown.Width(), rig.pipeline.scan.ScanWidth);
+  ASSERT_EQ(shown.Width(), rig.pipeline.GetScan().ScanWidth);
   const Colour cardColour = colours.Position() == 1   ? kRed
                             : colours.Position() == 2 ? kLime
                                                       : kBlue;
