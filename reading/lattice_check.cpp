@@ -120,7 +120,8 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   outline.AssignPolygon(pipeline.store.PiecePolygon(card));
   const double resolution = pipeline.scan.ScanResolution;  // pixels per mm
   const double holeArea = kHoleWidthMm * kHoleHeightMm * resolution * resolution;
-  const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep};
+  const GridPlacement grid{pipeline.GridOrigin, pipeline.ColumnStep, pipeline.RowStep,
+                           pipeline.GridMap};
   // Only a grid fitted to the holes measures their pitch and their places:
   // the model's start (holes that do not fix a grid, such as digits down a
   // diagonal of cells) has the model's rounded pitches, a card's holes lie a

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "shape/card_model.h"
 #include "shape/contour.h"
 #include "shape/lattice_moments.h"
+#include "shape/projective_grid.h"
 
 namespace tessaro {
 
@@ -239,6 +241,9 @@ class ReadingPipeline {
   RealPoint GridOrigin;
   RealPoint ColumnStep;
   RealPoint RowStep;
+  // The lattice's projective map fitted to the holes (shape/projective_grid.h),
+  // where it places the cells instead of the affine grid above.
+  std::optional<LatticeMap> GridMap;
   bool GridShown = false;
   // The decided cells of the card read last: DrawGrid marks the punched ones.
   CellDecisions GridCells;
