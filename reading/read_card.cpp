@@ -175,6 +175,7 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   // fits them clearly better than the affine grid.
   GridMap.reset();
   if (!inverseFailed) GridMap = HoleLatticeMap(HoleMoments, GridOrigin, ColumnStep, RowStep);
+  if (GridMap && !OutlineConfirmsMap(*GridMap, contour.Polygon)) GridMap.reset();
   if (GridMap) {
     reading.cells = DecideCells(scan, PlacementOf(*GridMap));
     // Cells too small to count whole pixels: the affine grid and the

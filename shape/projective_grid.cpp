@@ -12,9 +12,14 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kPasses = 12;
-// Reassigning the holes to the map's nearest cells and fitting again.
-constexpr int kRounds = 2;
+constexpr int kPasses = 40;
+// The affine grid is surest in the card's middle: the fit starts from the
+// holes within kFirstReach columns of it and reaches kReachGrowth columns
+// further each pass, so that a hole at a steep card's end, which the affine
+// grid may put near its neighbour's cell, joins only once the map is near.
+constexpr double kMiddleColumn = (kGridColumns - 1) / 2.0;
+constexpr double kFirstReach = 8.0;
+constexpr double kReachGrowth = 4.0;
 
 bool Finite(const LatticeMap& m) {
   return std::all_of(m.h.begin(), m.h.end(), [](double v) { return std::isfinite(v); });
@@ -115,24 +120,22 @@ std::vector<double> Biweights(const LatticeMap& m, const std::vector<LatticeSamp
   return w;
 }
 
-// The largest ratio of the map's local column (or row) pitch between the
-// lattice's corners; infinite when the horizon crosses the card.
+// How much deeper the far end of the card lies than the near one, as the
+// map sees it: the largest ratio of its denominators over the lattice and a
+// little beyond (the scale of a photo goes as their inverse; opposite edges
+// of a card in a photo differ by that ratio); infinite when the horizon
+// crosses the card.
 double ScaleSpread(const LatticeMap& m) {
-  double lo = INFINITY, hi = 0.0, rowLo = INFINITY, rowHi = 0.0;
+  double lo = INFINITY, hi = 0.0;
   for (double i : {-3.0, 82.0}) {
     for (double j : {-2.0, 13.0}) {
       const double w = m.h[6] * i + m.h[7] * j + m.h[8];
-      if (!(w > 0.0)) return INFINITY;
-      RealPoint o, c, r;
-      m.Tangent(i, j, o, c, r);
-      lo = std::min(lo, Length(c));
-      hi = std::max(hi, Length(c));
-      rowLo = std::min(rowLo, Length(r));
-      rowHi = std::max(rowHi, Length(r));
+      if (!(w > 0.0) || !std::isfinite(w)) return INFINITY;
+      lo = std::min(lo, w);
+      hi = std::max(hi, w);
     }
   }
-  if (!(lo > 0.0) || !(rowLo > 0.0)) return INFINITY;
-  return std::max(hi / lo, rowHi / rowLo);
+  return hi / lo;
 }
 
 }  // namespace
@@ -185,41 +188,47 @@ LatticeMapFit FitLatticeMap(const std::vector<LatticeSample>& given, RealPoint o
   if (!(pitch > 0.0) || given.size() < 8) return fit;
   fit.affineResidual = ClampedResidual(affine, given, pitch, fit.affineHoles);
 
+  // From the holes the affine grid fits (the card's middle, on a steep
+  // photo) outwards: each pass fits the map with the biweights of the last,
+  // then gives every hole the map's nearest cell, so that the holes at the
+  // ends, which the affine grid may have given their neighbours' cells,
+  // join as the map reaches them.
   std::vector<LatticeSample> samples = given;
   LatticeMap map = affine;
+  std::vector<double> weights = Biweights(map, samples, pitch);
   bool fitted = false;
-  for (int round = 0; round < kRounds; ++round) {
-    std::vector<double> weights = Biweights(map, samples, pitch);
-    for (int pass = 0; pass < kPasses; ++pass) {
-      LatticeMap next;
-      if (!WeightedFit(samples, weights, next)) break;
-      fitted = true;
-      const double change = std::hypot(next.At(0, 0).x - map.At(0, 0).x,
-                                       next.At(0, 0).y - map.At(0, 0).y) +
-                            std::hypot(next.At(79, 11).x - map.At(79, 11).x,
-                                       next.At(79, 11).y - map.At(79, 11).y);
-      map = next;
-      weights = Biweights(map, samples, pitch);
-      if (change < 1e-3 * pitch) break;
-    }
-    if (!fitted) return fit;
-    // Each hole to the map's nearest cell: the affine grid may have given
-    // the holes at a steep card's ends their neighbours' cells.
+  for (int pass = 0; pass < kPasses; ++pass) {
+    LatticeMap next;
+    // Only the columns within reach of the middle count yet.
+    const double reach = kFirstReach + kReachGrowth * pass;
+    for (size_t k = 0; k < samples.size(); ++k)
+      if (std::abs(samples[k].i - kMiddleColumn) > reach) weights[k] = 0.0;
+    if (!WeightedFit(samples, weights, next)) break;
+    fitted = true;
+    const double change =
+        std::hypot(next.At(0, 0).x - map.At(0, 0).x, next.At(0, 0).y - map.At(0, 0).y) +
+        std::hypot(next.At(79, 11).x - map.At(79, 11).x, next.At(79, 11).y - map.At(79, 11).y);
+    map = next;
+    bool relabelled = false;
     for (LatticeSample& s : samples) {
       double i = 0.0, j = 0.0;
       if (!map.Cell(s.at, i, j)) continue;
       const double ri = std::round(i), rj = std::round(j);
-      if (ri >= 0 && ri < kGridColumns && rj >= 0 && rj < kGridRows) {
+      if (ri >= 0 && ri < kGridColumns && rj >= 0 && rj < kGridRows &&
+          (s.i != static_cast<int>(ri) || s.j != static_cast<int>(rj))) {
         s.i = static_cast<int>(ri);
         s.j = static_cast<int>(rj);
+        relabelled = true;
       }
     }
+    weights = Biweights(map, samples, pitch);
+    if (!relabelled && change < 1e-3 * pitch && reach >= kMiddleColumn) break;
   }
+  if (!fitted) return fit;
   fit.map = map;
   fit.mapResidual = ClampedResidual(map, samples, pitch, fit.mapHoles);
   fit.scaleSpread = ScaleSpread(map);
   int iLo = kGridColumns, iHi = -1, jLo = kGridRows, jHi = -1;
-  const std::vector<double> weights = Biweights(map, samples, pitch);
   for (size_t k = 0; k < samples.size(); ++k) {
     if (weights[k] <= 0.0) continue;
     iLo = std::min(iLo, samples[k].i);

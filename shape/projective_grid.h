@@ -53,9 +53,10 @@ inline constexpr double kLatticeMapCut = 0.3;
 // affine grid already fits (a flat scan, a photo straightened well) keeps it.
 inline constexpr double kLatticeMapGain = 0.6;
 inline constexpr double kLatticeMapLeastResidual = 0.02;
-// A photo of a flat card, steep enough to read, changes its lattice's scale
-// across the card by at most this factor (opposite edges 2 : 1, as the
-// straightening by edges allows); a map that bends it more is no photo's.
+// A photo of a flat card, steep enough to read, changes its scale across
+// the card by at most this factor (opposite edges 2 : 1, as the
+// straightening by edges allows, kMostSkew); a map that bends the lattice
+// more is no photo's.
 inline constexpr double kLatticeMapMostScale = 2.0;
 // The holes must hold the map in both directions: cells in at least this
 // many columns apart and this many rows apart.
@@ -70,7 +71,8 @@ struct LatticeMapFit {
   double affineResidual = 0.0;
   double mapResidual = 0.0;
   int affineHoles = 0, mapHoles = 0;
-  // The largest ratio of the map's local column pitch over the lattice.
+  // The largest ratio of the map's scale over the lattice (a little beyond
+  // it); infinite when the horizon crosses the card.
   double scaleSpread = 1.0;
 };
 
