@@ -187,6 +187,8 @@ LatticeMapFit FitLatticeMap(const std::vector<LatticeSample>& given, RealPoint o
   const double pitch = Length(columnStep);
   if (!(pitch > 0.0) || given.size() < 8) return fit;
   fit.affineResidual = ClampedResidual(affine, given, pitch, fit.affineHoles);
+  // A card the affine grid fits (every flat scan) keeps it: no map is fitted.
+  if (fit.affineResidual < kLatticeMapLeastResidual) return fit;
 
   // From the holes the affine grid fits (the card's middle, on a steep
   // photo) outwards: each pass fits the map with the biweights of the last,
