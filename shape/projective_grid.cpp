@@ -187,7 +187,20 @@ LatticeMapFit FitLatticeMap(const std::vector<LatticeSample>& given, RealPoint o
   const double pitch = Length(columnStep);
   if (!(pitch > 0.0) || given.size() < 8) return fit;
   fit.affineResidual = ClampedResidual(affine, given, pitch, fit.affineHoles);
-  // A card the affine grid fits (every flat scan) keeps it: no map is fitted.
+  // A card the affine grid fits (every flat scan) keeps it: no map is
+  // fitted. Its holes within the cut lie close to their cells, and nearly
+  // all of them are within it (a hole that print or dust moved is not).
+  {
+    double sum = 0.0;
+    for (const LatticeSample& s : given) {
+      const double d = Distance(affine, s, pitch);
+      if (d < kLatticeMapCut) sum += d * d;
+    }
+    const double inliers = fit.affineHoles > 0 ? std::sqrt(sum / fit.affineHoles) : INFINITY;
+    if (inliers < kLatticeMapLeastResidual &&
+        fit.affineHoles >= 0.9 * static_cast<double>(given.size()))
+      return fit;
+  }
   if (fit.affineResidual < kLatticeMapLeastResidual) return fit;
 
   // From the holes the affine grid fits (the card's middle, on a steep

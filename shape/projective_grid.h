@@ -51,8 +51,11 @@ inline constexpr double kLatticeMapCut = 0.3;
 // within the cut, column pitches) is at most this share of the affine grid's
 // and the affine grid's is at least kLatticeMapLeastResidual: a card the
 // affine grid already fits (a flat scan, a photo straightened well) keeps it.
+// Clean scans lie within 0.035 pitches of their affine grid (their root
+// mean square is well under that); the keystoned photos the map is for,
+// 0.09 and more.
 inline constexpr double kLatticeMapGain = 0.6;
-inline constexpr double kLatticeMapLeastResidual = 0.02;
+inline constexpr double kLatticeMapLeastResidual = 0.04;
 // A photo of a flat card, steep enough to read, changes its scale across
 // the card by at most this factor (opposite edges 2 : 1, as the
 // straightening by edges allows, kMostSkew); a map that bends the lattice
