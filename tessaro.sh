@@ -14,7 +14,7 @@ ROOT=$(pwd)
 
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libtiff-dev libleptonica-dev
-          libssl-dev clang libclang-rt-dev)
+          libssl-dev clang libclang-rt-dev libeigen3-dev)
 # Only the tests need these: the emulators that run decks Tessaro read
 # (tests/emulators/) and GNU parallel, which runs shards in one of them;
 # without them those tests are skipped.

@@ -48,6 +48,9 @@ std::vector<float> SceneTones(const CoverageImage& image, const SceneLook& scene
       }
       const double light = scene.lightLeft + (1.0 - scene.lightLeft) * (x + 0.5) / w;
       t *= light * lightDown;
+      if (xmm >= scene.coverX0Mm && xmm < scene.coverX1Mm && ymm >= scene.coverY0Mm &&
+          ymm < scene.coverY1Mm)
+        t = scene.coverTone * light * lightDown;
       if (x < scene.framePx || y < scene.framePx || x >= w - scene.framePx ||
           y >= h - scene.framePx)
         t = scene.frameTone;

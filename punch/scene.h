@@ -43,6 +43,12 @@ struct SceneLook {
   // A yellow card: its colour has this much less blue than its tone (0..1)
   // in a colour picture; the ground stays neutral. Grey pictures ignore it.
   double cardYellow = 0.0;
+  // An object lying over the picture (a ruler, a thumb, a shadow): the
+  // rectangle coverX0Mm..coverX1Mm, coverY0Mm..coverY1Mm of the picture
+  // (millimetres at its centre's resolution, from its top left corner) takes
+  // coverTone, whatever lies under it; none when it is empty.
+  double coverX0Mm = 0.0, coverY0Mm = 0.0, coverX1Mm = 0.0, coverY1Mm = 0.0;
+  double coverTone = 45.0;
 };
 
 // The tones of the scene over a coverage render (before blur and noise).

@@ -52,6 +52,7 @@ void ReadingPipeline::SettleOrientation(CardReading& reading, const CornerScores
   if (verdict.halfTurn) {
     HalfTurnCells(HoleCells);
     HalfTurnGrid(GridOrigin, ColumnStep, RowStep);
+    if (GridMap) GridMap = GridMap->HalfTurned();
     if (reading.cells.measured) reading.cells = HalfTurned(reading.cells);
   }
   reading.orientation = verdict.halfTurn ? CardOrientation::HalfTurn : CardOrientation::AsIs;
@@ -65,7 +66,7 @@ void ReadingPipeline::MarkDoubt(CardReading& reading, const Contour& card, const
   if (reading.outcome != CardReading::Outcome::Decoded) return;
   // After the decoding's lines, so that those keep their place.
   trace_.Emit(TraceKind::Orientation, orientationNote_, orientationMeasures_);
-  const GridPlacement grid{GridOrigin, ColumnStep, RowStep};
+  const GridPlacement grid{GridOrigin, ColumnStep, RowStep, GridMap};
   ColumnDoubt doubt;
   bool wholeCard = false;  // no column of the card is sure
 

@@ -691,15 +691,17 @@ bool CountCell(const Bitmap& pixels, const CellShape& c, double cx, double cy, i
 
 }  // namespace
 
-CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
-                          RealPoint rowStep) {
-  CellDecisions cells;
+namespace {
+
+// The shape of the cells laid along these steps; false when the steps are
+// degenerate or a rectangle holds too few pixels to judge.
+bool ShapeOf(RealPoint columnStep, RealPoint rowStep, CellShape& c, double& boxX, double& boxY) {
   // Pixel offset d from a cell's centre in grid steps: (u, v) = A^-1 d with
   // A = [columnStep rowStep].
   const double det = columnStep.x * rowStep.y - rowStep.x * columnStep.y;
   const double area = std::abs(det) * kHoleWidthInColumnSteps * kHoleHeightInRowSteps;
-  if (!std::isfinite(det) || !(area >= kFewestRectanglePixels) || !scan.IsProper()) return cells;
-  CellShape c{};
+  if (!std::isfinite(det) || !(area >= kFewestRectanglePixels)) return false;
+  c = CellShape{};
   c.iuX = rowStep.y / det;
   c.iuY = -rowStep.x / det;
   c.ivX = -columnStep.y / det;
@@ -713,10 +715,52 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   c.coreU = c.halfU * kCoreShare;
   c.coreV = c.halfV * kCoreShare;
   // Half the bounding box of the rectangle, its caps and flanks.
-  const double boxX = c.reachU * std::abs(columnStep.x) + c.reachV * std::abs(rowStep.x);
-  const double boxY = c.reachU * std::abs(columnStep.y) + c.reachV * std::abs(rowStep.y);
-  // A box's sides must stay far within 32 bits.
-  const bool boxInRange = boxX < 1e9 && boxY < 1e9;
+  boxX = c.reachU * std::abs(columnStep.x) + c.reachV * std::abs(rowStep.x);
+  boxY = c.reachU * std::abs(columnStep.y) + c.reachV * std::abs(rowStep.y);
+  return true;
+}
+
+
+// Where the cells lie: an affine grid (one shape for all, each centre
+// computed as origin + i * columnStep + j * rowStep) or cells placed one by
+// one (a shape per column). DecideCellsOn is compiled for each, so the
+// affine grid's loop stays as plain as it was.
+struct AffineLayout {
+  RealPoint origin, columnStep, rowStep;
+  CellShape shape;
+  double boxX = 0.0, boxY = 0.0;
+  bool Make() { return ShapeOf(columnStep, rowStep, shape, boxX, boxY); }
+  const CellShape& Shape(int) const { return shape; }
+  double BoxX(int) const { return boxX; }
+  double BoxY(int) const { return boxY; }
+  RealPoint Centre(int i, int j) const {
+    return {(i * columnStep.x + origin.x) + j * rowStep.x,
+            (i * columnStep.y + origin.y) + j * rowStep.y};
+  }
+};
+
+struct PlacedLayout {
+  const CellPlacement& placement;
+  std::array<CellShape, kGridColumns> shapes{};
+  std::array<double, kGridColumns> boxXs{}, boxYs{};
+  bool Make() {
+    for (size_t i = 0; i < static_cast<size_t>(kGridColumns); ++i)
+      if (!ShapeOf(placement.columnStep[i], placement.rowStep[i], shapes[i], boxXs[i], boxYs[i]))
+        return false;
+    return true;
+  }
+  const CellShape& Shape(int i) const { return shapes[static_cast<size_t>(i)]; }
+  double BoxX(int i) const { return boxXs[static_cast<size_t>(i)]; }
+  double BoxY(int i) const { return boxYs[static_cast<size_t>(i)]; }
+  RealPoint Centre(int i, int j) const {
+    return placement.centre[static_cast<size_t>(CellDecisions::Index(i, j))];
+  }
+};
+
+template <typename Layout>
+CellDecisions DecideCellsOn(const Scan& scan, Layout& layout) {
+  CellDecisions cells;
+  if (!layout.Make() || !scan.IsProper()) return cells;
   const Bitmap& pixels = scan.Pixels();
 
   // Each cell's centre and box; the boxes wholly inside the picture and no
@@ -730,10 +774,14 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   std::array<Box, CellDecisions::kCells> boxes;
   int32_t partX0 = pixels.Width(), partX1 = -1, partY0 = pixels.Height(), partY1 = -1;
   for (int i = 0; i < kGridColumns; ++i) {
+    const double boxX = layout.BoxX(i), boxY = layout.BoxY(i);
+    // A box's sides must stay far within 32 bits.
+    const bool boxInRange = boxX < 1e9 && boxY < 1e9;
     for (int j = 0; j < kGridRows; ++j) {
       Box& b = boxes[static_cast<size_t>(CellDecisions::Index(i, j))];
-      b.cx = (i * columnStep.x + origin.x) + j * rowStep.x;
-      b.cy = (i * columnStep.y + origin.y) + j * rowStep.y;
+      const RealPoint centre = layout.Centre(i, j);
+      b.cx = centre.x;
+      b.cy = centre.y;
       b.usable = std::isfinite(b.cx) && std::isfinite(b.cy) && std::abs(b.cx) < 1e9 &&
                  std::abs(b.cy) < 1e9 && boxInRange;
       b.windowed = false;
@@ -762,6 +810,7 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
       // zero fills and "not punched" it starts with.
       if (b.windowed && !blocks.AnyBlack(b.x0, b.x1, b.y0, b.y1)) continue;  // windowed: usable
       CellCounts n;
+      const CellShape& c = layout.Shape(i);
       if (b.usable) {
         const bool counted =
             b.windowed ? CountWindowedCell(pixels, c, b.cx, b.cy, b.x0, b.x1, b.y0, b.y1, n)
@@ -793,6 +842,19 @@ CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnSt
   cells.printFill = cells.fill;
   cells.measured = true;
   return cells;
+}
+
+}  // namespace
+
+CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
+                          RealPoint rowStep) {
+  AffineLayout layout{origin, columnStep, rowStep, {}, 0.0, 0.0};
+  return DecideCellsOn(scan, layout);
+}
+
+CellDecisions DecideCells(const Scan& scan, const CellPlacement& placement) {
+  PlacedLayout layout{placement};
+  return DecideCellsOn(scan, layout);
 }
 
 void AcceptScreenedHoles(CellDecisions& cells, const punten& holeCells) {

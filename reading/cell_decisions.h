@@ -142,6 +142,16 @@ CellDecisions HalfTurned(const CellDecisions& cells);
 CellDecisions DecideCells(const Scan& scan, RealPoint origin, RealPoint columnStep,
                           RealPoint rowStep);
 
+// Cells placed one by one, as on a lattice seen at a slant
+// (shape/projective_grid.h): cell (i, j)'s centre at centre[Index(i, j)],
+// its rectangle laid along its column's steps. The same decisions as above
+// for the cells of an affine grid.
+struct CellPlacement {
+  std::array<RealPoint, CellDecisions::kCells> centre;
+  std::array<RealPoint, kGridColumns> columnStep, rowStep;
+};
+CellDecisions DecideCells(const Scan& scan, const CellPlacement& placement);
+
 // A cell that holds a hole which passed the screening is punched unless its
 // rectangle is plainly not open (fill below kPunchedFill): a speck or fibre
 // inside a hole whitens its middle but leaves the hole. holeCells: (column

@@ -42,6 +42,7 @@ constexpr double kOnEdgePixels = 0.5;
 }  // namespace
 
 bool GridPlacement::CellCoordinates(RealPoint p, double& u, double& v) const {
+  if (map) return map->Cell(p, u, v);
   const double det = columnStep.x * rowStep.y - rowStep.x * columnStep.y;
   if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
   const double dx = p.x - origin.x, dy = p.y - origin.y;
@@ -51,6 +52,7 @@ bool GridPlacement::CellCoordinates(RealPoint p, double& u, double& v) const {
 }
 
 RealPoint GridPlacement::CellCentre(int i, int j) const {
+  if (map) return map->At(i, j);
   return RealPoint{origin.x + i * columnStep.x + j * rowStep.x,
                    origin.y + i * columnStep.y + j * rowStep.y};
 }
@@ -132,9 +134,13 @@ void DoubtDecidedCells(const GridPlacement& grid, const CellDecisions& cells,
     for (int j = 0; j < kGridRows; ++j)
       if (!cells.Settled(i, j)) doubt.DoubtColumn(i + 1);
   for (size_t k = 1; k < holeCells.size() && k < centroids.size(); ++k) {
-    if (holeCells[k] != IntPoint{0, 0}) continue;
     double u = 0.0, v = 0.0;
     if (!grid.CellCoordinates(centroids[k], u, v)) continue;
+    // A hole centred beyond the grid is in no cell, whichever cell its
+    // likelihood gave it (the last column's, a pitch away).
+    const bool beyond = std::round(u) < 0.0 || std::round(u) > kGridColumns - 1.0 ||
+                        std::round(v) < 0.0 || std::round(v) > kGridRows - 1.0;
+    if (holeCells[k] != IntPoint{0, 0} && !beyond) continue;
     if (std::fabs(u - std::round(u)) <= kHoleHalfWidth &&
         std::fabs(v - std::round(v)) <= kHoleHalfHeight) {
       // Beyond the first or last column: the grid may be a column off, and

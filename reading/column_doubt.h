@@ -10,12 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/types.h"
 #include "reading/cell_decisions.h"
 #include "shape/grid.h"
+#include "shape/projective_grid.h"
 
 namespace tessaro {
 
@@ -24,8 +26,12 @@ inline constexpr const char* kTouchesEdge = "the card touches the edge of the pi
 
 struct GridPlacement {
   RealPoint origin, columnStep, rowStep;
-  // (u, v) of a scan point: the point is at origin + u * columnStep + v * rowStep.
-  // False when the steps span no plane.
+  // The lattice seen at a slant, fitted to the holes: where it is given,
+  // cells lie where it puts them, and the affine grid above is only the
+  // fit it was seeded from.
+  std::optional<LatticeMap> map = std::nullopt;
+  // (u, v) of a scan point: the point is at origin + u * columnStep + v * rowStep
+  // (or the map's cell (u, v)). False when the steps span no plane.
   bool CellCoordinates(RealPoint p, double& u, double& v) const;
   RealPoint CellCentre(int i, int j) const;
 };

@@ -122,7 +122,7 @@ LatticeFigures MeasureLattice(const ReadingPipeline& pipeline, int32_t card,
   const double resolution = pipeline.GetScan().ScanResolution;  // pixels per mm
   const double holeArea = kHoleWidthMm * kHoleHeightMm * resolution * resolution;
   const CardGrid last = pipeline.LastGrid();
-  const GridPlacement grid{last.origin, last.columnStep, last.rowStep};
+  const GridPlacement grid{last.origin, last.columnStep, last.rowStep, pipeline.LastGridMap()};
   // Only a grid fitted to the holes measures their pitch and their places:
   // the model's start (holes that do not fix a grid, such as digits down a
   // diagonal of cells) has the model's rounded pitches, a card's holes lie a

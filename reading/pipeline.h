@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "shape/card_model.h"
 #include "shape/contour.h"
 #include "shape/lattice_moments.h"
+#include "shape/projective_grid.h"
 
 namespace tessaro {
 
@@ -192,6 +194,8 @@ class ReadingPipeline {
   // grid was fitted.
   const CardGrid& LastFittedGrid() const { return FittedGrid; }
   const CellDecisions& LastFittedCells() const { return FittedCells; }
+  // The lattice's projective map of the card read last, when one was taken.
+  const std::optional<LatticeMap>& LastGridMap() const { return GridMap; }
   // The code table LoadCodeTable loaded last (entry 0 "?" before any).
   const CodeTableEntries& GetCodeTable() const { return CodeTable; }
 
@@ -280,6 +284,10 @@ class ReadingPipeline {
   // dots stand there); they hold once a grid was fitted.
   CardGrid FittedGrid;
   CellDecisions FittedCells;
+  // The lattice's projective map fitted to the holes (shape/projective_grid.h),
+  // where it places the cells instead of the affine grid above.
+  std::optional<LatticeMap> GridMap;
+
   // Holes of the card read last: (column 1..80, row 1..12), (0, 0) = no cell.
   punten HoleCells;
 

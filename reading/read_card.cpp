@@ -13,6 +13,7 @@
 #include "reading/fit_gate.h"
 #include "reading/pipeline.h"
 #include "reading/print_on_grey.h"
+#include "reading/projective_cells.h"
 #include "shape/grid.h"
 #include "shape/likelihood.h"
 
@@ -63,6 +64,7 @@ void ReadingPipeline::PrintFitQuality(bool last, double total, int32_t n) {
 CardReading ReadingPipeline::ReadCard(int32_t card) {
   CardReading reading;
   reading.card = card;
+  GridMap.reset();
 
   const int32_t position = CandidatePosition(card);
   if (position == 0 || !IsAcceptedCard(card)) {  // not a card of this run
@@ -165,11 +167,23 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
   GridOrigin = origin;
   ColumnStep = columnStep;
   RowStep = rowStep;
-  // Only a grid fitted to the holes has its cells' centres on them; the
-  // model's start (a singular fit: too few holes) is read by the holes alone.
-  // Pixels too large to count whole: the grey picture's coverage judges.
+  // A card seen at a slant that its straightening left (or found no edges
+  // to make) flat: the holes' own projective map places the cells, where it
+  // fits them clearly better than the affine grid.
+  if (!inverseFailed) GridMap = HoleLatticeMap(HoleMoments, GridOrigin, ColumnStep, RowStep);
+  if (GridMap && !OutlineConfirmsMap(*GridMap, contour.Polygon)) GridMap.reset();
+  // Pixels too large to count whole: the grey picture's coverage judges, on
+  // the affine grid.
   if (!inverseFailed && scan.Grey() != nullptr)
     reading.cells = DecideCellsByCoverage(*scan.Grey(), GridOrigin, ColumnStep, RowStep);
+  if (reading.cells.measured) {
+    GridMap.reset();
+  } else if (GridMap) {
+    reading.cells = DecideCells(scan, PlacementOf(*GridMap));
+    if (!reading.cells.measured) GridMap.reset();
+  }
+  // Only a grid fitted to the holes has its cells' centres on them; the
+  // model's start (a singular fit: too few holes) is read by the holes alone.
   if (!inverseFailed && !reading.cells.measured)
     reading.cells = DecideCells(scan, GridOrigin, ColumnStep, RowStep);
 
@@ -178,13 +192,23 @@ CardReading ReadingPipeline::ReadCard(int32_t card) {
     const ShapeMoments& hm = HoleMoments[k];
     schuine.SetShape(hm.MomentXX, hm.MomentYY, hm.MomentXY, hm.Centroid);
     double best = 0.0;
+    // On the map, the affine grid that touches it at the hole stands in for
+    // the bound below; the cells' points are the map's.
+    RealPoint nearOrigin = GridOrigin, nearColumnStep = ColumnStep, nearRowStep = RowStep;
+    double u = 0.0, v = 0.0;
+    const bool onMap = GridMap && GridMap->Cell(hm.Centroid, u, v);
+    if (onMap)
+      GridMap->Tangent(std::clamp(std::round(u), 0.0, kGridColumns - 1.0),
+                       std::clamp(std::round(v), 0.0, kGridRows - 1.0), nearOrigin, nearColumnStep,
+                       nearRowStep);
     // Cells where the likelihood is exactly 0 can never be the best, so only
     // the cells near the hole are weighed, in the same order.
-    const CellRange near = NonZeroCells(schuine, GridOrigin, ColumnStep, RowStep);
+    const CellRange near = NonZeroCells(schuine, nearOrigin, nearColumnStep, nearRowStep);
     for (int i = near.iLo; i <= near.iHi; ++i) {
       for (int j = near.jLo; j <= near.jHi; ++j) {
-        const RealPoint P{(i * ColumnStep.x + GridOrigin.x) + j * RowStep.x,
-                          (i * ColumnStep.y + GridOrigin.y) + j * RowStep.y};
+        const RealPoint P = onMap ? GridMap->At(i, j)
+                                  : RealPoint{(i * ColumnStep.x + GridOrigin.x) + j * RowStep.x,
+                                              (i * ColumnStep.y + GridOrigin.y) + j * RowStep.y};
         const double w = schuine.Likelihood(P);
         if (w > best) {
           best = w;

@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
   // Pictures as people take them: chosen tones, uneven light, a yellow
   // card, a camera tilted over the page.
   std::optional<double> cardTone, groundTone, holeTone, lightLeft, lightTop, yellow;
-  std::string tilt;
+  std::string tilt, cover;
+  std::optional<double> coverTone;
   const auto tone = CLI::Range(0.0, 255.0);
   app.add_option("--card-tone", cardTone, "Tone of the card, 0..255 (grey or colour)")
       ->check(tessaro::kFiniteNumber)
@@ -213,6 +214,12 @@ int main(int argc, char** argv) {
   app.add_option("--tilt", tilt,
                  "A photo: the camera 300 mm over the page, tilted X,Y degrees about the page's "
                  "horizontal and vertical centre lines (a keystoned card)");
+  app.add_option("--cover", cover,
+                 "An object over the picture: the rectangle X0,Y0,X1,Y1 in millimetres from the "
+                 "picture's top left corner takes the cover's tone (a ruler or shadow over an edge)");
+  app.add_option("--cover-tone", coverTone, "Tone of the --cover object, 0..255 (default 45)")
+      ->check(tessaro::kFiniteNumber)
+      ->check(tone);
   // Cards unlike the standard one, and cards cut off by the picture's edge.
   std::string corner = "standard";
   double cornerRadiusMm = 0.0;
@@ -371,7 +378,7 @@ int main(int argc, char** argv) {
     if (noResolution) picture.fileDpi = 0;
     if (fileDpi) picture.fileDpi = *fileDpi;
     const bool scene = cardTone || groundTone || holeTone || lightLeft || lightTop || yellow ||
-                       !tilt.empty();
+                       !tilt.empty() || !cover.empty();
     std::optional<punch::Camera> camera;
     if (!tilt.empty()) {
       double x = 0.0, y = 0.0;
@@ -402,6 +409,21 @@ int main(int argc, char** argv) {
       if (lightLeft) look.lightLeft = *lightLeft;
       if (lightTop) look.lightTop = *lightTop;
       if (yellow) look.cardYellow = *yellow;
+      if (!cover.empty()) {
+        double r[4] = {0, 0, 0, 0};
+        std::istringstream in(cover);
+        char comma = ',';
+        bool ok = static_cast<bool>(in >> r[0]);
+        for (int k = 1; k < 4 && ok; ++k) ok = (in >> comma >> r[k]) && comma == ',';
+        ok = ok && (in >> std::ws).eof();
+        for (double v : r) ok = ok && std::isfinite(v);
+        if (!ok) throw TessaroError("cover \"" + cover + "\": expected X0,Y0,X1,Y1 millimetres");
+        look.coverX0Mm = r[0];
+        look.coverY0Mm = r[1];
+        look.coverX1Mm = r[2];
+        look.coverY1Mm = r[3];
+      }
+      if (coverTone) look.coverTone = *coverTone;
       std::optional<punch::CoverageImage> outline;
       if (holeTone) outline = render(punch::UnpunchedPage(page));
       punch::WriteFileBytes(output, punch::EncodeScene(image, look, picture,
