@@ -463,7 +463,7 @@ template <typename BlackOf>
                                                  AcrossRows* across, CellCounts& n,
                                                  const BlackOf& blackOf) {
   // Adds span s to a pixel count and its black pixels to another.
-  auto add = [&](Span s, int64_t& count, int64_t& blackPixels) [[gnu::always_inline]] {
+  auto add = [&](Span s, int64_t& count, int64_t& blackPixels) {
     if (s.a > s.b) return;
     count += int64_t{s.b} - s.a + 1;
     blackPixels += blackOf(s);
