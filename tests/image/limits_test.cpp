@@ -68,7 +68,7 @@ class TraceBudgetTest : public ::testing::Test {
     scan.LoadScanBytes(EncodeBmp(p));
     ASSERT_TRUE(scan.CheckScanHeader());
   }
-  const Trace quiet;
+  const Trace quiet{};
   Scan scan{quiet};
   PieceStore store{quiet};
 };
@@ -136,7 +136,7 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
       ".###....",
       "........",
   });
-  const Trace quiet;
+  const Trace quiet{};
   Scan bottomUp(quiet), topDown(quiet);
   bottomUp.LoadScanBytes(EncodeBmp(p));
   topDown.LoadScanBytes(TopDown(p));
@@ -160,7 +160,7 @@ TEST(TopDownBmp, IsReadWithItsRowsTurnedRound) {
 
 TEST(TopDownBmp, ShortPixelArrayOrHugeHeightIsNotProper) {
   const Picture p = Picture::Filled(8, 4, false);
-  const Trace quiet;
+  const Trace quiet{};
   Scan scan(quiet);
   std::vector<uint8_t> bytes = TopDown(p);
   bytes.resize(bytes.size() - 1);
