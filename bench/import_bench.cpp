@@ -45,6 +45,7 @@
 #include "reading/import/import.h"
 #include "reading/pipeline.h"
 #include "reading/read_scan.h"
+#include "testsupport/identified_page.h"
 #include "testsupport/import_fixture.h"
 #include "testsupport/no_card_pictures.h"
 #include "punch/deck.h"
@@ -115,11 +116,7 @@ void ReadRest(Load load, const std::vector<std::string>& expected, Times& t) {
   const auto t3 = Clock::now();
   if (ok) {
     // The front's drawing of the pieces ReadScan keeps.
-    ScanPage page;
-    page.identification = found;
-    page.width = pipeline.GetScan().ScanWidth;
-    page.height = pipeline.GetScan().ScanHeight;
-    page.drawn.pieces = DrawnPieces(pipeline);
+    const ScanPage page = IdentifiedPage(pipeline, found);
     ColourCycle colours;
     const Raster drawing = PageDrawing(page, colours);
     if (drawing.Width() != page.width) std::abort();

@@ -36,6 +36,7 @@
 #include "drawing/page_drawing.h"
 #include "reading/code_table.h"
 #include "reading/drawn_page.h"
+#include "testsupport/identified_page.h"
 #include "reading/pipeline.h"
 #include "punch/punch.h"
 
@@ -124,11 +125,7 @@ struct QuietChain {
 // The pieces as ReadScan keeps them for a drawing, drawn as tessaro-read's
 // --drawing draws them.
 [[gnu::noinline]] void FrontDrawing(const ReadingPipeline& pipeline, Identification found) {
-  ScanPage page;
-  page.identification = found;
-  page.width = pipeline.GetScan().ScanWidth;
-  page.height = pipeline.GetScan().ScanHeight;
-  page.drawn.pieces = DrawnPieces(pipeline);
+  const ScanPage page = IdentifiedPage(pipeline, found);
   ColourCycle colours;
   const Raster drawing = PageDrawing(page, colours);
   if (drawing.Width() != page.width) std::abort();

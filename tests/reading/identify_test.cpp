@@ -11,6 +11,7 @@
 #include "reading/drawn_page.h"
 #include "shape/contour.h"
 #include "shape/point_inside.h"
+#include "testsupport/identified_page.h"
 #include "testsupport/outline_box.h"
 #include "punch/punch.h"
 
@@ -262,29 +263,18 @@ TEST(IdentifyCards, ConsoleReportOfAnAcceptedCard) {
   EXPECT_EQ(l[6], "Punched inside / outside = 0 ms");  // the test clock stands still
 }
 
-// The page ReadScan gives with a drawing asked for, from the rig's pipeline
-// after IdentifyCards (no card read).
-ScanPage DrawnPageOf(const ReadingPipeline& pipeline, Identification found) {
-  ScanPage page;
-  page.identification = found;
-  page.width = pipeline.GetScan().ScanWidth;
-  page.height = pipeline.GetScan().ScanHeight;
-  page.drawn.pieces = DrawnPieces(pipeline);
-  return page;
-}
-
 TEST(ResultDrawing, ColoursContinueFromOneProcessToTheNext) {
   PipelineRig rig;
   LoadPage(rig, punch::RenderCoverage(punch::DeckPage({"COLOURS"}, 100)), "colours");
   const Identification found = rig.pipeline.IdentifyCards();
   ASSERT_TRUE(found);
   ColourCycle colours;
-  PageDrawing(DrawnPageOf(rig.pipeline, found), colours);
+  PageDrawing(IdentifiedPage(rig.pipeline, found), colours);
   const int first = colours.Position();
   ASSERT_TRUE(rig.pipeline.TracePieces());
   const Identification again = rig.pipeline.IdentifyCards();
   ASSERT_TRUE(again);
-  const Raster shown = PageDrawing(DrawnPageOf(rig.pipeline, again), colours);
+  const Raster shown = PageDrawing(IdentifiedPage(rig.pipeline, again), colours);
   EXPECT_NE(colours.Position(), first);
   // The card, its holes and the black model outline are on the drawing.
   ASSERT_EQ(shown.Width(), rig.pipeline.GetScan().ScanWidth);
@@ -305,7 +295,7 @@ TEST(ResultDrawing, OutlinesRenderTheRasterDrawingExactly) {
            "outlines");
   const Identification found = rig.pipeline.IdentifyCards();
   ASSERT_TRUE(found);
-  const ScanPage page = DrawnPageOf(rig.pipeline, found);
+  const ScanPage page = IdentifiedPage(rig.pipeline, found);
   ColourCycle forOutlines(2), forRaster(2);
   const VectorDrawing outlines = PageOutlines(page, forOutlines);
   const Raster raster = PageDrawing(page, forRaster);
